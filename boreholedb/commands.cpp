@@ -89,7 +89,10 @@ void register_project_database_services()
         return false;
     };
     kcl.backup_database = [] {
-        if (dm) report_io_error(dm->BackupDatabase(""), TErrorSeverity::error);
+        if (!dm) return false;
+        const io_error failure = dm->BackupDatabase("");
+        report_io_error(failure, TErrorSeverity::error);
+        return !failure;
     };
     kcl.close_database = [] {
         if (Tdm* m = current_data_module()) m->CloseDatabase();

@@ -222,37 +222,48 @@ private:
         return true;
     }
 
+    // A line that failed or was refused: the run goes on with the next
+    // line, and its result says that a line failed.
+    void fail_line(const std::string& what)
+    {
+        kcl_log(what + " in line " + line_number() + " failed.");
+        failed_lines_ = g_lines_failed = true;
+    }
+
+    // The SQL: block's lines are read by the time it fails: the message
+    // names the line of its SQL: keyword.
+    void fail_sql_block(size_t first_line)
+    {
+        kcl_log("SQL: in line " + int_to_text(static_cast<int64_t>(first_line)) + " failed.");
+        failed_lines_ = g_lines_failed = true;
+    }
+
     // Runs one line; false ends the run.
     bool run_keyword(const std::string& primary, std::string& text)
     {
         if (primary == "BACKUP:") {
             kcl_log("Backing up database ... ");
-            if (command_hooks().kcl.backup_database)
-                command_hooks().kcl.backup_database();
-            else
+            if (command_hooks().kcl.backup_database) {
+                if (!command_hooks().kcl.backup_database()) fail_line("BACKUP:");
+            } else
                 report_not_available("The database backup");
         } else if (primary == "DEFINE:") {
-            kcl_define_variable(text);
+            if (!kcl_define_variable(text)) fail_line("DEFINE:");
         } else if (primary == "DATASHEET:") {
             kcl_trim_leading_blanks(text);
             const std::string name = option_text("GENERAL", "ATD_FILE_NAME", kcl_file_in_base_folder(text, base_folder_));
             if (settings_store) settings_store->write_string("GENERAL", "ATD_FILE_NAME", name);
             status_message("Loading \"" + name + "\" file.");
-            if (command_hooks().kcl.load_datasheet)
-                command_hooks().kcl.load_datasheet();
-            else
+            if (command_hooks().kcl.load_datasheet) {
+                if (!command_hooks().kcl.load_datasheet()) fail_line("DATASHEET:");
+            } else
                 report_not_available("Loading a datasheet");
         } else if (primary == "DIMENSIONS:") {
-            set_dimensions(text);
+            if (!set_dimensions(text)) fail_line("DIMENSIONS:");
         } else if (primary == "EXECUTE:") {
             const std::string command = upper_case(kcl_next_word(text));
             kcl_log("Executing \"" + command + "\" ... ");
-            if (!execute_subroutine(command)) {
-                // The run goes on with the next line; its result says
-                // that a line failed.
-                kcl_log("EXECUTE: " + command + " in line " + line_number() + " failed.");
-                failed_lines_ = g_lines_failed = true;
-            }
+            if (!execute_subroutine(command)) fail_line("EXECUTE: " + command);
         } else if (primary == "EXIT:") {
             batch_mode = false;
             return false;
@@ -346,13 +357,15 @@ private:
         return true;
     }
 
-    void refuse_dimensions(const std::string& why)
+    bool refuse_dimensions(const std::string& why)
     {
         message_box(dialog_kind::error, "KCL Error: line " + line_number() + ": DIMENSIONS: " + why +
                                             "; the project dimensions were not changed.");
+        return false;
     }
 
-    void set_dimensions(std::string text)
+    // False when the line was refused.
+    bool set_dimensions(std::string text)
     {
         double v[6];
         bool complete = true;
@@ -380,14 +393,16 @@ private:
         dims->Yspacing = v[5];
         dims->Ynodes = node_count(v[3], v[4], v[5]);
         save_current_project_dimensions();
+        return true;
     }
 
     // A DEFINE: value that is refused: the setting keeps what it held.
-    void refuse_value(const std::string& section, const std::string& key, const std::string& value,
+    bool refuse_value(const std::string& section, const std::string& key, const std::string& value,
                       const std::string& why)
     {
         message_box(dialog_kind::error, "KCL Error: line " + line_number() + ": " + quoted_value(value) + " " + why +
                                             "; " + section + " " + key + " was not changed.");
+        return false;
     }
 
     // A number outside the range that the option's menu item gives it is
@@ -428,13 +443,14 @@ private:
         return cut;
     }
 
-    void kcl_define_variable(std::string text)
+    // False when the line names no setting or its value was refused.
+    bool kcl_define_variable(std::string text)
     {
         kcl_trim_leading_blanks(text);
         size_t blank = text.find(' ');
         if (blank == std::string::npos) {
             message_box(dialog_kind::custom, "Error: Missing first delimiter.");
-            return;
+            return false;
         }
         std::string section = text.substr(0, blank);
         text.erase(0, blank);
@@ -443,7 +459,7 @@ private:
         blank = text.find(' ');
         if (blank == std::string::npos) {
             message_box(dialog_kind::custom, "Error: Missing second delimiter.");
-            return;
+            return false;
         }
         std::string key = text.substr(0, blank);
         text.erase(0, blank);
@@ -456,9 +472,9 @@ private:
         const int32_t kind = found.value;
         if (kind == var_kind_none) {
             message_box(dialog_kind::custom, "KCL Error: Undefined variable: \"" + section + "," + key + "\"");
-            return;
+            return false;
         }
-        if (!settings_store) return;
+        if (!settings_store) return false;
         ini_store& store = *settings_store;
         std::string shown;
         switch (kind) {
@@ -489,7 +505,7 @@ private:
             bool is_number = false;
             const int32_t number = command_file_integer(value, is_number);
             if (!is_number) return refuse_value(section, key, value, "is not a whole number");
-            if (!within_option_range(section, key, value, number)) return;
+            if (!within_option_range(section, key, value, number)) return false;
             store.write_integer(section, key, number);
             shown = int_to_text_grouped(number) + " (Integer)";
             break;
@@ -497,7 +513,7 @@ private:
         case var_kind_real: {
             double number = 0;
             if (!command_file_real(value, number)) return refuse_value(section, key, value, "is not a number");
-            if (!within_option_range(section, key, value, number)) return;
+            if (!within_option_range(section, key, value, number)) return false;
             write_setting_real(section, key, number);
             shown = format_real(6, number) + " (Real)";
             break;
@@ -510,6 +526,7 @@ private:
         }
         }
         status_message("DEFINE " + section + " " + key + " " + shown);
+        return true;
     }
 
     // False when the block was interrupted (the run ends).
@@ -536,6 +553,7 @@ private:
             // last part; it is not run.
             status_message("KCL/SQL Error: Command (" + statement + ")\rReturned Error Message: the SQL: block of line " +
                            int_to_text(static_cast<int64_t>(first_line)) + " has no SQL-END line; it was not run.");
+            fail_sql_block(first_line);
             return true;
         }
         std::string message;
@@ -569,10 +587,12 @@ private:
                                                 " was interrupted; the command file ends here.");
             return false;
         }
-        if (ok)
+        if (ok) {
             kcl_log(message);
-        else
+        } else {
             status_message("KCL/SQL Error: Command (" + statement + ")\rReturned Error Message: " + message);
+            fail_sql_block(first_line);
+        }
         return true;
     }
 

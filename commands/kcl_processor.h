@@ -38,9 +38,11 @@ struct kcl_services {
     // re-reads the project; true with the message "N Record(s) Affected",
     // false with the error.
     std::function<bool(const std::string& sql, std::string& message)> execute_sql;
-    // The next numbered backup of the project database.
-    std::function<void()> backup_database;
-    // Loads the datasheet file named by GENERAL/ATD_FILE_NAME.
+    // The next numbered backup of the project database; false when it
+    // failed (the failure reported).
+    std::function<bool()> backup_database;
+    // Loads the datasheet file named by GENERAL/ATD_FILE_NAME; false when
+    // it failed (the failure reported).
     std::function<bool()> load_datasheet;
     // Before HALT: ends the program. confirm_halt asks, in an interactive
     // session (a file run from the main window's menus), the questions of

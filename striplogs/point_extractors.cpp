@@ -415,6 +415,24 @@ namespace {
 
 // Runs an extraction over the database: a database error is shown and
 // empties the points. True when the walk ended normally.
+// The deepest depth a sampled extraction takes: ten thousand kilometres
+// or miles, beyond any hole, in whatever unit the project keeps. A depth
+// that is no finite number, or one far beyond any hole, would have the
+// sampling run without end.
+constexpr double most_sample_depth = 1e7;
+
+// Throws, naming the borehole, when depth is no usable depth of kind
+// ("a lithology depth") for an extraction of what ("lithology").
+void require_sample_depth(const std::string& borehole, const std::string& kind, const std::string& what,
+                          double depth)
+{
+    if (std::isfinite(depth) && std::fabs(depth) <= most_sample_depth) return;
+    throw std::runtime_error("Borehole " + borehole + " has " + kind + " of " + format_real_significant(8, depth) +
+                             ", which is no usable depth (a finite number of at most " +
+                             format_real_significant(8, most_sample_depth) + "); no " + what +
+                             " points were extracted.");
+}
+
 bool walk_guarded(const std::function<void()>& walk, const std::function<void()>& empty_points)
 {
     try {
@@ -511,12 +529,19 @@ bool extract_idata_points(int64_t track, int32_t& count, bool resample, double r
                 points.add_point((top.X + bottom.X) / 2, (top.Y + bottom.Y) / 2, (top.Z + bottom.Z) / 2, g, b.name);
                 continue;
             }
+            require_sample_depth(b.name, "a total depth", "i-data", b.total_depth);
+            require_sample_depth(b.name, "an i-data depth", "i-data", depth1);
+            require_sample_depth(b.name, "an i-data depth", "i-data", depth2);
             // The depths are multiples of the interval counted from the
-            // collar (not summed, so that they do not drift).
-            for (int64_t n = 0;; ++n) {
+            // collar (not summed, so that they do not drift), from the one
+            // below the interval's top (the quotient may round up by one).
+            const double first = std::max(0.0, std::floor(depth1 / resample_interval) - 1);
+            for (int64_t n = int64_t(first);; ++n) {
                 const double d = double(n) * resample_interval;
-                if (d > b.total_depth) break;
-                if (d < depth1 || d >= depth2) continue;
+                if (d > b.total_depth || d >= depth2) break;
+                if (n % 65536 == 65535 && modelling_cancelled())
+                    throw std::runtime_error("The i-data points were not extracted: the run was stopped.");
+                if (d < depth1) continue;
                 TPathStation at;
                 path.PositionAtDepth(at, d);
                 points.add_point(at.X, at.Y, at.Z, g, b.name);
@@ -591,12 +616,6 @@ bool extract_strat_points(int64_t unit, int mode, point_extents& extents_out, ru
     return finish_xyz_extraction(control_points, e, "No points located for " + name + " stratigraphy.", extents_out);
 }
 
-namespace {
-// The deepest lithology depth taken: ten thousand kilometres or miles,
-// beyond any hole, in whatever unit the project keeps.
-constexpr double most_lithology_depth = 1e7;
-} // namespace
-
 bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges_out,
                          const xyzg_filter_options& filters, run_context& context)
 {
@@ -631,16 +650,9 @@ bool extract_lith_points(bool resample, double resample_interval, int32_t& count
                 const auto found = by_borehole.find(b.id);
                 if (found == by_borehole.end()) return;
                 const std::vector<lith_row>& rows = found->second;
-                // A depth that is no finite number, or one far beyond any
-                // hole, would have the sampling below run without end.
                 for (const lith_row& r : rows)
                     for (const double depth : {r.depth1, r.depth2})
-                        if (!std::isfinite(depth) || std::fabs(depth) > most_lithology_depth)
-                            throw std::runtime_error("Borehole " + b.name + " has a lithology depth of " +
-                                                     format_real_significant(8, depth) +
-                                                     ", which is no usable depth (a finite number of at most " +
-                                                     format_real_significant(8, most_lithology_depth) +
-                                                     "); no lithology points were extracted.");
+                        require_sample_depth(b.name, "a lithology depth", "lithology", depth);
                 if (!resample) {
                     for (const lith_row& r : rows) {
                         TPathStation at;

@@ -319,7 +319,11 @@ struct DataModuleKcl : DataModule {
         // As the program wires the command files to the data module.
         kcl_services& kcl = command_hooks().kcl;
         kcl.execute_sql = [](const std::string& sql, std::string& message) { return dm->ExecuteSql(sql, message); };
-        kcl.backup_database = [] { report_io_error(dm->BackupDatabase(""), TErrorSeverity::error); };
+        kcl.backup_database = [] {
+            const io_error failure = dm->BackupDatabase("");
+            report_io_error(failure, TErrorSeverity::error);
+            return !failure;
+        };
     }
     void run(const std::string& text)
     {

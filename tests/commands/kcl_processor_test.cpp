@@ -199,7 +199,12 @@ TEST_F(KclProcessor, DefineErrorsSkipTheLineAndTheRunGoesOn)
         "DEFINE: TEST flag true\n"
         "DEFINE: TEST\n"
         "DEFINE: TEST FLAG\n"
-        "DEFINE: TEST COUNT 9\n");
+        "DEFINE: TEST COUNT 9\n",
+        false, false);
+    // Each line that defined nothing failed; the run's result says so.
+    for (const char* line : {"1", "2", "3", "4"})
+        EXPECT_TRUE(shown(std::string("<<KCL>>DEFINE: in line ") + line + " failed.")) << line;
+    EXPECT_FALSE(shown("<<KCL>>DEFINE: in line 5 failed."));
     // The variable table is searched with regard to case.
     EXPECT_TRUE(shown("KCL Error: Undefined variable: \"test,FLAG\""));
     EXPECT_TRUE(shown("KCL Error: Undefined variable: \"TEST,flag\""));
@@ -220,7 +225,8 @@ TEST_F(KclProcessor, ARealThatIsNoNumberIsRefusedAndTheSettingKept)
     };
     for (const auto& c : cases) {
         write_setting_real("TEST", "SIZE", 2.5);
-        run("DEFINE: TEST COUNT 3\nDEFINE: TEST SIZE " + c.value + "\nDEFINE: TEST COUNT 4\n");
+        run("DEFINE: TEST COUNT 3\nDEFINE: TEST SIZE " + c.value + "\nDEFINE: TEST COUNT 4\n", false, c.stored);
+        EXPECT_EQ(shown("<<KCL>>DEFINE: in line 2 failed."), !c.stored) << c.value;
         const std::string refusal =
             "ERROR: KCL Error: line 2: \"" + c.value + "\" is not a number; TEST SIZE was not changed.";
         EXPECT_EQ(shown(refusal), !c.stored) << c.value;
@@ -249,7 +255,8 @@ TEST_F(KclProcessor, AnIntegerThatIsNoWholeNumberIsRefusedAndTheSettingKept)
         set_locale_separators(seps);
         for (const auto& c : cases) {
             settings_store->write_integer("TEST", "NODES", 5);
-            run("DEFINE: TEST COUNT 3\nDEFINE: TEST NODES " + c.value + "\nDEFINE: TEST COUNT 4\n");
+            run("DEFINE: TEST COUNT 3\nDEFINE: TEST NODES " + c.value + "\nDEFINE: TEST COUNT 4\n", false,
+                c.stored != nullptr);
             const std::string refusal = "ERROR: KCL Error: line 2: \"" + c.value +
                                         "\" is not a whole number; TEST NODES was not changed.";
             EXPECT_EQ(shown(refusal), c.stored == nullptr) << c.value << " with decimal " << seps.decimal;
@@ -286,7 +293,9 @@ TEST_F(KclProcessor, ANumberOutsideTheOptionsMenuRangeIsRefusedWithItsLine)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.section + " " + c.key + " " + c.value);
         settings_store->write_string(c.section, c.key, "7");
-        run("DEFINE: KRIG AUTOMATIC T\nDEFINE: " + c.section + " " + c.key + " " + c.value + "\n");
+        run("DEFINE: KRIG AUTOMATIC T\nDEFINE: " + c.section + " " + c.key + " " + c.value + "\n", false,
+            c.refusal.empty());
+        EXPECT_EQ(shown("<<KCL>>DEFINE: in line 2 failed."), !c.refusal.empty());
         const std::string refusal = "ERROR: KCL Error: line 2: \"" + c.value + "\" " + c.refusal + "; " + c.section +
                                     " " + c.key + " was not changed.";
         if (c.refusal.empty()) {
@@ -318,7 +327,8 @@ TEST_F(KclProcessor, ColoursAndTextsTheOptionsDialogWouldNotTakeAreRefusedOrCut)
     };
     for (const auto& c : colours) {
         settings_store->write_integer("TEST", "COLOUR", 255);
-        run("DEFINE: TEST COUNT 3\nDEFINE: TEST COLOUR " + c.value + "\nDEFINE: TEST COUNT 4\n");
+        run("DEFINE: TEST COUNT 3\nDEFINE: TEST COLOUR " + c.value + "\nDEFINE: TEST COUNT 4\n", false,
+            c.stored != "255");
         EXPECT_EQ(setting("TEST", "COLOUR"), c.stored) << c.value;
         EXPECT_EQ(shown("ERROR: KCL Error: line 2: \"" + c.value +
                         "\" is neither a number nor a name of the colour-name table; TEST COLOUR was not changed."),
@@ -335,7 +345,9 @@ TEST_F(KclProcessor, ColoursAndTextsTheOptionsDialogWouldNotTakeAreRefusedOrCut)
     std::string kept_title;
     for (int i = 0; i < 255; ++i) kept_title += e_acute;
     const std::string long_name(400, 'n');
-    run("DEFINE: TEST TITLE " + long_title + "\nDEFINE: TEST FILE " + long_name + "\nDATASHEET: " + long_name + "\n");
+    // The datasheet file is not there: its line fails.
+    run("DEFINE: TEST TITLE " + long_title + "\nDEFINE: TEST FILE " + long_name + "\nDATASHEET: " + long_name + "\n",
+        false, false);
     EXPECT_EQ(setting("TEST", "TITLE"), kept_title);
     EXPECT_EQ(setting("TEST", "FILE"), (folder + long_name).substr(0, 255));
     EXPECT_EQ(setting("GENERAL", "ATD_FILE_NAME"), (folder + long_name).substr(0, 255));
@@ -346,7 +358,7 @@ TEST_F(KclProcessor, ColoursAndTextsTheOptionsDialogWouldNotTakeAreRefusedOrCut)
 
     // A refused long value is quoted by its start, not whole.
     write_setting_real("TEST", "SIZE", 2.5);
-    run("DEFINE: TEST SIZE " + std::string(1000, '7') + "x\n");
+    run("DEFINE: TEST SIZE " + std::string(1000, '7') + "x\n", false, false);
     EXPECT_TRUE(shown("ERROR: KCL Error: line 1: \"" + std::string(255, '7') +
                       "...\" is not a number; TEST SIZE was not changed."));
     EXPECT_EQ(setting("TEST", "SIZE"), "2.5");
@@ -547,7 +559,8 @@ TEST_F(KclProcessor, FileNamesAreTakenFromTheBaseFolder)
         {"DATASHEET: " + other + "wells.atd", "", other + "wells.atd"},
     };
     for (const auto& c : cases) {
-        run(c.line + "\n");
+        // A datasheet file that is not there fails its line.
+        run(c.line + "\n", false, !c.key.empty());
         if (c.key.empty())
             EXPECT_EQ(setting("GENERAL", "ATD_FILE_NAME"), c.stored) << c.line;
         else
@@ -560,7 +573,9 @@ TEST_F(KclProcessor, FileNamesAreTakenFromTheBaseFolder)
         "PROJECT: " + other + "\n"
         "DEFINE: TEST OUT_FILE b.txt\n"
         "PROJECT: sub\n"
-        "DATASHEET: c.atd\n");
+        "DATASHEET: c.atd\n",
+        false, false);
+    EXPECT_TRUE(shown("<<KCL>>DATASHEET: in line 5 failed."));
     EXPECT_EQ(setting("TEST", "FILE"), folder + "a.txt");
     EXPECT_EQ(setting("TEST", "OUT_FILE"), other + "b.txt");
     EXPECT_TRUE(shown("Project Folder = \"" + other + "\""));
@@ -951,8 +966,9 @@ TEST_F(KclProcessor, DimensionsSetTheXAndYAxes)
     // Lines whose node counts cannot be computed change nothing.
     const project_dimension_values kept = dims;
     for (const char* args : {"0 100 10 0 50", "0 100 0 0 50 5", "0 100 10 0 50 -5", "100 0 10 0 50 5", "0 a 10 0 50 5"}) {
-        run(std::string("DIMENSIONS: ") + args + "\n");
+        run(std::string("DIMENSIONS: ") + args + "\n", false, false);
         EXPECT_EQ(dims, kept) << args;
+        EXPECT_TRUE(shown("<<KCL>>DIMENSIONS: in line 1 failed.")) << args;
         EXPECT_TRUE(std::any_of(panel.lines.begin(), panel.lines.end(),
                                 [](const std::string& l) { return l.starts_with("ERROR: KCL Error: line 1: DIMENSIONS: needs six"); }))
             << args;
@@ -981,7 +997,7 @@ TEST_F(KclProcessor, DimensionsWithMoreNodesThanAGridHoldsAreRefused)
     for (const auto& c : cases) {
         dims = kept;
         saves = 0;
-        run("DEFINE: TEST COUNT 1\nDIMENSIONS: " + c.args + "\n");
+        run("DEFINE: TEST COUNT 1\nDIMENSIONS: " + c.args + "\n", false, c.axis == nullptr);
         if (!c.axis) {
             EXPECT_EQ(dims.Xnodes, 2147483646) << c.args;
             EXPECT_EQ(saves, 1) << c.args;
@@ -1041,7 +1057,8 @@ TEST_F(KclSql, TheLinesOfABlockAreOneTextOfStatementsRunInOrder)
 
 TEST_F(KclSql, AFailingStatementIsReportedAndTheRunGoesOn)
 {
-    run("SQL:\nSELECT * FROM\nmissing_table\nSQL-END\nDEFINE: TEST COUNT 6\n");
+    run("SQL:\nSELECT * FROM\nmissing_table\nSQL-END\nDEFINE: TEST COUNT 6\n", false, false);
+    EXPECT_TRUE(shown("<<KCL>>SQL: in line 1 failed."));
     // The lines joined by one blank each, with a blank at the end.
     EXPECT_EQ(sql_error(), "KCL/SQL Error: Command (SELECT * FROM missing_table )\rReturned Error Message: "
                            "no such table: missing_table");
@@ -1051,7 +1068,8 @@ TEST_F(KclSql, AFailingStatementIsReportedAndTheRunGoesOn)
 
 TEST_F(KclSql, TheFirstFailingStatementStopsTheText)
 {
-    run("SQL:\nINSERT INTO t VALUES (1); INSERT INTO nowhere VALUES (2); INSERT INTO t VALUES (3);\nSQL-END\n");
+    run("SQL:\nINSERT INTO t VALUES (1); INSERT INTO nowhere VALUES (2); INSERT INTO t VALUES (3);\nSQL-END\n", false,
+        false);
     EXPECT_EQ(values(), std::vector<int64_t>{1});
     EXPECT_NE(sql_error().find("Returned Error Message: statement 2: no such table: nowhere"), std::string::npos)
         << sql_error();
@@ -1068,7 +1086,7 @@ TEST_F(KclSql, AttachAndExtensionsAreRefused)
         {"SELECT load_extension('" + folder + "none.so')", "not authorized"},
     };
     for (const auto& c : cases) {
-        run("SQL:\n" + c.sql + "\nSQL-END\n");
+        run("SQL:\n" + c.sql + "\nSQL-END\n", false, false);
         EXPECT_NE(sql_error().find("Returned Error Message: " + c.error), std::string::npos) << sql_error();
     }
     EXPECT_FALSE(fs::exists(other));
@@ -1082,7 +1100,10 @@ TEST_F(KclSql, AttachAndExtensionsAreRefused)
 TEST_F(KclSql, ATransactionLeftOpenIsRolledBack)
 {
     run("SQL:\nBEGIN; INSERT INTO t VALUES (1);\nSQL-END\n"
-        "SQL:\nBEGIN; INSERT INTO t VALUES (2); INSERT INTO nowhere VALUES (3);\nSQL-END\n");
+        "SQL:\nBEGIN; INSERT INTO t VALUES (2); INSERT INTO nowhere VALUES (3);\nSQL-END\n",
+        false, false);
+    EXPECT_TRUE(shown("<<KCL>>SQL: in line 1 failed."));
+    EXPECT_TRUE(shown("<<KCL>>SQL: in line 4 failed."));
     EXPECT_EQ(values(), std::vector<int64_t>{});
     EXPECT_NE(sql_error().find("the SQL text left a transaction open; the open transaction was rolled back"),
               std::string::npos)
@@ -1117,7 +1138,8 @@ TEST_F(KclSql, ABlockHoldingANulRunsNoneOfTheFile)
 
 TEST_F(KclSql, ABlockWithoutItsEndIsNotRun)
 {
-    run("SQL:\nINSERT INTO t VALUES (1)\n");
+    run("SQL:\nINSERT INTO t VALUES (1)\n", false, false);
+    EXPECT_TRUE(shown("<<KCL>>SQL: in line 1 failed."));
     EXPECT_EQ(values(), std::vector<int64_t>{});
     EXPECT_NE(sql_error().find("has no SQL-END line; it was not run."), std::string::npos) << sql_error();
     EXPECT_EQ(refreshes, 0);

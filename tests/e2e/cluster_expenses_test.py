@@ -119,7 +119,7 @@ class ClusterExpensesTracks(unittest.TestCase):
             lines = ["SQL:"] + sql + ["SQL-END"] if key == "i" else []
             log = self.run_commands(lines + settings + [
                 "DEFINE: %s TRACK 1" % command, "DEFINE: %s PRIMARY_TITLE %s" % (command, command),
-                "DEFINE: %s SECONDARY_TITLE" % command, "EXECUTE: " + command])
+                "DEFINE: %s SECONDARY_TITLE " % command, "EXECUTE: " + command])
             text = self.read("Untitled.txt")
             self.assertTrue(text.startswith(command + "\n"), text[:80])
             values = self.report_values()

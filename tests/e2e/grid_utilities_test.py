@@ -82,7 +82,7 @@ class GridUtilityCommands(unittest.TestCase):
             "DEFINE: SLOPE_ASPECT INPUT_FILE " + self.path("plane.grd"),
             "DEFINE: SLOPE_ASPECT CALC_SLOPE T", "DEFINE: SLOPE_ASPECT SLOPE_GRID " + self.path("slope.grd"),
             "DEFINE: SLOPE_ASPECT CALC_ASPECT T", "DEFINE: SLOPE_ASPECT ASPECT_GRID " + self.path("aspect.grd"),
-            "DEFINE: SLOPE_ASPECT CALC_DERIV F", "DEFINE: SLOPE_ASPECT DERIV_GRID",
+            "DEFINE: SLOPE_ASPECT CALC_DERIV F", "DEFINE: SLOPE_ASPECT DERIV_GRID ",
             "DEFINE: SLOPE_ASPECT UNITS 1",
             "EXECUTE: GRID_SLOPE"])
         ncols, nrows, xmin, ymin, xs, ys, z = read_grid(self.path("plane.grd"))

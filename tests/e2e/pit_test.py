@@ -64,7 +64,7 @@ class PitExtraction(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
-    def run_pit(self, slope, benches=False, bench_height=10):
+    def run_pit(self, slope, benches=False, bench_height=10, status=0):
         lines = ["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F", "DEFINE: GENERAL 3D_DISPLAY F",
                  "DEFINE: GRIDMAP CREATE_DIAGRAM F", "DEFINE: GENERIC_BLOCK_DIAGRAM INCLUDE_BLOCK_DIAGRAM F",
                  "DEFINE: EXTRACT INPUT_GRID " + self.path("ground.grd"),
@@ -88,7 +88,7 @@ class PitExtraction(unittest.TestCase):
             if os.path.exists(old):
                 os.remove(old)
         rc, out, log = self.run_.run_command_file(self.path("pit.kcl"), "\n".join(lines), timeout=90)
-        self.assertEqual(rc, 0, out)
+        self.assertEqual(rc, status, out)
         return log, report
 
     def brute_force(self, slope, benches, bench_height):
@@ -126,8 +126,10 @@ class PitExtraction(unittest.TestCase):
                 self.check_report(report, want)
 
     def test_a_positive_slope_stops_without_a_report(self):
-        # A command file cannot set it: the slope's option runs from -90 to 0.
-        log, _ = self.run_pit(5.0)
+        # A command file cannot set it: the slope's option runs from -90 to 0,
+        # and the refused line fails the run.
+        log, _ = self.run_pit(5.0, status=1)
+        self.assertIn("<<KCL>>DEFINE: in line 18 failed.", log)
         self.assertIn('KCL Error: line 18: "5.0" lies outside the option\'s range, -90 to 0; '
                       'EXTRACT MAX_SLOPE was not changed.', log)
         # A settings file edited by hand still reaches the command's own check.

@@ -31,7 +31,10 @@ class CommandFiles(CommandFileLog, unittest.TestCase):
         self.run_.start(command_file, "/HIDE")
         self.wait_for_end_of_run()
         rc, out = self.run_.terminate()
-        self.assertEqual(rc, 0, out)
+        # The refused and the failing SQL: block and the DATASHEET: of a file
+        # that is not there are failed lines of the run, and the run went on
+        # after them: it ends with status 1.
+        self.assertEqual(rc, 1, out)
 
         ini = configparser.ConfigParser(interpolation=None, strict=True)
         ini.optionxform = str
@@ -86,6 +89,9 @@ class CommandFiles(CommandFileLog, unittest.TestCase):
             "Returned Error Message: not authorized",
             "KCL/SQL Error: Command (INSERT INTO NoSuchTable VALUES (1) )\\r"
             "Returned Error Message: no such table: NoSuchTable",
+            "<<KCL>>SQL: in line 18 failed.",
+            "<<KCL>>SQL: in line 21 failed.",
+            "<<KCL>>DATASHEET: in line 24 failed.",
             'Loading "' + os.path.join(project, "wells.atd") + '" file.',
             "<<KCL>>Backing up database ... ",
             '<<KCL>>Executing "HISTORY" ... ',
@@ -102,6 +108,9 @@ class CommandFiles(CommandFileLog, unittest.TestCase):
         # The SQL block that worked is not reported; the lines come in the
         # file's order.
         self.assertEqual(sum(1 for line in lines if line.startswith("KCL/SQL Error")), 2)
+        self.assertEqual([line for line in lines if line.endswith(" failed.")],
+                         ["<<KCL>>SQL: in line 18 failed.", "<<KCL>>SQL: in line 21 failed.",
+                          "<<KCL>>DATASHEET: in line 24 failed."])
         order = [lines.index(text) for text in ('<<KCL>>Primary Command = "RESTORE:"',
                                                 "DEFINE GENERAL CLEAN_DATA False (Boolean)",
                                                 "Executing Subroutine: LOG_PLAN",

@@ -139,7 +139,7 @@ class ColumnStatisticsCommands(unittest.TestCase):
         sheet, north, _ = self.fixture()
         self.run_commands(["DATASHEET: " + sheet, "DEFINE: UNIVARIATE INPUT_COLUMN 1",
                            "DEFINE: UNIVARIATE MIN_FILTER F", "DEFINE: UNIVARIATE MAX_FILTER F",
-                           "DEFINE: IDATA_STATS PRIMARY_TITLE Northings", "DEFINE: IDATA_STATS SECONDARY_TITLE",
+                           "DEFINE: IDATA_STATS PRIMARY_TITLE Northings", "DEFINE: IDATA_STATS SECONDARY_TITLE ",
                            "EXECUTE: UNIVARIATE"])
         lines, values = self.report()
         self.assertEqual(lines[:4], ["Northings", "", "Univariate Statistics:", ""])

@@ -68,7 +68,6 @@ class BoreholeMapCommand(unittest.TestCase):
             "COLORFILL INCLUDE_COLORFILL": "T", "COLORFILL CONFIRM_INTERVAL": "F",
             "CONTOURS INCLUDE_CONTOURS": "T", "CONTOURS CONFIRM": "F", "CONTOURS REGULAR_INTERVALS": "T",
             "FAULTMAP INCLUDE": "F", "CELLMAP INCLUDE": "F", "2D_COLOR_LEGEND ACTIVE": "T",
-            "BACKGROUND INCLUDE": "F",
         }
         values.update({k.replace("__", " "): v for k, v in extra.items()})
         return ["DEFINE: %s %s" % item for item in values.items()]

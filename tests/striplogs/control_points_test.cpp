@@ -409,4 +409,54 @@ TEST_F(ControlPoints, LithologyDepthsThatAreNoUsableDepthsAreRefusedBeforeSampli
     EXPECT_EQ(count, 3);
 }
 
+TEST_F(ControlPoints, IDataDepthsThatAreNoUsableDepthsAreRefusedBeforeSampling)
+{
+    // A total depth or an interval depth that is no finite number, or far
+    // beyond any hole, kept the sampling down hole A going without end.
+    extractor_test::run_sql("INSERT INTO IntervalType (IntervalTypeId, Name, RangeChecking) VALUES (1, 'Cu', 0);");
+    struct {
+        const char *total, *depth2, *kind;
+    } cases[] = {
+        {"9e999", "20", "a total depth"},
+        {"1e308", "20", "a total depth"},
+        {"100", "9e999", "an i-data depth"},
+        {"100", "1e308", "an i-data depth"},
+    };
+    for (const auto& c : cases) {
+        extractor_test::run_sql(std::string("UPDATE Location SET TotalDepth = ") + c.total +
+                                " WHERE BhId = 2; DELETE FROM Interval;"
+                                "INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES (2, 1, 10, " +
+                                c.depth2 + ", 1.0);");
+        xyzg_points = {{1, 2, 3, 4}};
+        int32_t count = 0;
+        xyzg_ranges r;
+        EXPECT_FALSE(extract_idata_points(1, count, true, 5, r)) << c.total << " " << c.depth2;
+        EXPECT_TRUE(xyzg_points.empty());
+        EXPECT_NE(last_message().find(std::string("Borehole A has ") + c.kind + " of"), std::string::npos)
+            << last_message();
+    }
+    // The deepest depths taken still sample; the sampling starts near the
+    // interval's top and takes the multiples of the interval it took
+    // before: 3 x 0.1 is just above 0.3 and taken, 6 x 0.1 is just above
+    // 0.6, the interval's end, and not.
+    struct {
+        const char* rows;
+        double interval;
+        std::vector<double> depths;
+    } sampled[] = {
+        {"(2, 1, 9999990, 1e7, 1.0)", 5, {9999990, 9999995}},
+        {"(2, 1, 0.3, 0.6, 2.0)", 0.1, {3 * 0.1, 4 * 0.1, 5 * 0.1}},
+    };
+    for (const auto& c : sampled) {
+        extractor_test::run_sql(std::string("UPDATE Location SET TotalDepth = 1e7 WHERE BhId = 2; DELETE FROM Interval;"
+                                            "INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES ") +
+                                c.rows + ";");
+        int32_t count = 0;
+        xyzg_ranges r;
+        ASSERT_TRUE(extract_idata_points(1, count, true, c.interval, r)) << c.rows;
+        ASSERT_EQ(xyzg_points.size(), c.depths.size()) << c.rows;
+        for (size_t i = 0; i < c.depths.size(); ++i) EXPECT_NEAR(50 - xyzg_points[i].z, c.depths[i], 1e-9) << c.rows;
+    }
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
+#include "core/startup.h"
 #include "core/variable_table.h"
 #include "diagramprograms/e2_object.h"
 #include "plotfile/plot_services.h"
@@ -52,11 +53,18 @@ int main(int argc, char** argv)
         std::cerr << folder << " is not a folder\n";
         return 2;
     }
+    // The scene writer's temporaries and their record go into the folder,
+    // not into the caller's working folder, and are removed at the end as
+    // the program removes them when it closes.
+    user_folder = folder + "/";
     // Every setting at the default the menus give it.
     settings_store = std::make_unique<ini_store>();
     program_folder = std::string(OV_SOURCE_DIR) + "/";
     if (create_default_settings()) return 3;
     settings_store->write_bool("GENERAL", "3D_DISPLAY", false);
+    // The defaults name a samples folder beside the user folder, which the
+    // project object would make: the project is the folder given.
+    settings_store->write_string("GENERAL", "PROJECT_FOLDER", folder);
     std::ofstream(database_file_of(folder)).flush();
     core_hooks().project_database.open_database = [](const std::string&) { return true; };
     global_obj = std::make_unique<TGlobalObj>();
@@ -92,6 +100,7 @@ int main(int argc, char** argv)
         scene_file = scene.scene_file();
     }
     global_obj.reset();
+    delete_temp_files();
     std::cout << scene_file << std::endl;
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "core/message_box.h"
@@ -37,12 +38,23 @@ const Kind* find_object(const scene_node& node)
 
 TEST_F(WrittenPanelScene, PanelGridNodesStandWhereTheModelValuesWereCut)
 {
-    std::string folder = test_env::make_folder("written");
-    folder.pop_back();
+    // The tool runs in a folder of its own and is given a project folder
+    // inside another: it leaves both folders around them as it found them,
+    // its temporaries and their record belonging in the project folder.
+    const std::string outside = test_env::make_folder("outside");
+    std::string folder = outside + "written";
+    std::filesystem::create_directory(folder);
+    const std::string working = test_env::make_folder("working");
     int status = -1;
-    std::string scene_file =
-        test_env::command_output(std::string(OV_FENCE_PANEL_TOOL) + " '" + folder + "' 2>&1", &status);
+    std::string scene_file = test_env::command_output(
+        "cd '" + working + "' && " + std::string(OV_FENCE_PANEL_TOOL) + " '" + folder + "' 2>&1", &status);
     ASSERT_EQ(status, 0) << scene_file;
+    EXPECT_TRUE(std::filesystem::is_empty(working));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1) << "only the project folder";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.ends_with(".tmp") || name.starts_with("TempFiles_")) << name;
+    }
     while (!scene_file.empty() && scene_file.back() == '\n') scene_file.pop_back();
     // The DOCTYPE names the DTD beside the writing program, which the
     // tool does not have; the source DTD validates.
