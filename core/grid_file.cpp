@@ -103,13 +103,15 @@ namespace {
 // The node lines of a grid, column by column, formatted by up to eight
 // threads, each a slice of whole columns of about 2 MB into a buffer of
 // its own, and written in the file's order; the next batch of slices is
-// formatted while the calling thread writes the last. The z range is
-// widened through get_node first, node by node as before.
+// formatted while the calling thread writes the last, and each batch
+// written is sent on to disk while the next is written. The z range is
+// widened by the defined nodes as get_node widens it: each slice takes
+// its own lowest and highest (the first of equal ones), and these widen
+// the grid's in the file's order, the same range and the same bits as
+// node by node.
 void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
 {
     const std::size_t cols = std::size_t(std::max(grid.ncols, 0)), rows = std::size_t(std::max(grid.nrows, 0));
-    for (std::size_t i = 0; i < cols; ++i)
-        for (std::size_t j = 0; j < rows; ++j) grid.get_node(int32_t(i), int32_t(j));
     if (cols == 0 || rows == 0) return;
     const auto value = [&grid](std::size_t i, std::size_t j) {
         return i < grid.nodes.size() && j < grid.nodes[i].size() ? grid.nodes[i][j] : 0.0;
@@ -119,6 +121,11 @@ void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
     const std::size_t slices_needed = (cols + per_slice - 1) / per_slice;
     const std::size_t workers = std::min(std::size_t(std::clamp(usable_cores(), 1, 8)), slices_needed);
     const std::size_t step = per_slice * workers;
+    struct range {
+        double low = 1e300, high = -1e300;
+        bool any = false;
+    };
+    std::vector<range> ranges(slices_needed);
     // Runs job on a thread of its own, or here when none can be started.
     const auto start = [](std::vector<std::thread>& threads, const auto& job) {
         try {
@@ -133,12 +140,19 @@ void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
             std::string& text = slices[w];
             text.resize((c1 - c0) * rows * line);
             char* at = text.data();
+            range r;
             for (std::size_t i = c0; i < c1; ++i)
                 for (std::size_t j = 0; j < rows; ++j) {
-                    at = write_long_real(at, value(i, j));
+                    const double v = value(i, j);
+                    if (i < grid.nodes.size() && j < grid.nodes[i].size() && widens_z_range(v)) {
+                        if (!r.any) r = {v, v, true};
+                        update_min_max(r.low, r.high, v);
+                    }
+                    at = write_long_real(at, v);
                     *at++ = '\r';
                     *at++ = '\n';
                 }
+            if (c0 < c1) ranges[c0 / per_slice] = r;
         };
         std::vector<std::thread> helpers;
         for (std::size_t w = 1; w < workers; ++w) start(helpers, [&format_slice, w] { format_slice(w); });
@@ -147,15 +161,26 @@ void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
     };
     std::vector<std::string> ready(workers), ahead(workers);
     format_batch(0, ready);
+    long long sent = 0;
     for (std::size_t first = 0; first < cols; first += step) {
         std::vector<std::thread> next;
         if (first + step < cols) start(next, [&] { format_batch(first + step, ahead); });
         for (const std::string& text : ready)
             if (written && !text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size())
                 written = false;
+        if (written && std::fflush(out) == 0) {
+            const long long end = ftello(out);
+            if (end > sent) start_writing_back(fileno(out), sent, end - sent);
+            sent = end;
+        }
         for (std::thread& t : next) t.join();
         std::swap(ready, ahead);
     }
+    for (const range& r : ranges)
+        if (r.any) {
+            update_min_max(grid.zmin, grid.zmax, r.low);
+            update_min_max(grid.zmin, grid.zmax, r.high);
+        }
 }
 
 } // namespace

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Nodes that get_node and set_node count in the z range.
-bool node_defined(double value) { return value > -1e26; }
-
 int32_t nearest_index(double quotient)
 {
     const double r = std::nearbyint(quotient);
@@ -68,14 +65,14 @@ double grid_object::get_node(int32_t i, int32_t j)
     if (i < 0 || i >= ncols || j < 0 || j >= nrows) return 0.0;
     if (static_cast<std::size_t>(i) >= nodes.size() || static_cast<std::size_t>(j) >= nodes[i].size()) return 0.0;
     const double value = nodes[i][j];
-    if (node_defined(value)) update_min_max(zmin, zmax, value);
+    if (widens_z_range(value)) update_min_max(zmin, zmax, value);
     return value;
 }
 
 void grid_object::set_node(int32_t i, int32_t j, double value)
 {
     nodes[i][j] = value;
-    if (node_defined(value)) update_min_max(zmin, zmax, value);
+    if (widens_z_range(value)) update_min_max(zmin, zmax, value);
 }
 
 int32_t grid_object::column_of_x(double x) const { return nearest_index((x - xmin) / xspacing); }

@@ -42,6 +42,10 @@ static_assert(sizeof(grid_dimensions) == 56);
 
 using TGridData = std::vector<std::vector<double>>;
 
+// The defined nodes, those that get_node and set_node count in the z
+// range: greater than -1e26.
+inline bool widens_z_range(double value) { return value > -1e26; }
+
 class grid_object {
 public:
     grid_object() = default;
@@ -58,7 +62,7 @@ public:
     void initialize(double value);
 
     // The node, or 0.0 for an index outside the lattice. A defined value
-    // (greater than -1e26) widens the z range.
+    // (widens_z_range) widens the z range.
     double get_node(int32_t i, int32_t j);
     // Stores the value, with no range check; a defined value widens the
     // z range.

@@ -2,9 +2,12 @@
 #include "core/real_conversion.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -996,26 +999,144 @@ uint8_t option_keyword_code(const std::string& keyword)
     return 0;
 }
 
+namespace {
+
+// The fifteen significant digits of a finite, nonzero |value| rounded to
+// nearest (halves to the even digit) from its exact binary value, as
+// digits and decimal exponent: |value| ~ digits * 10^(exponent - 14) with
+// 10^14 <= digits < 10^15. The scaled value is taken exactly in 128-bit
+// integers, the mantissa times a power of five either way, so rounding
+// sees every bit. False for values this does not cover (subnormals, below
+// 1e-13 or from 1e41 on), which the caller formats another way.
+bool long_real_digits(double value, uint64_t& digits, int& exponent)
+{
+    using u128 = unsigned __int128;
+    constexpr int lowest = -13, highest = 40;
+    static constexpr auto fives = [] {
+        std::array<uint64_t, 14 - lowest + 1> p{};
+        p[0] = 1;
+        for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 5;
+        return p;
+    }();
+    // The powers of ten from 10^lowest to 10^(highest + 1), the nearest
+    // doubles.
+    static constexpr auto tens = [] {
+        std::array<double, highest - lowest + 2> p{};
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            const int power = int(k) + lowest;
+            long double v = 1;
+            for (int n = 0; n < (power < 0 ? -power : power); ++n) v *= 10;
+            p[k] = double(power < 0 ? 1 / v : v);
+        }
+        return p;
+    }();
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = int((bits >> 52) & 0x7ff);
+    if (biased == 0) return false;
+    const uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int binary = biased - 1075;
+    // floor(log10) of the value: floor(log10(2^top)) is it or one below
+    // it; the power of ten above decides (where that power is inexact and
+    // the guess is off by one, the digits below put it right).
+    int e10 = ((binary + 52) * 78913) >> 18;
+    if (e10 < lowest - 1 || e10 > highest) return false;
+    if (std::fabs(value) >= tens[std::size_t(e10 + 1 - lowest)]) ++e10;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (e10 < lowest || e10 > highest) return false;
+        const int p = 14 - e10;
+        u128 whole, rest, half;
+        if (p >= 0) {
+            // |value| 10^p = mantissa 5^p 2^(binary + p).
+            const u128 scaled = u128(mantissa) * fives[std::size_t(p)];
+            const int shift = -(binary + p);
+            if (shift >= 128) return false;
+            if (shift <= 0) {
+                whole = scaled << -shift;
+                rest = 0;
+                half = 1;
+            } else {
+                whole = scaled >> shift;
+                rest = scaled & ((u128(1) << shift) - 1);
+                half = u128(1) << (shift - 1);
+            }
+        } else {
+            // |value| / 10^k = mantissa 2^(binary - k) / 5^k.
+            const int k = -p, t = binary - k;
+            if (t >= 0 && 53 + t > 126) return false;
+            const u128 numerator = t >= 0 ? u128(mantissa) << t : u128(mantissa);
+            const u128 denominator = t >= 0 ? u128(fives[std::size_t(k)]) : u128(fives[std::size_t(k)]) << -t;
+            whole = numerator / denominator;
+            // The remainder doubled, against the denominator.
+            rest = 2 * (numerator % denominator);
+            half = denominator;
+        }
+        if (whole >= u128(1000000000000000ULL)) {
+            ++e10;
+            continue;
+        }
+        if (whole < u128(100000000000000ULL)) {
+            --e10;
+            continue;
+        }
+        uint64_t n = uint64_t(whole);
+        if (rest > half || (rest == half && (n & 1))) ++n;
+        if (n == 1000000000000000ULL) {
+            n = 100000000000000ULL;
+            ++e10;
+        }
+        digits = n;
+        exponent = e10;
+        return true;
+    }
+    return false;
+}
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Seven decimal digits of x (below 10^7) at out.
+void write_seven_digits(char* out, uint32_t x)
+{
+    const uint32_t first = x / 1000000, rest = x % 1000000;
+    const uint32_t a = rest / 10000, b = rest % 10000;
+    const uint32_t c = b / 100, d = b % 100;
+    out[0] = char('0' + first);
+    std::memcpy(out + 1, digit_pairs + 2 * a, 2);
+    std::memcpy(out + 3, digit_pairs + 2 * c, 2);
+    std::memcpy(out + 5, digit_pairs + 2 * d, 2);
+}
+
+} // namespace
+
 char* write_long_real(char* out, double value)
 {
-    if (!std::isfinite(value)) {
+    uint64_t digits = 0;
+    int exponent = 0;
+    if (value == 0) {
+        constexpr std::string_view zero = "0.00000000000000E+0000";
+        *out++ = std::signbit(value) ? '-' : ' ';
+        return std::copy(zero.begin(), zero.end(), out);
+    }
+    if (!std::isfinite(value) || !long_real_digits(value, digits, exponent)) {
         const std::string text = format_long_real(value);
         return std::copy(text.begin(), text.end(), out);
     }
-    // A double widened to long double keeps its exact value, so the digits
-    // rounded from the double to 15 significant figures are those
-    // format_long_real rounds from the long double: "d.ddddddddddddddde+XX"
-    // (two or three exponent digits).
-    char digits[32];
-    const auto r = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific, 14);
-    const char* e = digits + 16;
-    *out++ = std::signbit(value) ? '-' : ' ';
-    out = std::copy(digits, digits + 16, out);
-    *out++ = 'E';
-    *out++ = e[1];
-    const char* end = r.ptr;
-    for (std::ptrdiff_t k = end - (e + 2); k < 4; ++k) *out++ = '0';
-    return std::copy(e + 2, end, out);
+    out[0] = std::signbit(value) ? '-' : ' ';
+    const uint64_t lead = digits / 100000000000000ULL, tail = digits % 100000000000000ULL;
+    out[1] = char('0' + lead);
+    out[2] = '.';
+    write_seven_digits(out + 3, uint32_t(tail / 10000000));
+    write_seven_digits(out + 10, uint32_t(tail % 10000000));
+    out[17] = 'E';
+    out[18] = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    out[19] = '0';
+    out[20] = '0';
+    std::memcpy(out + 21, digit_pairs + 2 * magnitude, 2);
+    return out + long_real_width;
 }
 
 bool read_file_integer64(const std::string& text, int64_t& value)

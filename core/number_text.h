@@ -128,9 +128,11 @@ const char* text_or_null(const std::string& text);
 uint8_t option_keyword_code(const std::string& keyword);
 
 // The long real form of a double (format_long_real's 23 characters, the
-// same bytes) written at out, for writers of many numbers: the digits come
-// from std::to_chars of the double itself, with no string, no long double
-// and no C library call. Returns the position after the 23 characters.
+// same bytes) written at out, for writers of many numbers: the fifteen
+// digits are rounded from the double's exact value in integer arithmetic,
+// with no string, no long double and no C library call (subnormals and
+// values below 1e-13 or from 1e41 on through format_long_real). Returns
+// the position after the 23 characters.
 inline constexpr std::size_t long_real_width = 23;
 char* write_long_real(char* out, double value);
 

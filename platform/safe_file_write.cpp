@@ -382,4 +382,15 @@ bool file_at_offsets::read(size_t offset, void* out, size_t count) const
         count -= static_cast<size_t>(n);
     }
     return true;
+
+void start_writing_back(int descriptor, long long offset, long long length)
+{
+#if defined(__linux__)
+    if (descriptor >= 0 && offset >= 0 && length > 0)
+        (void)::sync_file_range(descriptor, off_t(offset), off_t(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)descriptor;
+    (void)offset;
+    (void)length;
+#endif
 }

@@ -57,6 +57,12 @@ private:
     int descriptor_ = -1;
 };
 
+// Starts writing the given bytes of an open file's written pages to disk
+// and returns without waiting for them, so that the flush before a rename
+// finds most of a large file already there; the flush still waits for
+// all of it. Does nothing where the system has no such call or refuses.
+void start_writing_back(int descriptor, long long offset, long long length);
+
 // Commits several replacements as one (a file and the files that go with
 // it): every temporary is flushed to disk before the first rename, and
 // when a later rename fails the files already replaced get their old

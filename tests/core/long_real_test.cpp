@@ -116,4 +116,49 @@ TEST(LongReal, WriterOfManyNumbersGivesTheSameBytes)
     }
 }
 
+// The writer against format_long_real over every binade of the doubles
+// (each power of two, its neighbours and a value inside), at the halves of
+// the fifteenth digit and beside them in every decade the writer works
+// out itself and beyond, and with either sign.
+TEST(LongReal, WriterAgreesOverTheBinadesAndAtTheHalves)
+{
+    char buf[long_real_width + 8];
+    const auto check = [&buf](double value) {
+        for (const double v : {value, -value}) {
+            char* end = write_long_real(buf, v);
+            ASSERT_EQ(end - buf, static_cast<std::ptrdiff_t>(long_real_width)) << v;
+            ASSERT_EQ(std::string(buf, end), format_long_real(v)) << v;
+        }
+    };
+    for (int e = -1074; e <= 1023; ++e) {
+        const double power = std::ldexp(1.0, e);
+        check(power);
+        check(std::nextafter(power, 0.0));
+        check(std::nextafter(power, HUGE_VAL));
+        check(power * 1.6180339887498949);
+    }
+    std::mt19937_64 random(2026);
+    std::uniform_int_distribution<uint64_t> fifteen(100000000000000ULL, 999999999999999ULL);
+    for (int decade = -30; decade <= 60; ++decade)
+        for (int k = 0; k < 400; ++k) {
+            // d.dddddddddddddd5 x 10^decade, the nearest double and its
+            // neighbours: just below, at and just above the half.
+            const long double half = (static_cast<long double>(fifteen(random)) * 10 + 5) *
+                                     std::pow(10.0L, static_cast<long double>(decade - 15));
+            const double near = static_cast<double>(half);
+            check(near);
+            check(std::nextafter(near, 0.0));
+            check(std::nextafter(near, HUGE_VAL));
+        }
+    // Halves that doubles hold exactly go to the even digit.
+    for (uint64_t d = 100000000000000ULL; d < 100000000000000ULL + 2000; ++d) {
+        check(static_cast<double>(d) + 0.5);
+        check(static_cast<double>(d) * 10 + 5);
+        check((static_cast<double>(d) * 2 + 1) * 0.25);
+    }
+    for (const double v : {1e-13, 9.99999999999999e-14, 1e41, 9.99999999999999e40, 1e15, 999999999999999.5,
+                           99999999999999.95, 1e27, 9999.0, 1e-300, 5e-324})
+        check(v);
+}
+
 } // namespace

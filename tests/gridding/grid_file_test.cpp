@@ -163,6 +163,47 @@ TEST_F(GridFile, ALargeGridIsWrittenLineForLine)
     EXPECT_EQ(test_env::read_file(out).size(), expected.size());
 }
 
+// Saving widens the grid's z range by its defined nodes as get_node does
+// node by node: nulls, NaN and missing nodes left out, the first of equal
+// values kept (a signed zero keeps its sign), infinities taken; over many
+// slices of the writer and with a range already set beforehand.
+TEST_F(GridFile, SavingWidensTheZRangeAsNodeByNode)
+{
+    const struct {
+        const char* what;
+        std::vector<double> kinds;
+        double zmin, zmax;
+    } cases[] = {
+        {"plain values, range unset", {3.5, -2.25, 7.0, 1e-3}, 1e27, -1e27},
+        {"signed zeros in both orders", {0.0, -0.0, -0.0, 0.0}, 1e27, -1e27},
+        {"nulls and NaN only", {-1e27, std::nan(""), -2e26}, 1e27, -1e27},
+        {"infinities among values", {HUGE_VAL, -HUGE_VAL, 5.0, -1e27}, 1e27, -1e27},
+        {"a wider range already set", {1.0, 2.0, -0.5}, -10.0, 10.0},
+        {"a range set to zeros", {-0.0, 0.0, -0.0}, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid_object g;
+        g.ncols = 260;
+        g.nrows = 1000;
+        g.zmin = c.zmin;
+        g.zmax = c.zmax;
+        g.nodes.assign(size_t(g.ncols), std::vector<double>(size_t(g.nrows)));
+        std::mt19937_64 random(7);
+        for (auto& column : g.nodes)
+            for (double& node : column) node = c.kinds[random() % c.kinds.size()];
+        // Columns beyond the nodes kept and short columns count as missing.
+        g.nodes[17].resize(10);
+        g.nodes.resize(250);
+        grid_object by_node = g;
+        for (int32_t i = 0; i < by_node.ncols; ++i)
+            for (int32_t j = 0; j < by_node.nrows; ++j) by_node.get_node(i, j);
+        ASSERT_FALSE(g.save_to_file(folder + "range.grd"));
+        EXPECT_EQ(std::memcmp(&g.zmin, &by_node.zmin, sizeof(double)), 0) << g.zmin << " " << by_node.zmin;
+        EXPECT_EQ(std::memcmp(&g.zmax, &by_node.zmax, sizeof(double)), 0) << g.zmax << " " << by_node.zmax;
+    }
+}
+
 // The reader keeps reading LF and lone CR files and blanks around values.
 TEST_F(GridFile, ReadsOtherLineEndsAndBlanks)
 {

@@ -603,6 +603,60 @@ TEST_F(GridMap, ANewGridIsMadeOfThePointsReadForTheRange)
     }
 }
 
+// A new grid from a point file reads the file once whatever the method:
+// the triangles (with and without the edge points), every other method
+// and the passes that put the points back (high fidelity after the
+// logarithm) grid the points read for the range.
+TEST_F(GridMap, EveryMethodGridsThePointFileReadOnce)
+{
+    std::string points;
+    for (int k = 0; k < 40; ++k)
+        points += std::to_string((k * 37) % 100) + "\t" + std::to_string((k * 53) % 100) + "\t" +
+                  std::to_string(1 + (k * 11) % 17) + "\n";
+    test_env::write_file(folder + "points.txt", points);
+    const struct {
+        const char* what;
+        int method;
+        bool edge_points, log_and_fidelity;
+    } cases[] = {
+        {"triangles", 1, false, false},
+        {"triangles with edge points", 1, true, false},
+        {"triangles after the logarithm, high fidelity", 1, false, true},
+        {"inverse distance", 2, false, false},
+        {"trend", 3, false, false},
+        {"distance weighting", 6, false, false},
+        {"distance to point", 7, false, false},
+        {"closest point", 8, false, false},
+        {"point frequency", 11, false, false},
+        {"point density", 12, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_default_settings();
+        std::filesystem::remove(folder + "new.grd");
+        set_bool("GRIDMAP", "CREATE_NEW_GRID", true);
+        set_bool("GRIDMAP", "CREATE_DIAGRAM", false);
+        set_bool("GRIDMAP", "DATAGRID_BASED", false);
+        set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
+        set_int("GRIDDING", "METHOD", c.method);
+        set_bool("TRIGRID", "ADD_EDGE_POINTS", c.edge_points);
+        set_bool("GRIDDING", "LOGARITHMIC", c.log_and_fidelity);
+        set_bool("GRIDDING", "HIGH_FIDELITY", c.log_and_fidelity);
+        set_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
+        set_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
+        set_int("GRIDSIZE", "DIMENSIONING_METHOD", 2);
+        set_int("GRIDSIZE", "NODE_DENSITY", 3);
+        set_bool("DECLUSTER", "DECLUSTER", false);
+        test_env::status_capture status;
+        run_grid_map(nullptr);
+        const size_t reads = static_cast<size_t>(
+            std::count_if(status.lines.begin(), status.lines.end(),
+                          [](const std::string& line) { return line.rfind("Extracting data from ", 0) == 0; }));
+        EXPECT_EQ(reads, 1u);
+        EXPECT_TRUE(std::filesystem::exists(folder + "new.grd"));
+    }
+}
+
 // ---- The 3D surface ----
 
 TEST_F(GridMap, TheSurfaceCarriesTheGridsRangeAndTheSurfaceSettings)
