@@ -7,6 +7,7 @@
 #include "core/run_context.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e1_object.h"
+#include "diagramprograms/e2_object.h"
 #include "diagramprograms/section_options.h"
 #include "gridding/control_points.h"
 #include "gridding/solid_modelling.h"

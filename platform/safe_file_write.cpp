@@ -382,6 +382,7 @@ bool file_at_offsets::read(size_t offset, void* out, size_t count) const
         count -= static_cast<size_t>(n);
     }
     return true;
+}
 
 void start_writing_back(int descriptor, long long offset, long long length)
 {
