@@ -95,7 +95,7 @@ void log_fence_scene_ours(benchmark::State& state)
     make_project();
     for (auto _ : state) {
         e2_object program;
-        program.log_fence();
+        program.log_fence(read_log_fence_options());
     }
     std::error_code ec;
     const auto size = fs::file_size(scene_file, ec);
