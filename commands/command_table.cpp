@@ -5,6 +5,7 @@
 
 #include "commands/dispatcher.h"
 #include "commands/menu_definition.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 
 namespace R = routine;
@@ -442,6 +443,12 @@ bool take_routine_outcome(bool done)
 {
     if (!done) fail_command_reported();
     return done;
+}
+
+bool take_shown_outcome(const io_error& failure)
+{
+    program_run_context().error(failure);
+    return take_routine_outcome(!failure.failed());
 }
 
 bool take_routine_outcome(const io_error& error)

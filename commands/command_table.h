@@ -143,6 +143,10 @@ const command_routine* find_command_routine(std::string_view id);
 // gives false when the command failed.
 bool take_routine_outcome(bool done);
 bool take_routine_outcome(const io_error& error);
+// An error shown at once with its own text through the program's run
+// context (one without a text has been told already); it fails the
+// command. False when the command failed.
+bool take_shown_outcome(const io_error& failure);
 
 // Runs the routine and takes its outcome; false when the command failed.
 template <class Signature, class... Args>

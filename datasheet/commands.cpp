@@ -58,8 +58,7 @@ bool branch_bm_2_gu(const command_call& c)
     c(R::TQU::new_datasheet, 2);
     c(R::TQU::clear_rows);
     // A failure is shown at once; the datasheet is still shown.
-    const io_error failure = c(R::e1_object::strat_to_sheet, c.grid(), program_run_context());
-    program_run_context().error(failure);
+    const bool done = take_shown_outcome(c(R::e1_object::strat_to_sheet, c.grid(), program_run_context()));
     // The borehole list is hidden while the mode changes, so it is
     // not redrawn in between.
     c(R::TBM::set_borehole_list_visible, false);
@@ -68,7 +67,7 @@ bool branch_bm_2_gu(const command_call& c)
         ~show_again() { c(R::TBM::set_borehole_list_visible, true); }
     } restore{c};
     c(R::TOV::switch_to_quenmark_utilities);
-    return take_routine_outcome(!failure.failed());
+    return done;
 }
 
 bool branch_bm_loc_2_gu(const command_call& c)
@@ -97,11 +96,10 @@ bool branch_bm_tab_2_gu(const command_call& c)
     c(R::TOV::switch_to_quenmark_utilities);
     c(R::TQU::new_datasheet, 0);
     // A failure is shown at once; the columns' kinds are still encoded.
-    const io_error failure =
-        c(R::e1_object::table_to_sheet, c.grid(), c(R::TQU::column_kinds), c(R::TBM::current_sheet));
-    program_run_context().error(failure);
+    const bool done = take_shown_outcome(
+        c(R::e1_object::table_to_sheet, c.grid(), c(R::TQU::column_kinds), c(R::TBM::current_sheet)));
     c(R::TQU::encode_column_types);
-    return take_routine_outcome(!failure.failed());
+    return done;
 }
 
 bool branch_bogus_sand_gravel(const command_call& c)
@@ -159,10 +157,9 @@ bool branch_frac2gu(const command_call& c)
         return false;
     c(R::TQU::new_datasheet, 1);
     // A failure is shown at once; the datasheet is still shown.
-    const io_error failure = c(R::e2_object::fractures_to_sheet, c.grid(), read_fracture_sheet_options());
-    program_run_context().error(failure);
+    const bool done = take_shown_outcome(c(R::e2_object::fractures_to_sheet, c.grid(), read_fracture_sheet_options()));
     c(R::TOV::switch_to_quenmark_utilities);
-    return take_routine_outcome(!failure.failed());
+    return done;
 }
 
 bool branch_idata_export(const command_call& c)

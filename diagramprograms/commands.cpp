@@ -37,13 +37,6 @@ namespace R = routine;
 
 namespace {
 
-// A routine's failure shown with its own text; it fails the command.
-bool take_shown_outcome(const io_error& failure)
-{
-    program_run_context().error(failure);
-    return take_routine_outcome(!failure.failed());
-}
-
 // A routine's outcome where a failure without a text has been told
 // already: it fails the command with nothing more to show.
 bool take_told_outcome(const io_error& failure)
@@ -158,10 +151,9 @@ command_routine sheet_to_database_command(const routine_id<io_error(datasheet_gr
 {
     return [id](const command_call& c) {
         if (!c.require(id, R::TQU::Grid, R::Tdm::CalculateXYZ)) return false;
-        const io_error failure = c(id, c.grid(), program_run_context());
-        program_run_context().error(failure);
+        const bool done = take_shown_outcome(c(id, c.grid(), program_run_context()));
         c(R::Tdm::CalculateXYZ, true);
-        return take_routine_outcome(!failure.failed());
+        return done;
     };
 }
 

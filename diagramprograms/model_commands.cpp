@@ -10,22 +10,13 @@ namespace R = routine;
 
 namespace {
 
-// The routine's failure told through the context (nothing for one told
-// already); it fails the command.
-bool take_told_outcome(run_context& context, const io_error& failure)
-{
-    context.error(failure);
-    return take_routine_outcome(!failure.failed());
-}
-
 // A program with the options its reader gives as the command starts.
 template <class Options>
 command_routine model_command(const routine_id<io_error(const Options&, run_context&)>& id, Options (*read)())
 {
     return [id, read](const command_call& c) {
         if (!c.require(id)) return false;
-        run_context& context = program_run_context();
-        return take_told_outcome(context, c(id, read(), context));
+        return take_shown_outcome(c(id, read(), program_run_context()));
     };
 }
 
@@ -36,8 +27,7 @@ command_routine model_grid_command(const routine_id<io_error(const Options&, dat
 {
     return [id, read](const command_call& c) {
         if (!c.require(id, R::TQU::Grid)) return false;
-        run_context& context = program_run_context();
-        return take_told_outcome(context, c(id, read(), c.grid(), context));
+        return take_shown_outcome(c(id, read(), c.grid(), program_run_context()));
     };
 }
 
