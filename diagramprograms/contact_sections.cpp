@@ -466,7 +466,7 @@ void register_contact_sections()
     for (const auto& [id, program] :
          {std::pair{E2::strat_xfence, &e2_object::strat_xfence}, std::pair{E2::strat_xsect, &e2_object::strat_xsect},
           std::pair{E2::strat_exfence, &e2_object::strat_exfence}, std::pair{E2::log_section, &e2_object::log_section}})
-        register_routine(id, [program](const contact_section_options& options, run_context& context) {
+        register_routine(id, [program = program](const contact_section_options& options, run_context& context) {
             e2_object e2;
             return (e2.*program)(options, context);
         });

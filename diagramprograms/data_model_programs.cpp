@@ -190,7 +190,7 @@ void register_data_programs(data_track_kind kind, const Id& fence, const Id& mod
         return run_data_model(e2, source_of(kind), options, context);
     });
     for (const auto& [id, is_profile] : {std::pair{&profile, true}, std::pair{&section, false}})
-        register_routine(*id, [kind, is_profile](const data_model_options& options, run_context&) {
+        register_routine(*id, [kind, is_profile = is_profile](const data_model_options& options, run_context&) {
             e2_object e2;
             return run_data_cut(e2, source_of(kind), options, is_profile);
         });
@@ -212,7 +212,7 @@ void register_data_model_programs()
                            E2::pdata_section, E2::pdata_surface);
     for (const auto& [id, kind] : {std::pair{&E1::idata_plan, data_track_kind::idata},
                                    std::pair{&E1::pdata_plan, data_track_kind::pdata}})
-        register_routine(*id, [kind](const data_model_options& options, datasheet_grid& grid, run_context&) {
+        register_routine(*id, [kind = kind](const data_model_options& options, datasheet_grid& grid, run_context&) {
             e1_object e1;
             return run_data_plan(e1, source_of(kind), options, grid);
         });

@@ -285,7 +285,7 @@ void register_strat_programs()
                                   std::pair{&E2::strat_section, program(strat_section)},
                                   std::pair{&E2::strat_fence, program(strat_fence)},
                                   std::pair{&E2::strat_model, program(strat_model)}})
-        register_routine(*id, [run](const strat_program_options& options, run_context& context) {
+        register_routine(*id, [run = run](const strat_program_options& options, run_context& context) {
             e2_object e2;
             return run(e2, options, context);
         });
