@@ -155,7 +155,6 @@ io_error e2_object::aquifer_model(const aquifer_model_options& options, run_cont
 {
     // The water body goes through the stratigraphic model's surfaces and
     // sides, an e1_object routine.
-    if (!g_e1_instance) return told_failure();
     water_grid_files files;
     if (io_error e = grid_water_levels(options.dates, context, files)) return e;
     v3d_object scene;
@@ -171,7 +170,7 @@ io_error e2_object::aquifer_model(const aquifer_model_options& options, run_cont
     } else {
         TPatternFillRec fill;
         fill.background = options.colour;
-        g_e1_instance->write_surfaces_and_sides(files.top, files.base, top, base, fill);
+        e1().write_surfaces_and_sides(files.top, files.base, top, base, fill);
         context.status("Computing volume ...");
         scene.write_info("Volume = " + format_real(0, grid_pair_volume(top, base)));
     }

@@ -26,6 +26,7 @@
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/scene_files.h"
 #include "diagramprograms/section_options.h"
+#include "diagramprograms/shape_fence_options.h"
 #include "diagramprograms/sheet_transfers.h"
 #include "diagramprograms/strat_programs.h"
 #include "plotfile/plot_export.h"
@@ -326,7 +327,7 @@ void register_diagramprograms_commands()
         {"SHAPE2VSK", plain_command(R::e1_object::shape_to_plot)},
         {"STRAT_2_TEXT", export_command(R::strat_to_text, read_strat_export_options)},
         {"STRAT_XFENCE", contact_section_command(R::e2_object::strat_xfence)},
-        {"STRAT_EFENCE", plain_command(R::e2_object::strat_efence)},
+        {"STRAT_EFENCE", options_command(R::e2_object::strat_efence, read_strat_efence_options)},
         {"STRAT_EXFENCE", contact_section_command(R::e2_object::strat_exfence)},
         {"STRAT_PLAN", plan_map_command(R::e1_object::strat_plan)},
         {"STRAT_SURFACE", surface_map_command(R::e1_object::strat_surface)},

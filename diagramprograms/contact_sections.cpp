@@ -470,5 +470,5 @@ void register_contact_sections()
             e2_object e2;
             return (e2.*program)(options, context);
         });
-    register_e2_program(E2::strat_efence, &e2_object::strat_efence);
+    register_shape_fences();
 }

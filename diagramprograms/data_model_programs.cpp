@@ -28,10 +28,10 @@ bool is_pdata(data_track_kind kind) { return kind == data_track_kind::pdata; }
 
 // The model choice and value range every diagram kind but the maps
 // starts with.
-io_error chosen_model_with_range(const data_model_source& source, const data_model_options& options,
+io_error chosen_model_with_range(e1_object& e1, const data_model_source& source, const data_model_options& options,
                                  data_model_choice& choice)
 {
-    if (!g_e1_instance || !source.choose(*g_e1_instance, options.solid, choice)) return told_failure();
+    if (!source.choose(e1, options.solid, choice)) return told_failure();
     return data_model_range(choice);
 }
 
@@ -60,7 +60,7 @@ io_error run_data_fence(e2_object& e2, const data_model_source& source, const da
 {
     if (!locate_lines_for(source.prefix + "_FENCE")) return told_failure();
     data_model_choice choice;
-    if (io_error e = chosen_model_with_range(source, options, choice)) return e;
+    if (io_error e = chosen_model_with_range(e2.e1(), source, options, choice)) return e;
     e2.model_file = choice.model_file;
     const std::string title = source.title(choice);
     // Freeing the writer finishes the scene and hands it to the viewer,
@@ -81,7 +81,7 @@ io_error run_data_model(e2_object& e2, const data_model_source& source, const da
                         run_context& context)
 {
     data_model_choice choice;
-    if (io_error e = chosen_model_with_range(source, options, choice)) return e;
+    if (io_error e = chosen_model_with_range(e2.e1(), source, options, choice)) return e;
     e2.model_file = choice.model_file;
     const std::string title = source.title(choice);
     if (!options.include_diagram) return {};
@@ -100,7 +100,7 @@ io_error run_data_cut(e2_object& e2, const data_model_source& source, const data
 {
     if (!locate_lines_for(source.prefix + (profile ? "_PROFILE" : "_SECTION"))) return told_failure();
     data_model_choice choice;
-    if (io_error e = chosen_model_with_range(source, options, choice)) return e;
+    if (io_error e = chosen_model_with_range(e2.e1(), source, options, choice)) return e;
     e2.model_file = choice.model_file;
     if (!confirm_contour_intervals(choice.low, choice.high)) return told_failure();
     return (profile ? e2.model_profile() : e2.model_section()) ? io_error{} : told_failure();
@@ -118,10 +118,11 @@ io_error run_data_plan(e1_object& e1, const data_model_source& source, const dat
     return {};
 }
 
-io_error run_data_surface(const data_model_source& source, const data_model_options& options, run_context& context)
+io_error run_data_surface(e1_object& e1, const data_model_source& source, const data_model_options& options,
+                          run_context& context)
 {
     data_model_choice choice;
-    if (!g_e1_instance || !source.choose(*g_e1_instance, options.solid, choice)) return told_failure();
+    if (!source.choose(e1, options.solid, choice)) return told_failure();
     if (!cut_model_file_at_surface(choice.model_file, options.surface_grid, options.grid_name,
                                    surface_cut_rule::below_surface))
         return told_failure();
@@ -196,7 +197,7 @@ void register_data_programs(data_track_kind kind, const Id& fence, const Id& mod
         });
     register_routine(surface, [kind](const data_model_options& options, run_context& context) {
         e2_object e2;
-        return run_data_surface(source_of(kind), options, context);
+        return run_data_surface(e2.e1(), source_of(kind), options, context);
     });
 }
 

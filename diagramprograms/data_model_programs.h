@@ -104,7 +104,8 @@ io_error run_data_plan(e1_object& e1, const data_model_source& source, const dat
 // Surface: the model cut by surface_grid (surface_cut_rule::below_surface)
 // saved as grid_name and shown as a 2D map when GRIDMAP 2D is 1, else as a
 // 3D surface. A failure when a file cannot be read or the user aborted.
-io_error run_data_surface(const data_model_source& source, const data_model_options& options, run_context& context);
+io_error run_data_surface(e1_object& e1, const data_model_source& source, const data_model_options& options,
+                          run_context& context);
 
 // Register the routines of SOLID_PROFILE, SOLID_SECTION, SOLID_FENCE and
 // SOLID_MODEL, and of the twelve I-Data and P-Data commands.

@@ -1,9 +1,9 @@
 #pragma once
-// The program-wide e1_object instance. While a borehole diagram program
-// object (e2_object) lives, g_e1_instance points to an e1_object that it
-// created; the diagram routines reach the model sources and the other
-// e1_object operations through it. The operations are added to the class
-// as the routines that use them are built.
+// The e1_object programs: the model sources, the maps, the unit grids and
+// the other operations the diagram routines use. A borehole diagram
+// program object (e2_object) makes one and hands it to the routines that
+// need it. The operations are added to the class as the routines that use
+// them are built.
 #include <cstdint>
 #include <string>
 
@@ -170,11 +170,13 @@ public:
     // The shapefile of every unit of the grid list cut along every panel
     // of the panel list: PolygonZ records with Panel_Name and Upper_Grid,
     // unit by unit, each with all panels in list order. A listed grid that
-    // is gone is a status warning and the unit is skipped. False when a
-    // list cannot be read (the message names the file and line) or the
-    // shapefile cannot be written.
-    bool write_grid_fence_shapes(const std::string& grid_list_file, const std::string& panel_list_file,
-                                 const std::string& shape_file, int smoothing_passes);
+    // is gone is a status warning and the unit is skipped; a grid that does
+    // not load is told as an error and its unit skipped. The failure when a
+    // list cannot be read (the text names the file and line) or the
+    // shapefile cannot be written, for the command to show; a set written
+    // before then stays whole.
+    io_error write_grid_fence_shapes(const std::string& grid_list_file, const std::string& panel_list_file,
+                                     const std::string& shape_file, int smoothing_passes, run_context& context);
     // One panel: both grids' nearest nodes every smaller top spacing from
     // (x1, y1) and at (x2, y2), smoothed, as the ring top first to last,
     // base last to first, top first again; split into one record per run
@@ -201,6 +203,3 @@ bool build_idata_model(int64_t track, const std::string& model_file, const data_
                        run_context& context);
 bool build_pdata_model(int64_t track, const std::string& model_file, const data_model_build_options& options,
                        run_context& context, double& value_low, double& value_high);
-
-// Null unless an e2_object lives.
-extern e1_object* g_e1_instance;

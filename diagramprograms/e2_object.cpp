@@ -11,8 +11,6 @@
 #include "platform/record_set.h"
 #include "plotfile/diagram_writer.h"
 
-e1_object* g_e1_instance = nullptr;
-
 namespace {
 
 // The cutoff of a SKIP_LOW_VALUES/LOW_CUTOFF pair: LOW_CUTOFF only while
@@ -23,7 +21,13 @@ double low_cutoff(bool skip_low_values, double cutoff) { return skip_low_values 
 
 void tell_nothing_made(const std::string& command, const std::string& output, const std::string& why)
 {
-    program_run_context().error(command + " makes no " + output + ": " + why + ".");
+    tell_nothing_made(command, output, why, program_run_context());
+}
+
+void tell_nothing_made(const std::string& command, const std::string& output, const std::string& why,
+                       run_context& context)
+{
+    context.error(command + " makes no " + output + ": " + why + ".");
 }
 
 std::string why_no_enabled_borehole()
@@ -88,7 +92,6 @@ e2_object::e2_object(const diagram_frame_options& options, const project_dimensi
     if (dm) strat_types = dm->OpenStratTypes(1, "G-Value");
 
     e1_instance_ = std::make_unique<e1_object>();
-    g_e1_instance = e1_instance_.get();
 }
 
 namespace {
@@ -118,6 +121,5 @@ e2_object::~e2_object()
     diagram.reset();
     model.reset();
     strat_types.reset();
-    if (g_e1_instance == e1_instance_.get()) g_e1_instance = nullptr;
     e1_instance_.reset();
 }

@@ -53,6 +53,7 @@ struct fracture_model_options;
 struct fracture_scene_options;
 struct fracture_sheet_options;
 struct fracture_text_options;
+struct strat_efence_options;
 
 // A copy of the project's box (its dimensions), empty without a project.
 project_dimension_values open_project_box();
@@ -105,6 +106,8 @@ std::vector<xy_pair> fence_segments();
 // A program that ends without its output says why, in one form for every
 // program: the error message "<command> makes no <output>: <why>.".
 void tell_nothing_made(const std::string& command, const std::string& output, const std::string& why);
+void tell_nothing_made(const std::string& command, const std::string& output, const std::string& why,
+                       run_context& context);
 // The reasons that the programs give.
 inline constexpr const char* no_section_points_reason =
     "the Section table holds no points (locate the section first)";
@@ -139,8 +142,8 @@ bool plan_traverse_steps(double& length, double& step, double cell_dx, double ce
 class e2_object {
 public:
     // Takes the options, copies the project box, scales the sizes, opens
-    // the stratigraphy types and creates g_e1_instance; the object reports
-    // through the context, which outlives it.
+    // the stratigraphy types and makes the e1_object of its routines; the
+    // object reports through the context, which outlives it.
     e2_object(const diagram_frame_options& options, const project_dimension_values& box, run_context& context);
     // For the programs whose commands do not yet hand in their options:
     // recomputes the X, Y, Z columns of the boreholes flagged NeedXYZCalc,
@@ -202,6 +205,9 @@ public:
     diagram_frame_options frame_options;
     // Where the object reports.
     run_context& context() const { return *context_; }
+    // The e1_object the object made, for the routines that run e1_object
+    // operations (the model sources, the unit solids, the shape fences).
+    e1_object& e1() const { return *e1_instance_; }
     // Why the current routine made nothing when its model file was to
     // blame (it cannot be read, or holds one value only), for its command
     // to report; the routines that fill it show nothing of it themselves.
@@ -461,9 +467,12 @@ public:
     // distances, optionally hung, in the plot "LogSection".
     io_error log_section(const contact_section_options& options, run_context& context);
     // STRAT_EFENCE (shape_fences.cpp): every unit's grids cut along every
-    // Fence row into the shapefile STRAT_EFENCE ESRI_FILE, through the
-    // project folder's GridList.tmp and PanelList.tmp.
-    bool strat_efence();
+    // Fence row into the options' shapefile, through the project folder's
+    // GridList.tmp and PanelList.tmp. The failure for the command to show:
+    // a list that cannot be written or read, a shapefile that cannot be
+    // written; one without a text has been told (a cancelled locator, a
+    // refused rebuild, Cancel for a missing unit grid).
+    io_error strat_efence(const strat_efence_options& options, run_context& context);
     // PICK_STRAT (contact_picker.cpp): the picked boreholes of the section
     // laid out and logged in the plot "Profile", then the contact picker
     // over it. False when the section was not located.

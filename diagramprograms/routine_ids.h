@@ -33,6 +33,7 @@ struct fracture_sheet_options;
 struct fracture_text_options;
 struct lith_to_idata_options;
 struct contact_section_options;
+struct strat_efence_options;
 struct contacts_3d_options;
 struct isopach_3d_options;
 struct isopach_options;
@@ -186,7 +187,8 @@ inline constexpr routine_id<io_error(const solid_cut_options&, run_context& cont
     "e2_object.solid_profile"};
 inline constexpr routine_id<io_error(const solid_cut_options&, run_context& context)> solid_section{
     "e2_object.solid_section"};
-inline constexpr plain_routine strat_efence{"e2_object.strat_efence"};
+inline constexpr routine_id<io_error(const strat_efence_options&, run_context& context)> strat_efence{
+    "e2_object.strat_efence"};
 inline constexpr contact_section_routine strat_exfence{"e2_object.strat_exfence"};
 inline constexpr strat_routine strat_fence{"e2_object.strat_fence"};
 inline constexpr strat_routine strat_model{"e2_object.strat_model"};

@@ -12,19 +12,17 @@
 #include <memory>
 
 #include "boreholedb/data_module.h"
-#include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/global_obj.h"
 #include "core/grid_object.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/real_conversion.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
+#include "diagramprograms/shape_fence_options.h"
 #include "diagramprograms/strat_model.h"
 #include "diagramprograms/strat_programs.h"
 #include "diagramprograms/unit_solids.h"
@@ -170,18 +168,17 @@ std::string upper_grid_name(const std::string& top_path)
 
 namespace {
 
-bool read_fence_list_file(const std::string& file, std::string& bytes)
+io_error read_fence_list_file(const std::string& file, std::string& bytes)
 {
-    if (read_whole_file(file, bytes)) return true;
-    message_box(dialog_kind::error, "Error: " + file + " could not be read.");
-    return false;
+    if (read_whole_file(file, bytes)) return {};
+    return {io_error_code::cannot_read, "Error: " + file + " could not be read."};
 }
 
-bool fence_grid_exists(const std::string& path)
+bool fence_grid_exists(const std::string& path, run_context& context)
 {
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) return true;
-    status_message("Warning: " + path + " does not exist.");
+    context.status("Warning: " + path + " does not exist.");
     return false;
 }
 
@@ -215,71 +212,58 @@ bool e1_object::write_panel_shape(const std::string& panel_name, const std::stri
     return true;
 }
 
-bool e1_object::write_grid_fence_shapes(const std::string& grid_list_file, const std::string& panel_list_file,
-                                        const std::string& shape_file, int smoothing_passes)
+io_error e1_object::write_grid_fence_shapes(const std::string& grid_list_file, const std::string& panel_list_file,
+                                            const std::string& shape_file, int smoothing_passes, run_context& context)
 {
-    status_message("Creating Dbf fields.");
+    context.status("Creating Dbf fields.");
     const TShapeDBFHeader fields = fence_shape_fields("Panel_Name", "Upper_Grid");
-    status_message("Creating Shape files - " + shape_file);
+    context.status("Creating Shape files - " + shape_file);
     TShapeFile shapes(shape_file, fields);
-    if (shapes.creation_error()) {
-        show_io_error(shapes.creation_error());
-        return false;
-    }
+    if (shapes.creation_error()) return shapes.creation_error();
     shapes.WriteHeader(5);
 
-    status_message("Opening grid list (" + grid_list_file + ") ...");
+    context.status("Opening grid list (" + grid_list_file + ") ...");
     std::string bytes;
-    if (!read_fence_list_file(grid_list_file, bytes)) return false;
+    if (io_error e = read_fence_list_file(grid_list_file, bytes)) return e;
     std::vector<grid_list_entry> units;
-    if (io_error e = parse_grid_list(bytes, grid_list_file, units)) {
-        show_io_error(e);
-        return false;
-    }
+    if (io_error e = parse_grid_list(bytes, grid_list_file, units)) return e;
     std::vector<panel_list_entry> panels;
     bool panels_read = false;
     for (const grid_list_entry& unit : units) {
-        if (!fence_grid_exists(unit.top_path) || !fence_grid_exists(unit.base_path)) continue;
+        if (!fence_grid_exists(unit.top_path, context) || !fence_grid_exists(unit.base_path, context)) continue;
         grid_object top, base;
+        // A grid that does not load is told and its unit left out.
         if (io_error e = top.load_from_file(unit.top_path)) {
-            show_io_error(e);
+            context.error(e);
             continue;
         }
         if (io_error e = base.load_from_file(unit.base_path)) {
-            show_io_error(e);
+            context.error(e);
             continue;
         }
-        status_message("Opening endpoint list (" + panel_list_file + ") ...");
+        context.status("Opening endpoint list (" + panel_list_file + ") ...");
         if (!panels_read) {
-            if (!read_fence_list_file(panel_list_file, bytes)) return false;
-            if (io_error e = parse_panel_list(bytes, panel_list_file, panels)) {
-                show_io_error(e);
-                return false;
-            }
+            if (io_error e = read_fence_list_file(panel_list_file, bytes)) return e;
+            if (io_error e = parse_panel_list(bytes, panel_list_file, panels)) return e;
             panels_read = true;
         }
         const std::string grid_name = upper_grid_name(unit.top_path);
         for (const panel_list_entry& p : panels)
             write_panel_shape(p.name, grid_name, top, base, p.x1, p.y1, p.x2, p.y2, smoothing_passes, shapes);
     }
-    if (io_error e = shapes.Finish()) {
-        show_io_error(e);
-        return false;
-    }
-    return true;
+    return shapes.Finish();
 }
 
 // ---- STRAT_EFENCE ----
 
-bool e2_object::strat_efence()
+io_error e2_object::strat_efence(const strat_efence_options& options, run_context& context)
 {
     const std::string folder = project_folder();
     const std::string grid_list_file = (fs::path(folder) / "GridList.tmp").string();
     const std::string panel_list_file = (fs::path(folder) / "PanelList.tmp").string();
-    const int smoothing = read_setting_integer("STRAT_EFENCE", "SMOOTHING");
-    const std::string shape_file = read_setting_string("STRAT_EFENCE", "ESRI_FILE");
-    if (!locate_lines_for("STRAT_EFENCE") || !strat_types) return false;
-    if (!rebuild_unit_surfaces()) return false;
+    if (io_error e = locate_lines_for("STRAT_EFENCE", options.locator, context)) return e;
+    if (!strat_types) return told_failure();
+    if (!rebuild_unit_surfaces(options.interpolate_surfaces)) return told_failure();
 
     std::vector<grid_list_entry> units;
     bool cancelled = false;
@@ -294,17 +278,15 @@ bool e2_object::strat_efence()
             continue;
         }
         // Without REMINDERS the unit is left out silently.
-        if (read_setting_boolean("GENERAL", "REMINDERS") && !continue_without_unit(have_top ? base : top)) {
+        if (options.reminders && !continue_without_unit(have_top ? base : top)) {
             cancelled = true;
             break;
         }
     }
     // The list is written as far as it got, also when the run ends here.
-    if (std::string e = write_file_safely(grid_list_file, grid_list_text(units)); !e.empty()) {
-        message_box(dialog_kind::error, "Error: " + grid_list_file + " could not be written: " + e);
-        return false;
-    }
-    if (cancelled) return false;
+    if (std::string e = write_file_safely(grid_list_file, grid_list_text(units)); !e.empty())
+        return {io_error_code::cannot_write, "Error: " + grid_list_file + " could not be written: " + e};
+    if (cancelled) return told_failure();
 
     std::vector<panel_list_entry> panels;
     for (const xy_pair& p : fence_segments())
@@ -312,13 +294,20 @@ bool e2_object::strat_efence()
     // Without units or panels the shapefile holds its headers only: the
     // user is told why.
     if (panels.empty())
-        tell_nothing_made("STRAT_EFENCE", "fence", no_fence_panels_reason);
+        tell_nothing_made("STRAT_EFENCE", "fence", no_fence_panels_reason, context);
     else if (units.empty())
-        tell_nothing_made("STRAT_EFENCE", "fence", why_no_unit_grids(static_cast<size_t>(strat_types->record_count())));
-    if (std::string e = write_file_safely(panel_list_file, panel_list_text(panels)); !e.empty()) {
-        message_box(dialog_kind::error, "Error: " + panel_list_file + " could not be written: " + e);
-        return false;
-    }
-    return g_e1_instance && g_e1_instance->write_grid_fence_shapes(grid_list_file, panel_list_file, shape_file,
-                                                                   smoothing);
+        tell_nothing_made("STRAT_EFENCE", "fence", why_no_unit_grids(static_cast<size_t>(strat_types->record_count())),
+                          context);
+    if (std::string e = write_file_safely(panel_list_file, panel_list_text(panels)); !e.empty())
+        return {io_error_code::cannot_write, "Error: " + panel_list_file + " could not be written: " + e};
+    return e1().write_grid_fence_shapes(grid_list_file, panel_list_file, options.shape_file, options.smoothing_passes,
+                                        context);
+}
+
+void register_shape_fences()
+{
+    register_routine(routine::e2_object::strat_efence, [](const strat_efence_options& options, run_context& context) {
+        e2_object e2;
+        return e2.strat_efence(options, context);
+    });
 }

@@ -54,3 +54,8 @@ TShapeDBFHeader fence_shape_fields(const std::string& first, const std::string& 
 // The grid name of a GridList.tmp unit: the top grid's file name without
 // its folder, cut before its first ".".
 std::string upper_grid_name(const std::string& top_path);
+
+// Registers STRAT_EFENCE's program routine: each call makes the program
+// object, runs STRAT_EFENCE with the options handed in and gives back its
+// outcome.
+void register_shape_fences();

@@ -248,7 +248,7 @@ io_error strat_model(e2_object& e2, const strat_program_options& o, run_context&
     if (o.interpolate_surfaces && !strat_model_builder::build_strat_model(o.save_model, o.model_name))
         return told_failure();
     const std::unique_ptr<db_record_set>& strat_types = e2.strat_types;
-    if (!strat_types || !g_e1_instance) return told_failure();
+    if (!strat_types) return told_failure();
     const bool clip = o.peekaboo;
     const double cutoff = o.peekaboo_cutoff;
     const std::vector<strat_unit_row> units = read_strat_units(strat_types.get());
@@ -259,12 +259,12 @@ io_error strat_model(e2_object& e2, const strat_program_options& o, run_context&
     scene.begin_group(group);
     int drawn = 0;
     for (const strat_unit_row& u : units)
-        if (g_e1_instance->write_unit_solid(u.id, u.id, *strat_types, clip, cutoff)) ++drawn;
+        if (e2.e1().write_unit_solid(u.id, u.id, *strat_types, clip, cutoff)) ++drawn;
     if (drawn == 0) report_empty_strat_model(units.size(), o.interpolate_surfaces, context);
     double total_volume = 0, total_mass = 0;
     for (const strat_unit_row& u : units) {
         double volume = 0, mass = 0;
-        if (!g_e1_instance->compute_unit_volume(u.id, u.id, volume, mass, *strat_types)) continue;
+        if (!e2.e1().compute_unit_volume(u.id, u.id, volume, mass, *strat_types)) continue;
         total_volume += volume;
         if (mass != -1.7e308) total_mass += mass;
         else context.warn("Missing a density value for " + u.name);

@@ -106,7 +106,7 @@ struct DataModelPrograms : e2_test::E2SceneFixture {
         case data_program::model: return run_data_model(e2, source, o, c);
         case data_program::profile: return run_data_cut(e2, source, o, true);
         case data_program::section: return run_data_cut(e2, source, o, false);
-        case data_program::surface: return run_data_surface(source, o, c);
+        case data_program::surface: return run_data_surface(e2.e1(), source, o, c);
         case data_program::plan: break;
         }
         return told_failure();

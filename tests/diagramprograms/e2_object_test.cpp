@@ -143,14 +143,17 @@ TEST_F(E2Object, StratigraphyTypesAreOpenedInGValueOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"Upper", "Middle", "Lower"}));
 }
 
-TEST_F(E2Object, TheE1InstanceLivesWithTheObject)
+TEST_F(E2Object, EachObjectHandsItsOwnE1Object)
 {
-    EXPECT_EQ(g_e1_instance, nullptr);
+    // An object made while another lives (a program that starts another)
+    // takes nothing from it and leaves it whole when it goes.
+    e2_object outer;
+    e1_object* first = &outer.e1();
     {
-        e2_object e2;
-        EXPECT_NE(g_e1_instance, nullptr);
+        e2_object inner;
+        EXPECT_NE(&inner.e1(), first);
     }
-    EXPECT_EQ(g_e1_instance, nullptr);
+    EXPECT_EQ(&outer.e1(), first);
 }
 
 TEST_F(E2Object, FlaggedBoreholesAreRecomputedBeforeAnyDiagram)

@@ -14,8 +14,10 @@
 #include "core/globals.h"
 #include "core/grid_object.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/shape_fence_options.h"
 #include "diagramprograms/shape_fences.h"
 #include "diagramprograms/strat_model.h"
 #include "platform/safe_file_write.h"
@@ -115,14 +117,21 @@ struct ShapeFences : unit_grids_test::UnitGridsFixture {
         std::error_code ec;
         return fs::exists(file, ec);
     }
+    // STRAT_EFENCE with its options read as its command reads them.
+    io_error efence()
+    {
+        e2_object e2;
+        return e2.strat_efence(read_strat_efence_options(), context);
+    }
+    collecting_run_context context;
 };
 
 TEST_F(ShapeFences, RecordsRunUnitByUnitWithEveryPanelInOrder)
 {
     for (const int n : {1, 2, 3}) unit_grids(n);
     sql("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (0, 0, 20, 0), (20, 0, 20, 30);");
-    e2_object e2;
-    ASSERT_TRUE(e2.strat_efence());
+    ASSERT_FALSE(efence());
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
     const auto rows = shapefile_test::dbf_rows(base() + ".dbf");
     const std::string p1 = std::string("0.000,0.000 to 20.000,0.000").substr(0, 20);
     const std::string p2 = std::string("20.000,0.000 to 20.000,30.000").substr(0, 20);
@@ -167,8 +176,7 @@ TEST_F(ShapeFences, ShortSegmentsMissingNodesAndAnEmptyFence)
         SCOPED_TRACE(c.name);
         sql("DELETE FROM Fence;");
         if (!c.fence.empty()) sql("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES " + c.fence + ";");
-        e2_object e2;
-        ASSERT_TRUE(e2.strat_efence());
+        ASSERT_FALSE(efence());
         const auto rings = shapefile_test::rings(base() + ".shp");
         std::vector<std::size_t> sizes;
         for (const auto& r : rings) {
@@ -185,8 +193,7 @@ TEST_F(ShapeFences, ShortSegmentsMissingNodesAndAnEmptyFence)
     // The short segment's ring, vertex by vertex.
     sql("DELETE FROM Fence;");
     sql("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (0, 10, 3, 14);");
-    e2_object e2;
-    ASSERT_TRUE(e2.strat_efence());
+    ASSERT_FALSE(efence());
     const auto ring = shapefile_test::rings(base() + ".shp").at(0);
     const std::vector<std::vector<double>> expected = {{0, 10, 90}, {3, 14, 90}, {3, 14, 85}, {0, 10, 85}, {0, 10, 90}};
     for (std::size_t k = 0; k < 5; ++k)
@@ -221,8 +228,7 @@ TEST_F(ShapeFences, MissingUnitGridsAskWithRemindersAndCancelWritesNoShapefile)
         batch_mode = c.batch;
         message_scope scope(message_scope::batch_rule::collect_in_batch_mode);
         scope.answer = c.answer;
-        e2_object e2;
-        EXPECT_EQ(e2.strat_efence(), c.written);
+        EXPECT_EQ(!efence().failed(), c.written);
         batch_mode = false;
         ASSERT_EQ(scope.questions.size(), c.questions);
         if (c.questions > 0) {
@@ -240,6 +246,22 @@ TEST_F(ShapeFences, MissingUnitGridsAskWithRemindersAndCancelWritesNoShapefile)
     }
 }
 
+TEST_F(ShapeFences, AShapefileThatCannotBeWrittenIsTheFailureForTheCommandToShow)
+{
+    unit_grids(1);
+    sql("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (0, 0, 20, 0);");
+    const std::string shapes = (fs::path(folder()) / "no_folder" / "panels.shp").string();
+    settings_store->write_string("STRAT_EFENCE", "ESRI_FILE", shapes);
+    message_scope scope;
+    const io_error e = efence();
+    ASSERT_TRUE(e.failed());
+    EXPECT_NE(e.text.find("panels"), std::string::npos) << e.text;
+    // Told once, by the command: neither the context nor a box has it.
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
+    for (const auto& m : scope.messages) EXPECT_EQ(m.second.find("panels"), std::string::npos) << m.second;
+    EXPECT_FALSE(exists(fs::path(shapes).parent_path().string()));
+}
+
 TEST_F(ShapeFences, GridsThatVanishedAreWarnedAboutAndAnOlderSetStaysWhenAListIsBad)
 {
     unit_grids(1);
@@ -252,12 +274,12 @@ TEST_F(ShapeFences, GridsThatVanishedAreWarnedAboutAndAnOlderSetStaysWhenAListIs
                                                             strat_model_builder::unit_grid_file("U1", "Base")}})),
               "");
     ASSERT_EQ(write_file_safely(panel_list, panel_list_text({{"P", 0, 0, 20, 0}})), "");
-    {
-        e2_object e2;
-        ASSERT_NE(g_e1_instance, nullptr);
-        ASSERT_TRUE(g_e1_instance->write_grid_fence_shapes(grid_list, panel_list, shape_file(), 0));
-    }
-    EXPECT_TRUE(status_shows("Warning: " + gone + " does not exist."));
+    ASSERT_FALSE(e1_object().write_grid_fence_shapes(grid_list, panel_list, shape_file(), 0, context));
+    EXPECT_EQ(context.texts(report_severity::status),
+              (std::vector<std::string>{"Creating Dbf fields.", "Creating Shape files - " + shape_file(),
+                                        "Opening grid list (" + grid_list + ") ...",
+                                        "Warning: " + gone + " does not exist.",
+                                        "Opening endpoint list (" + panel_list + ") ..."}));
     EXPECT_EQ(shapefile_test::dbf_rows(base() + ".dbf"), (std::vector<std::vector<std::string>>{{"P", "U1_Top"}}));
 
     // A panel list cut short is an error naming it, and the set written
@@ -265,12 +287,9 @@ TEST_F(ShapeFences, GridsThatVanishedAreWarnedAboutAndAnOlderSetStaysWhenAListIs
     const std::string before = test_env::read_file(base() + ".shp");
     ASSERT_EQ(write_file_safely(panel_list, "P\r\n0\r\n"), "");
     message_scope scope;
-    {
-        e2_object e2;
-        EXPECT_FALSE(g_e1_instance->write_grid_fence_shapes(grid_list, panel_list, shape_file(), 0));
-    }
-    ASSERT_EQ(scope.messages.size(), 1u);
-    EXPECT_EQ(scope.messages[0].second, panel_list + ", line 2: the panel record is cut short.");
+    EXPECT_EQ(e1_object().write_grid_fence_shapes(grid_list, panel_list, shape_file(), 0, context).text,
+              panel_list + ", line 2: the panel record is cut short.");
+    EXPECT_TRUE(scope.messages.empty()) << "the command shows the failure";
     EXPECT_EQ(test_env::read_file(base() + ".shp"), before);
     for (const auto& entry : fs::directory_iterator(folder()))
         EXPECT_EQ(entry.path().filename().string().find("ovtmp"), std::string::npos) << entry.path();

@@ -189,26 +189,31 @@ class ContactSections(FixtureProjectRuns, unittest.TestCase):
 
     def test_a_missing_point_table_or_shapefile_folder_fails_the_line(self):
         """LOG_SECTION whose section comes from a point table that is not
-        there, and STRAT_EXFENCE whose shapefile's folder is not there, make
-        nothing: each fails its line with a message naming the file, the
-        later line still runs, and the /HIDE run ends with status 1."""
+        there, and STRAT_EXFENCE and STRAT_EFENCE whose shapefile's folder is
+        not there, make nothing: each fails its line with a message naming
+        the file, the later lines still run, and the /HIDE run ends with
+        status 1."""
         self.run_fixture_commands([], timeout=110)
         missing = os.path.join(self.runs, "gone.tab")
         self.replace_settings_line("XY_TABLE", missing)
         plot = os.path.join(self.runs, "logs.vs6")
         shapes = os.path.join(self.runs, "no_folder", "contacts.shp")
+        panels = os.path.join(self.runs, "no_folder", "panels.shp")
         log = self.run_fixture_commands([
             "DEFINE: FENCELOC STYLE 3", "DEFINE: FENCELOC SHOW_MAP no", "DEFINE: PROFILE_MAP INCLUDE no",
             "DEFINE: GENERAL 2D_OUTPUT " + plot, "EXECUTE: LOG_SECTION",
             "DEFINE: FENCELOC STYLE 1",
             "DEFINE: STRAT_EXFENCE ESRI_FILE " + shapes, "EXECUTE: STRAT_EXFENCE",
+            "DEFINE: STRAT_EFENCE ESRI_FILE " + panels, "EXECUTE: STRAT_EFENCE",
         ], make_project=False, timeout=110, line_fails=True)
         self.assertTrue(any(line.startswith("ERROR: ") and missing in line for line in log), log)
         self.assertTrue(any(line.startswith("ERROR: ") and "contacts" in line for line in log), log)
+        self.assertTrue(any(line.startswith("ERROR: ") and "panels" in line for line in log), log)
         failed = [line for line in log if line.startswith("<<KCL>>EXECUTE: ") and line.endswith(" failed.")]
-        self.assertEqual(len(failed), 2, log)
+        self.assertEqual(len(failed), 3, log)
         self.assertTrue(failed[0].startswith("<<KCL>>EXECUTE: LOG_SECTION in line "), log)
         self.assertTrue(failed[1].startswith("<<KCL>>EXECUTE: STRAT_EXFENCE in line "), log)
+        self.assertTrue(failed[2].startswith("<<KCL>>EXECUTE: STRAT_EFENCE in line "), log)
         self.assertFalse(os.path.exists(plot), log)
         self.assertFalse(os.path.exists(os.path.dirname(shapes)), log)
 
