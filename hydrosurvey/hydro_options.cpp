@@ -8,6 +8,15 @@
 
 namespace {
 
+// The options of one table, a row without a section read from `section`.
+template <class O, std::size_t N>
+O read_table(const option_field<O> (&fields)[N], const std::string& section = {})
+{
+    O o;
+    read_options(o, fields, section);
+    return o;
+}
+
 // The rows of `endings` for one stem.
 template <class O, std::size_t N>
 generated_option_fields<O> stemmed_rows(const char* stem, const option_field<O> (&endings)[N])
@@ -443,12 +452,7 @@ const option_table_registration hydrosurvey_tables("hydrosurvey", [] {
 
 } // namespace
 
-seismic_map_options read_seismic_map_options()
-{
-    seismic_map_options o;
-    read_options(o, seismic_map_fields);
-    return o;
-}
+seismic_map_options read_seismic_map_options() { return read_table(seismic_map_fields); }
 
 hydrograph_options read_hydrograph_options()
 {
@@ -461,49 +465,23 @@ hydrograph_options read_hydrograph_options()
     return o;
 }
 
-xy_setup_options read_xy_setup_options()
-{
-    xy_setup_options o;
-    read_options(o, xy_setup_fields);
-    return o;
-}
+xy_setup_options read_xy_setup_options() { return read_table(xy_setup_fields); }
 
-shotpoint_options read_shotpoint_options()
-{
-    shotpoint_options o;
-    read_options(o, shotpoint_fields);
-    return o;
-}
+shotpoint_options read_shotpoint_options() { return read_table(shotpoint_fields); }
 
-time_merge_options read_time_merge_options()
-{
-    time_merge_options o;
-    read_options(o, time_merge_fields);
-    return o;
-}
+time_merge_options read_time_merge_options() { return read_table(time_merge_fields); }
 
-tri_survey_options read_tri_survey_options()
-{
-    tri_survey_options o;
-    read_options(o, tri_survey_fields);
-    return o;
-}
+tri_survey_options read_tri_survey_options() { return read_table(tri_survey_fields); }
 
 land_limits read_land_limits()
 {
-    land_limit_settings s;
-    read_options(s, land_limit_fields);
+    const land_limit_settings s = read_table(land_limit_fields);
     auto signed_limit = [](int32_t value, bool negative) { return negative ? -std::abs(value) : std::abs(value); };
     return {signed_limit(s.min_range, s.min_range_west), signed_limit(s.max_range, s.max_range_west),
             signed_limit(s.min_township, s.min_township_south), signed_limit(s.max_township, s.max_township_south)};
 }
 
-spot_options read_spot_options(const std::string& section)
-{
-    spot_options o;
-    read_options(o, spot_fields, section);
-    return o;
-}
+spot_options read_spot_options(const std::string& section) { return read_table(spot_fields, section); }
 
 spot_columns read_spot_columns()
 {
@@ -515,12 +493,7 @@ spot_columns read_spot_columns()
 
 spot_run_options read_spot_run_options() { return {read_spot_options("SPOT"), read_spot_columns()}; }
 
-utm_options read_utm_options()
-{
-    utm_options o;
-    read_options(o, utm_fields);
-    return o;
-}
+utm_options read_utm_options() { return read_table(utm_fields); }
 
 land_map_options read_land_map_options()
 {
@@ -565,12 +538,7 @@ survey_options read_survey_options()
     return o;
 }
 
-survey_2d_options read_survey_2d_options()
-{
-    survey_2d_options o;
-    read_options(o, survey_2d_fields);
-    return o;
-}
+survey_2d_options read_survey_2d_options() { return read_table(survey_2d_fields); }
 
 survey_3d_options read_survey_3d_options()
 {
@@ -581,9 +549,4 @@ survey_3d_options read_survey_3d_options()
     return o;
 }
 
-drawdown_grid_options read_drawdown_grid_options()
-{
-    drawdown_grid_options o;
-    read_options(o, drawdown_grid_fields);
-    return o;
-}
+drawdown_grid_options read_drawdown_grid_options() { return read_table(drawdown_grid_fields); }

@@ -332,20 +332,18 @@ io_error run_lon_lat_to_utm_boreholes(const utm_options& o, run_context& context
 
 void register_land_spot_routines()
 {
-    register_routine(routine::run_spot_points,
-                     [](const spot_run_options& options, datasheet_grid& grid, run_context& context) {
-                         const io_error failure =
-                             spot_points_from_land_grid(grid, options.spot, options.columns, context).error;
-                         grid.Tag = 1;
-                         return failure;
-                     });
-    register_routine(routine::run_spot_lease,
-                     [](const spot_run_options& options, datasheet_grid& grid, run_context& context) {
-                         const io_error failure =
-                             spot_lease_from_land_grid(grid, options.spot, options.columns, context).error;
-                         grid.Tag = 1;
-                         return failure;
-                     });
+    // The rows of the datasheet spotted by one of the two locators; the
+    // datasheet counts as changed either way.
+    using spotter = io_result<int> (*)(datasheet_grid&, const spot_options&, const spot_columns&, run_context&);
+    const auto spot_rows = [](spotter spot) {
+        return [spot](const spot_run_options& options, datasheet_grid& grid, run_context& context) {
+            const io_error failure = spot(grid, options.spot, options.columns, context).error;
+            grid.Tag = 1;
+            return failure;
+        };
+    };
+    register_routine(routine::run_spot_points, spot_rows(spot_points_from_land_grid));
+    register_routine(routine::run_spot_lease, spot_rows(spot_lease_from_land_grid));
     register_routine(routine::locate_boreholes_from_land_grid, locate_boreholes_from_land_grid);
     register_routine(routine::run_lon_lat_to_utm_boreholes, run_lon_lat_to_utm_boreholes);
 }
