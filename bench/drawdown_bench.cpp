@@ -25,6 +25,7 @@
 #include "core/variable_table.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
+#include "core/run_context.h"
 #include "hydrosurvey/drawdown.h"
 
 namespace {
@@ -62,7 +63,7 @@ void BM_drawdown_grid_500x500_100_wells(benchmark::State& state)
     const std::string grid_file = folder + "drawdown.grd";
 
     // Wells off the nodes (the nodes fall on whole multiples of 10), imperial.
-    drawdown_object d;
+    drawdown_object d(drawdown_grid_options{}, program_run_context());
     d.imperial = true;
     d.output_file = grid_file;
     std::mt19937 random(23);

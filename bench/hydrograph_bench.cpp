@@ -16,6 +16,7 @@
 #include "core/settings_store.h"
 #include "core/variable_table.h"
 #include "core/datasheet_grid.h"
+#include "core/run_context.h"
 #include "hydrosurvey/hydrograph.h"
 
 namespace {
@@ -53,7 +54,8 @@ void BM_hydrograph_million_records(benchmark::State& state)
                                  std::to_string(hour % 24 / 10) + std::to_string(hour % 24 % 10) + ":00:00");
         grid.SetCell(2, row, std::to_string(100 + std::lround(10 * std::sin(hour / 500.0))));
     }
-    for (auto _ : state) run_hydrograph(grid);
+    const hydrograph_options options = read_hydrograph_options();
+    for (auto _ : state) run_hydrograph(options, grid, program_run_context());
     state.SetItemsProcessed(state.iterations() * n);
     std::filesystem::remove_all(folder);
 }

@@ -14,6 +14,7 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
+#include "core/run_context.h"
 #include "hydrosurvey/survey.h"
 #include "hydrosurvey/survey_setup.h"
 
@@ -49,7 +50,7 @@ void BM_traverse_1000000_shots(benchmark::State& state)
     o.from_description = o.to_description = 10;
     for (int& p : o.panel) p = 10;
     for (auto _ : state) {
-        survey_object s(grid, o);
+        survey_object s(grid, o, program_run_context());
         s.allocate_stations();
         s.load_control_points();
         s.read_station_descriptions();
@@ -80,7 +81,7 @@ void BM_time_merge_1000000_rows_100000_fixes(benchmark::State& state)
         grid.SetCell(1, row, text);
     }
     for (auto _ : state) {
-        const io_result<int> merged = time_merge_file(grid, fixes, {1, 2, 3, 2, 0, 0, 0});
+        const io_result<int> merged = time_merge_file(grid, fixes, {1, 2, 3, 2, 0, 0, 0, ""}, program_run_context());
         benchmark::DoNotOptimize(merged.value);
         if (merged.value < 999000) state.SkipWithError("rows were left without a position");
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "core/run_context.h"
 #include "hydrosurvey/drawdown.h"
 #include "hydrosurvey/hydrochem.h"
 #include "hydrosurvey/hydrograph.h"
@@ -18,21 +19,44 @@ namespace R = routine;
 
 namespace {
 
+// A program with the options its reader gives as the command starts; its
+// failure fails the command.
+template <class Options>
+command_routine hydro_command(const R::hydro_routine<Options>& id, Options (*read)())
+{
+    return [id, read](const command_call& c) {
+        if (!c.require(id)) return false;
+        return take_shown_outcome(c(id, read(), program_run_context()));
+    };
+}
+
+// A program over the utilities datasheet with the options its reader
+// gives as the command starts; its failure fails the command.
+template <class Options>
+command_routine hydro_grid_command(const R::hydro_grid_routine<Options>& id, Options (*read)())
+{
+    return [id, read](const command_call& c) {
+        if (!c.require(id, R::TQU::Grid)) return false;
+        return take_shown_outcome(c(id, read(), c.grid(), program_run_context()));
+    };
+}
+
+// The survey commands read SURVEY and the options of their plan or scene.
+survey_run_options read_survey_xyz_options() { return {read_survey_options(), {}, {}}; }
+survey_run_options read_survey_plan_options() { return {read_survey_options(), read_survey_2d_options(), {}}; }
+survey_run_options read_survey_scene_options() { return {read_survey_options(), {}, read_survey_3d_options()}; }
+
+spot_options read_spot_wells_options() { return read_spot_options("SPOT_WELLS"); }
+
+// The datasheet counts as modified also after a failed merge, which may
+// have placed some of its rows.
 bool branch_time_merge(const command_call& c)
 {
     if (!c.require(R::time_merge_positions, R::TQU::Grid, R::TQU::set_modified_flag)) return false;
-    const std::string file = c.s("TIME_COORD_FILE");
-    const int time_column = c.i("TIME_COLUMN");
-    const int x_column = c.i("X_COLUMN");
-    const int y_column = c.i("Y_COLUMN");
-    const int decimals = c.i("DECIMALS");
-    const int hours = c.i("HOUR_OFFSET");
-    const int minutes = c.i("MINUTE_OFFSET");
-    const double seconds = c.r("SECOND_OFFSET");
-    c(R::time_merge_positions, file, time_column, x_column, y_column, decimals, hours, minutes, seconds,
-      c.grid());
+    const bool done = take_shown_outcome(c(R::time_merge_positions, read_time_merge_options(), c.grid(),
+                                           program_run_context()));
     c(R::TQU::set_modified_flag, 1);
-    return true;
+    return done;
 }
 
 } // namespace
@@ -50,26 +74,26 @@ void register_hydrosurvey_commands()
     register_survey_setup_routines();
     register_command_routines({
         {"DRAWDOWN_CALC", plain_command(R::drawdown_calculator)},
-        {"DRAWDOWN_GRID", grid_command(R::run_drawdown_grid)},
+        {"DRAWDOWN_GRID", hydro_grid_command(R::run_drawdown_grid, read_drawdown_grid_options)},
         {"DRAWDOWN_KT3D", grid_command(R::run_drawdown_kt3d)},
-        {"HYDROGRAPH", grid_command(R::run_hydrograph)},
-        {"IONBAL", grid_command(R::ion_balance)},
-        {"LEASE_MAP", grid_command(R::run_lease_map)},
-        {"LON_LAT_TO_UTM_BOREHOLES", plain_command(R::run_lon_lat_to_utm_boreholes)},
-        {"PIPER", grid_command(R::run_piper_diagram)},
-        {"SECTION_MAP", grid_command(R::run_section_map)},
-        {"SEISMAP", grid_command(R::run_seismic_map)},
-        {"SHOTPOINTS", grid_command(R::run_shotpoints)},
-        {"SPOT_LEASE", grid_command(R::run_spot_lease)},
-        {"SPOT_POINTS", grid_command(R::run_spot_points)},
-        {"SPOT_WELLS", plain_command(R::locate_boreholes_from_land_grid)},
-        {"STIFF", grid_command(R::run_stiff_diagrams)},
-        {"SURVEY_2D", grid_command(R::run_survey_2d)},
-        {"SURVEY_3D", grid_command(R::run_survey_3d)},
-        {"SURVEY2XYZ", grid_command(R::run_survey_to_xyz)},
-        {"TDS", grid_command(R::total_dissolved_solids)},
+        {"HYDROGRAPH", hydro_grid_command(R::run_hydrograph, read_hydrograph_options)},
+        {"IONBAL", hydro_grid_command(R::ion_balance, read_hydrochem_options)},
+        {"LEASE_MAP", hydro_grid_command(R::run_lease_map, read_lease_map_options)},
+        {"LON_LAT_TO_UTM_BOREHOLES", hydro_command(R::run_lon_lat_to_utm_boreholes, read_utm_options)},
+        {"PIPER", hydro_grid_command(R::run_piper_diagram, read_hydrochem_options)},
+        {"SECTION_MAP", hydro_grid_command(R::run_section_map, read_land_map_options)},
+        {"SEISMAP", hydro_grid_command(R::run_seismic_map, read_seismic_map_options)},
+        {"SHOTPOINTS", hydro_grid_command(R::run_shotpoints, read_shotpoint_options)},
+        {"SPOT_LEASE", hydro_grid_command(R::run_spot_lease, read_spot_run_options)},
+        {"SPOT_POINTS", hydro_grid_command(R::run_spot_points, read_spot_run_options)},
+        {"SPOT_WELLS", hydro_command(R::locate_boreholes_from_land_grid, read_spot_wells_options)},
+        {"STIFF", hydro_grid_command(R::run_stiff_diagrams, read_hydrochem_options)},
+        {"SURVEY_2D", hydro_grid_command(R::run_survey_2d, read_survey_plan_options)},
+        {"SURVEY_3D", hydro_grid_command(R::run_survey_3d, read_survey_scene_options)},
+        {"SURVEY2XYZ", hydro_grid_command(R::run_survey_to_xyz, read_survey_xyz_options)},
+        {"TDS", hydro_grid_command(R::total_dissolved_solids, read_hydrochem_options)},
         {"TIME_MERGE", branch_time_merge},
-        {"TRISURV", grid_command(R::run_tri_survey)},
-        {"XY_SETUP", grid_command(R::survey_xy_setup)},
+        {"TRISURV", hydro_grid_command(R::run_tri_survey, read_tri_survey_options)},
+        {"XY_SETUP", hydro_grid_command(R::survey_xy_setup, read_xy_setup_options)},
     });
 }

@@ -15,6 +15,7 @@
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
@@ -84,10 +85,12 @@ theis_status drawdown_value(double& drawdown, double x, double y, double well_x,
     return theis_status::ok;
 }
 
-void show_theis_failure(theis_status s)
+// Error 256 is a numbered error screen, which the run context has no form
+// for; the power-limit message goes to the context.
+void show_theis_failure(theis_status s, run_context& context)
 {
     if (s == theis_status::zero_u) show_error_screen(256, "");
-    if (s == theis_status::zero_u || s == theis_status::power_limit) message_box(dialog_kind::error, power_limit_text);
+    if (s == theis_status::zero_u || s == theis_status::power_limit) context.error(power_limit_text);
 }
 
 constexpr double feet_per_metre = 3.2808333333333333;
@@ -116,7 +119,7 @@ long double theis_well_function(long double u, bool& failed)
     long double w = 0;
     const theis_status s = well_function_value(u, w);
     if (s != theis_status::ok) {
-        show_theis_failure(s);
+        show_theis_failure(s, program_run_context());
         failed = true;
     }
     return w;
@@ -128,7 +131,7 @@ bool theis_drawdown(double& drawdown, double x, double y, double well_x, double 
 {
     const theis_status s = drawdown_value(drawdown, x, y, well_x, well_y, well_radius, pumping_rate,
                                           transmissivity_x, transmissivity_y, storativity, thickness, duration);
-    show_theis_failure(s);
+    show_theis_failure(s, program_run_context());
     return s == theis_status::ok;
 }
 
@@ -292,44 +295,29 @@ void run_drawdown_calc()
 
 // ---- The drawdown grid ----
 
-drawdown_object::drawdown_object()
+drawdown_object::drawdown_object(const drawdown_grid_options& options, run_context& context)
+    : drawdown_grid_options(options), context_(context)
 {
-    const std::string s = "DRAWDOWN_SURFACE";
-    x_column = read_setting_integer(s, "X_COLUMN");
-    y_column = read_setting_integer(s, "Y_COLUMN");
-    z_column = read_setting_integer(s, "Z_COLUMN");
-    rate_column = read_setting_integer(s, "RATE_COLUMN");
-    radius_column = read_setting_integer(s, "RADIUS_COLUMN");
-    transmissivity_column = read_setting_integer(s, "TRANSMISSIVITY_COLUMN");
-    storativity_column = read_setting_integer(s, "STORATIVITY_COLUMN");
-    thickness_column = read_setting_integer(s, "THICKNESS_COLUMN");
-    duration_column = read_setting_integer(s, "DURATION_COLUMN");
-    imperial = read_setting_boolean(s, "IMPERIAL_UNITS");
-    output_file = read_setting_string(s, "OUTPUT_FILE");
 }
 
-void drawdown_object::run(datasheet_grid& grid)
+io_error drawdown_object::run(datasheet_grid& grid)
 {
-    if (output_file.empty()) {
-        message_box(dialog_kind::error, "Error: The name of the grid model that is to be created is blank.  Please "
-                                        "specify a name for the grid model to be created and try again.");
-        return;
-    }
-    if (!extract_wells(grid)) return;
+    if (output_file.empty())
+        return {io_error_code::bad_value, "Error: The name of the grid model that is to be created is blank.  Please "
+                                          "specify a name for the grid model to be created and try again."};
+    if (!extract_wells(grid)) return told_failure();
     if (!set_grid_extent()) {
         wells.clear();
-        return;
+        return told_failure();
     }
-    if (compute_grid()) {
-        wells.clear();
-        status_done();
-        draw_map(grid);
-    }
+    if (!compute_grid()) return told_failure();
+    wells.clear();
+    return draw_map(grid);
 }
 
 bool drawdown_object::extract_wells(datasheet_grid& grid)
 {
-    status_message("Extracting data from spreadsheet into memory stream ...");
+    context_.status("Extracting data from spreadsheet into memory stream ...");
     begin_busy();
     wells.clear();
     well_rows.clear();
@@ -355,9 +343,7 @@ bool drawdown_object::extract_wells(datasheet_grid& grid)
     }
     end_busy();
     if (wells.empty()) {
-        message_box(dialog_kind::error, "Not enough readable data has been found.\rThis program requires at least 1 "
-                                        "well.");
-        status_done();
+        context_.error("Not enough readable data has been found.\rThis program requires at least 1 well.");
         return false;
     }
     return true;
@@ -372,15 +358,13 @@ bool drawdown_object::set_grid_extent()
 
 bool drawdown_object::compute_grid()
 {
-    status_message("Performing Theis calculations for each node ...");
+    context_.status("Performing Theis calculations for each node ...");
     // A well that can give no drawdown is named, not a silent end.
     for (size_t k = 0; k < wells.size(); ++k) {
         const drawdown_well& w = wells[k];
         if (theis_products_negligible(w.transmissivity, w.transmissivity, w.duration)) {
-            message_box(dialog_kind::error, "The transmissivity or the pumping duration of the well of row " +
-                                                int_to_text(well_rows[k]) +
-                                                " is too small to give a drawdown. No grid model is made.");
-            status_done();
+            context_.error("The transmissivity or the pumping duration of the well of row " +
+                           int_to_text(well_rows[k]) + " is too small to give a drawdown. No grid model is made.");
             return false;
         }
     }
@@ -438,55 +422,52 @@ bool drawdown_object::compute_grid()
         }
         // The status line belongs to the thread that started the run.
         const int done = done_columns.fetch_add(1) + 1;
-        if (omp_get_thread_num() == 0) status_progress(static_cast<double>(done) / ncols);
+        if (omp_get_thread_num() == 0) context_.progress(static_cast<double>(done) / ncols);
     }
     if (failure != theis_status::ok) {
-        show_theis_failure(failure);
-        status_done();
+        show_theis_failure(failure, context_);
         return false;
     }
     for (int i = 0; i < ncols; ++i)
         for (int j = 0; j < nrows; ++j) g.set_node(i, j, values[static_cast<size_t>(i)][static_cast<size_t>(j)]);
     if (const io_error e = g.save_to_file(output_file)) {
-        show_io_error(e);
-        status_done();
+        context_.error(e);
         return false;
     }
     return true;
 }
 
-void drawdown_object::draw_map(datasheet_grid& grid) const
+io_error drawdown_object::draw_map(datasheet_grid& grid) const
 {
-    const bool two_d = read_setting_boolean("GRIDMAP", "2D");
+    // The grid map's own options, which depend on the grid just saved.
+    const bool two_d = map_2d == 1;
     grid_map_options o = read_map_options(two_d, output_file);
     o.include_faults = false;
-    o.plot_symbols = read_setting_boolean("SYMAP", "PLOT_SYMBOLS");
-    o.plot_labels = read_setting_boolean("RADLAB", "PLOT_LABELS");
+    o.plot_symbols = plot_symbols;
+    o.plot_labels = plot_labels;
     const io_result<grid_z_range> range = scan_grid_z_range(output_file);
-    if (range.error) {
-        show_io_error(range.error);
-        return;
-    }
+    if (range.error) return range.error;
     if (std::fabs(range.value.zmax - range.value.zmin) < 1e-6) {
+        // A captioned message, which the run context has no form for.
         message_dialog(dialog_kind::error, "Sorry ... There is nothing to map (surface is horizontal plane).",
                        dialog_button::ok, dialog_result::ok, std::nullopt, "ERROR: Nothing To Map");
-        return;
+        return {};
     }
     grid_based_map_object map;
     map.z_min = range.value.zmin;
     map.z_max = range.value.zmax;
-    if (!map.confirm_contours(two_d)) return;
-    map.make_map(&grid, o);
+    if (!map.confirm_contours(two_d)) return {};
+    return map.make_map(&grid, o) ? io_error{} : told_failure();
 }
 
-void run_drawdown_grid(datasheet_grid& grid)
+io_error run_drawdown_grid(const drawdown_grid_options& options, datasheet_grid& grid, run_context& context)
 {
-    drawdown_object d;
-    d.run(grid);
+    drawdown_object d(options, context);
+    return d.run(grid);
 }
 
 void register_drawdown_routines()
 {
     register_routine(routine::drawdown_calculator, [] { run_drawdown_calc(); });
-    register_routine(routine::run_drawdown_grid, [](datasheet_grid& grid) { run_drawdown_grid(grid); });
+    register_routine(routine::run_drawdown_grid, run_drawdown_grid);
 }

@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
+#include "hydrosurvey/hydro_options.h"
+
 class datasheet_grid;
+class run_context;
 
 // W(u) in extended precision by the two closed approximations (u < 1 and
 // u >= 1). u = 0 shows error 256 and fails; u above 11356 shows the
@@ -64,7 +68,8 @@ private:
 };
 
 // Shows the form over the calculator, modally; the user interface fills
-// it at start-up.
+// it at start-up. The call goes up because the form is a widget of
+// hydrosurvey/ui, which this library does not link.
 struct drawdown_services {
     std::function<void(drawdown_calculator& calculator)> show_form;
 };
@@ -84,27 +89,27 @@ static_assert(sizeof(drawdown_well) == 72);
 // DRAWDOWN_GRID's engine: the wells of the datasheet, the static level
 // by inverse squared distance plus every well's Theis drawdown at each
 // node, saved to OUTPUT_FILE and mapped.
-class drawdown_object {
+class drawdown_object : public drawdown_grid_options {
 public:
-    // Reads section DRAWDOWN_SURFACE.
-    drawdown_object();
+    // What the object has to say goes to the context.
+    drawdown_object(const drawdown_grid_options& options, run_context& context);
 
-    void run(datasheet_grid& grid);
+    // A failure, told through the context, when no grid model is made or
+    // the map cannot be drawn.
+    io_error run(datasheet_grid& grid);
     bool extract_wells(datasheet_grid& grid);
     bool set_grid_extent();
     bool compute_grid();
-    void draw_map(datasheet_grid& grid) const;
-
-    int x_column = 0, y_column = 0, z_column = 0, rate_column = 0, radius_column = 0, transmissivity_column = 0,
-        storativity_column = 0, thickness_column = 0, duration_column = 0;
-    bool imperial = true;
-    std::string output_file;
+    io_error draw_map(datasheet_grid& grid) const;
 
     std::vector<drawdown_well> wells;
     std::vector<int> well_rows;  // the datasheet row of each well
     double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+
+private:
+    run_context& context_;
 };
 
-void run_drawdown_grid(datasheet_grid& grid);
+io_error run_drawdown_grid(const drawdown_grid_options& options, datasheet_grid& grid, run_context& context);
 
 void register_drawdown_routines();

@@ -14,8 +14,7 @@
 #include "core/geometry.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "hydrosurvey/routine_ids.h"
 #include "plotfile/diagram_writer.h"
@@ -244,87 +243,10 @@ bool piper_diamond_point(double cation_x, double cation_y, double anion_x, doubl
     return segment_intersection(x, y, cation_x, cation_y, x2, y2, x3, y3, x4, y4);
 }
 
-hydrochem_object::hydrochem_object(datasheet_grid& grid) : grid_(grid)
+hydrochem_object::hydrochem_object(datasheet_grid& grid, const hydrochem_options& options, run_context& context)
+    : options(options.columns), piper_options(options.piper), stiff_options(options.stiff), grid_(grid),
+      context_(context)
 {
-    const std::string h = "HYDROCHEM";
-    options.id_column = read_setting_integer(h, "ID_COLUMN");
-    options.symbol_column = read_setting_integer(h, "SYMBOL_COLUMN");
-    const char* majors[8] = {"NA", "K", "CA", "MG", "CL", "HCO3", "CO3", "SO4"};
-    for (int i = 0; i < 8; ++i) options.major_columns[i] = read_setting_integer(h, std::string(majors[i]) + "_COLUMN");
-    for (int i = 0; i < 8; ++i) {
-        const std::string kind = i < 4 ? "CATION_" : "ANION_";
-        const std::string letter(1, static_cast<char>('A' + i % 4));
-        options.extra[i] = {read_setting_boolean(h, "INCLUDE_" + kind + letter),
-                            read_setting_integer(h, kind + letter + "_COLUMN"),
-                            read_setting_real(h, kind + letter + "_FACTOR")};
-    }
-    options.ionbal_column = read_setting_integer("IONBAL", "OUTPUT_COLUMN");
-    options.tds_column = read_setting_integer("TDS", "OUTPUT_COLUMN");
-
-    const std::string p = "PIPER";
-    piper_settings& o = piper_options;
-    o.point_size = read_setting_real(p, "POINT_SIZE");
-    o.label_size = read_setting_real(p, "LABEL_SIZE");
-    o.circle_scaler = read_setting_real(p, "CIRCLE_SCALER");
-    o.plot_minors = read_setting_boolean(p, "PLOT_MINORS");
-    o.minor_spacing = read_setting_real(p, "MINOR_SPACING");
-    read_setting_line_type(p, "MINOR_LTYPE", o.minor_ltype);
-    o.plot_majors = read_setting_boolean(p, "PLOT_MAJORS");
-    o.major_spacing = read_setting_real(p, "MAJOR_SPACING");
-    read_setting_line_type(p, "MAJOR_LTYPE", o.major_ltype);
-    o.primary_title = read_setting_string(p, "PRIMARY_TITLE");
-    o.primary_colour = read_setting_integer(p, "PRIMARY_COLOR");
-    o.secondary_title = read_setting_string(p, "SECONDARY_TITLE");
-    o.secondary_colour = read_setting_integer(p, "SECONDARY_COLOR");
-    o.axis_titles = read_setting_boolean(p, "PLOT_AXIS_TITLES");
-    o.axis_title_colour = read_setting_integer(p, "AXIS_TITLE_COLOR");
-    o.axis_labels = read_setting_boolean(p, "PLOT_AXIS_LABELS");
-    o.axis_label_colour = read_setting_integer(p, "AXIS_LABEL_COLOR");
-    o.scalebar = read_setting_boolean(p, "PLOT_SCALEBAR");
-    o.scalebar_colour = read_setting_integer(p, "SCALEBAR_COLOR");
-    o.circles = read_setting_boolean(p, "PLOT_CIRCLES");
-    read_setting_line_type(p, "CIRCLE_LTYPE", o.circle_ltype);
-    o.points = read_setting_boolean(p, "PLOT_POINTS");
-    o.labels = read_setting_boolean(p, "PLOT_LABELS");
-    o.label_colour = read_setting_integer(p, "LABEL_COLOR");
-    o.index = read_setting_boolean(p, "PLOT_INDEX");
-    o.border = read_setting_boolean(p, "PLOT_BORDER");
-    read_setting_line_type(p, "BORDER_LTYPE", o.border_ltype);
-
-    const std::string t = "STIFF";
-    stiff_settings& st = stiff_options;
-    st.polygons_per_page = read_setting_integer(t, "POLYGONS_PER_PAGE");
-    st.multipage_warning = read_setting_boolean(t, "MULTIPAGE_WARNING");
-    st.primary_title = read_setting_string(t, "PRIMARY_TITLE");
-    st.secondary_title = read_setting_string(t, "SECONDARY_TITLE");
-    st.primary_colour = read_setting_integer(t, "PRIMARY_COLOR");
-    st.secondary_colour = read_setting_integer(t, "SECONDARY_COLOR");
-    st.column_titles = read_setting_boolean(t, "PLOT_COLUMN_TITLES");
-    st.column_title_colour = read_setting_integer(t, "COLUMN_TITLE_COLOR");
-    st.left_title = read_setting_string(t, "LEFT_TITLE");
-    st.center_title = read_setting_string(t, "CENTER_TITLE");
-    st.right_title = read_setting_string(t, "RIGHT_TITLE");
-    st.hor_axis = read_setting_boolean(t, "PLOT_HOR_AXIS");
-    st.hor_axis_colour = read_setting_integer(t, "HOR_AXIS_COLOR");
-    st.vert_axis = read_setting_boolean(t, "PLOT_VERT_AXIS");
-    st.vert_axis_colour = read_setting_integer(t, "VERT_AXIS_COLOR");
-    st.points = read_setting_boolean(t, "PLOT_POINTS");
-    st.point_colour = read_setting_integer(t, "POINT_COLOR");
-    st.labels = read_setting_boolean(t, "PLOT_LABELS");
-    st.label_colour = read_setting_integer(t, "LABEL_COLOR");
-    st.ids = read_setting_boolean(t, "PLOT_IDS");
-    st.id_colour = read_setting_integer(t, "ID_COLOR");
-    st.center_ids = read_setting_boolean(t, "CENTER_IDS");
-    st.fill = read_setting_boolean(t, "FILL_POLYGONS");
-    st.monochrome = read_setting_boolean(t, "MONOCHROME_POLYGONS");
-    st.polygon_colour = read_setting_integer(t, "POLYGON_COLOR");
-    st.label_increments = read_setting_real(t, "LABEL_INCREMENTS");
-    st.autoscale = read_setting_boolean(t, "AUTOSCALE");
-    st.equiscale = read_setting_boolean(t, "EQUISCALE");
-    st.cation_max = read_setting_real(t, "CATION_MAX");
-    st.anion_max = read_setting_real(t, "ANION_MAX");
-    st.scaler = read_setting_real(t, "SCALER");
-    st.point_spacing = read_setting_real(t, "POINT_SPACING");
 }
 
 hydrochem_object::~hydrochem_object() { delete_file(); }
@@ -337,16 +259,13 @@ void hydrochem_object::delete_file()
     file_.clear();
 }
 
-bool hydrochem_object::write_samples(int first_row, int last_row)
+io_error hydrochem_object::write_samples(int first_row, int last_row)
 {
     delete_file();
     file_ = make_temp_file_name("Ion");
-    status_message("Creating \"" + file_ + "\" binary data file ...");
+    context_.status("Creating \"" + file_ + "\" binary data file ...");
     std::ofstream out(file_, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        show_io_error(io_error{io_error_code::cannot_write, "Cannot create the file " + file_ + "."});
-        return false;
-    }
+    if (!out) return {io_error_code::cannot_write, "Cannot create the file " + file_ + "."};
     for (int row = first_row; row <= last_row; ++row) {
         if (!is_sample_row(grid_, row)) continue;
         hydrochem_sample s;
@@ -371,11 +290,8 @@ bool hydrochem_object::write_samples(int first_row, int last_row)
         out.write(reinterpret_cast<const char*>(&s), sizeof s);
     }
     out.close();
-    if (!out) {
-        show_io_error(io_error{io_error_code::cannot_write, "Cannot write the file " + file_ + "."});
-        return false;
-    }
-    return true;
+    if (!out) return {io_error_code::cannot_write, "Cannot write the file " + file_ + "."};
+    return {};
 }
 
 std::vector<hydrochem_sample> hydrochem_object::read_samples() const
@@ -387,13 +303,10 @@ std::vector<hydrochem_sample> hydrochem_object::read_samples() const
     return samples;
 }
 
-void hydrochem_object::write_column(int column, double hydrochem_sample::*value)
+io_error hydrochem_object::write_column(int column, double hydrochem_sample::*value)
 {
-    if (column < 1) {
-        message_box(dialog_kind::error, "The output column must be a datasheet column (1 or more).");
-        return;
-    }
-    if (!write_samples(1, grid_.RowCount() - 1)) return;
+    if (column < 1) return {io_error_code::bad_value, "The output column must be a datasheet column (1 or more)."};
+    if (const io_error written = write_samples(1, grid_.RowCount() - 1)) return written;
     if (column >= grid_.ColCount()) grid_.SetColCount(column + 1);
     for (const hydrochem_sample& s : read_samples()) {
         const double v = s.*value;
@@ -401,12 +314,15 @@ void hydrochem_object::write_column(int column, double hydrochem_sample::*value)
     }
     grid_.Tag = 1;
     delete_file();
-    status_done();
+    return {};
 }
 
-void hydrochem_object::ion_balance() { write_column(options.ionbal_column, &hydrochem_sample::ion_balance); }
+io_error hydrochem_object::ion_balance()
+{
+    return write_column(options.ionbal_column, &hydrochem_sample::ion_balance);
+}
 
-void hydrochem_object::total_dissolved_solids() { write_column(options.tds_column, &hydrochem_sample::tds); }
+io_error hydrochem_object::total_dissolved_solids() { return write_column(options.tds_column, &hydrochem_sample::tds); }
 
 void piper_positions(std::vector<hydrochem_sample>& samples, double circle_scaler, int& not_crossing)
 {
@@ -474,21 +390,21 @@ void piper_frame(diagram_object& plot, const hydrochem_object::piper_settings& o
     }
 }
 
-void hydrochem_object::piper()
+io_error hydrochem_object::piper()
 {
-    if (!write_samples(1, grid_.RowCount() - 1)) return;
+    if (const io_error written = write_samples(1, grid_.RowCount() - 1)) return written;
     piper_settings o = piper_options;
     o.point_size /= 100;
     o.label_size /= 100;
     std::vector<hydrochem_sample> samples = read_samples();
     int not_crossing = 0;
     piper_positions(samples, o.circle_scaler, not_crossing);
-    if (not_crossing > 0) message_box(dialog_kind::error, "ERROR DURING LINE INTERSECTION CALCULATION.");
-    status_message("Plotting annotation ...");
+    if (not_crossing > 0) context_.error("ERROR DURING LINE INTERSECTION CALCULATION.");
+    context_.status("Plotting annotation ...");
     diagram_object plot(1, "Piper");
     piper_frame(plot, o);
     if (o.circles) {
-        status_message("Plotting TDS circles ...");
+        context_.status("Plotting TDS circles ...");
         for (const hydrochem_sample& s : samples)
             plot.write_arc(0, make_line_type(s.symbol_colour, o.circle_ltype.width, o.circle_ltype.style),
                            s.diamond_x, s.diamond_y, s.tds_radius, 0, 360, 5);
@@ -514,7 +430,7 @@ void hydrochem_object::piper()
         }
     }
     if (o.border) {
-        status_message("Adding border ...");
+        context_.status("Adding border ...");
         rectangle_fields border;
         border.LineType = o.border_ltype;
         const plot_extents_payload e = plot.extents;
@@ -522,6 +438,7 @@ void hydrochem_object::piper()
     }
     plot.finish(true, true, 1.0);
     delete_file();
+    return {};
 }
 
 bool stiff_scale(double left, double right, const hydrochem_object::stiff_settings& o, stiff_scale_result& scale)
@@ -547,14 +464,14 @@ bool stiff_scale(double left, double right, const hydrochem_object::stiff_settin
     return true;
 }
 
-bool hydrochem_object::stiff_page(const std::string& plot_name)
+io_error hydrochem_object::stiff_page(const std::string& plot_name)
 {
     const stiff_settings& o = stiff_options;
     const double S = o.scaler;
     std::string extra_titles[8];
     for (int i = 0; i < 8; ++i) extra_titles[i] = options.extra[i].column > 0 ? grid_.Cell(options.extra[i].column, 0) : "";
 
-    status_message("Extracting data from " + file_ + " file ...");
+    context_.status("Extracting data from " + file_ + " file ...");
     const std::vector<hydrochem_sample> samples = read_samples();
     double left = 0, right = 0;
     bool first = true;
@@ -566,18 +483,17 @@ bool hydrochem_object::stiff_page(const std::string& plot_name)
             first = false;
         }
     }
-    status_message("Adjust scale ranges ...");
+    context_.status("Adjust scale ranges ...");
     stiff_scale_result scale;
     if (!stiff_scale(left, right, o, scale)) {
-        message_box(dialog_kind::error, !(o.label_increments > 0)
-                                            ? "The label increment of the Stiff diagrams must be greater than 0."
-                                            : "The Stiff diagrams have no scale: every ion of their range is 0.");
         delete_file();
-        return false;
+        return {io_error_code::bad_value, !(o.label_increments > 0)
+                                              ? "The label increment of the Stiff diagrams must be greater than 0."
+                                              : "The Stiff diagrams have no scale: every ion of their range is 0."};
     }
     const double k = scale.k;
 
-    status_message("Plotting annotation ...");
+    context_.status("Plotting annotation ...");
     diagram_object plot(1, plot_name);
     // Horizontal and vertically centred; centred on the point unless an
     // alignment is given.
@@ -604,7 +520,7 @@ bool hydrochem_object::stiff_page(const std::string& plot_name)
         }
     }
 
-    status_message("Plotting data ...");
+    context_.status("Plotting data ...");
     static const char* const major_labels[6] = {"Cl", "HCO3+CO3", "SO4", "Mg", "Ca", "Na+K"};
     double base = 0;
     for (const hydrochem_sample& s : samples) {
@@ -660,23 +576,23 @@ bool hydrochem_object::stiff_page(const std::string& plot_name)
         base = bottom - o.point_spacing;
     }
 
-    status_message("Adding border ...");
+    context_.status("Adding border ...");
     rectangle_fields border;
     border.LineType = solid(0);
     const plot_extents_payload e = plot.extents;
     plot.write_rectangle(0, e.x_min - 0.1, e.y_min - 0.1, e.x_max + 0.1, e.y_max + 0.1, border, true);
     plot.finish(true, true, 1.0);
     delete_file();
-    return true;
+    return {};
 }
 
 namespace {
 // A batch run writes its plot to GENERAL/2D_OUTPUT; the second and later
 // Stiff pages go beside it, numbered, so that no page overwrites another.
-std::string page_plot_name(int page, int pages)
+std::string page_plot_name(int page, int pages, const std::string& batch_output)
 {
     if (!batch_mode || pages < 2 || page < 2) return "Stiff";
-    const std::filesystem::path output = read_setting_string("GENERAL", "2D_OUTPUT");
+    const std::filesystem::path output = batch_output;
     if (output.empty()) return "Stiff";
     std::filesystem::path numbered = output;
     const std::string extension = output.has_extension() ? output.extension().string() : ".vs6";
@@ -685,66 +601,70 @@ std::string page_plot_name(int page, int pages)
 }
 }  // namespace
 
-void run_stiff(datasheet_grid& grid)
+io_error run_stiff(const hydrochem_options& options, datasheet_grid& grid, run_context& context)
 {
-    status_message("Creating Stiff diagrams ...");
-    const int per_page = read_setting_integer("STIFF", "POLYGONS_PER_PAGE");
-    const bool warn = read_setting_boolean("STIFF", "MULTIPAGE_WARNING");
-    status_message("Counting polygons ...");
+    context.status("Creating Stiff diagrams ...");
+    const int per_page = options.stiff.polygons_per_page;
+    const bool warn = options.stiff.multipage_warning;
+    context.status("Counting polygons ...");
     std::vector<int> rows;
     for (int row = 1; row < grid.RowCount(); ++row)
         if (is_sample_row(grid, row)) rows.push_back(row);
     const int n = static_cast<int>(rows.size());
-    if (n == 0) {
-        message_box(dialog_kind::error, "No readable data has been found.");
-        status_done();
-        return;
-    }
-    if (per_page < 1) {
-        message_box(dialog_kind::error, "The number of polygons per page must be at least 1.");
-        status_done();
-        return;
-    }
+    if (n == 0) return {io_error_code::bad_value, "No readable data has been found."};
+    if (per_page < 1) return {io_error_code::bad_value, "The number of polygons per page must be at least 1."};
     const int pages = (n + per_page - 1) / per_page;
     if (n > per_page && warn && !batch_mode) {
         const std::string text = "Warning: There are " + int_to_text_grouped(n) + " polygons to be plotted, " +
                                  "and the program is currently configured to print a maximum of " +
                                  int_to_text_grouped(per_page) + ".  Therefore, the program will create " +
                                  int_to_text_grouped(pages) + " separate diagrams.";
+        // A question before anything is drawn: the run context only tells.
         if (message_dialog(dialog_kind::information, text, dialog_button::ok | dialog_button::cancel,
                            dialog_result::ok) != dialog_result::ok)
-            return;
+            return {};
     }
     try {
         for (int page = 1; page <= pages; ++page) {
-            status_message("Creating page " + int_to_text_grouped(page) + " ...");
-            hydrochem_object chem(grid);
+            context.status("Creating page " + int_to_text_grouped(page) + " ...");
+            hydrochem_object chem(grid, options, context);
             // The page's samples: P sample rows, whatever blank rows lie between them.
             const int first = rows[(page - 1) * per_page];
             const int last = rows[std::min(n, page * per_page) - 1];
-            if (!chem.write_samples(first, last) || !chem.stiff_page(page_plot_name(page, pages))) return;
+            if (const io_error written = chem.write_samples(first, last)) return written;
+            if (const io_error drawn = chem.stiff_page(page_plot_name(page, pages, options.stiff.batch_output)))
+                return drawn;
         }
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, e.what());
+        return {io_error_code::bad_value, e.what()};
     }
+    return {};
 }
 
-void run_ion_balance(datasheet_grid& grid) { hydrochem_object(grid).ion_balance(); }
-void run_tds(datasheet_grid& grid) { hydrochem_object(grid).total_dissolved_solids(); }
-void run_piper(datasheet_grid& grid)
+io_error run_ion_balance(const hydrochem_options& options, datasheet_grid& grid, run_context& context)
+{
+    return hydrochem_object(grid, options, context).ion_balance();
+}
+
+io_error run_tds(const hydrochem_options& options, datasheet_grid& grid, run_context& context)
+{
+    return hydrochem_object(grid, options, context).total_dissolved_solids();
+}
+
+io_error run_piper(const hydrochem_options& options, datasheet_grid& grid, run_context& context)
 {
     try {
-        hydrochem_object(grid).piper();
+        return hydrochem_object(grid, options, context).piper();
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, e.what());
+        return {io_error_code::bad_value, e.what()};
     }
 }
 
 void register_hydrochem_routines()
 {
     namespace R = routine;
-    register_routine(R::ion_balance, [](datasheet_grid& grid) { run_ion_balance(grid); });
-    register_routine(R::total_dissolved_solids, [](datasheet_grid& grid) { run_tds(grid); });
-    register_routine(R::run_piper_diagram, [](datasheet_grid& grid) { run_piper(grid); });
-    register_routine(R::run_stiff_diagrams, [](datasheet_grid& grid) { run_stiff(grid); });
+    register_routine(R::ion_balance, run_ion_balance);
+    register_routine(R::total_dissolved_solids, run_tds);
+    register_routine(R::run_piper_diagram, run_piper);
+    register_routine(R::run_stiff_diagrams, run_stiff);
 }

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
 #include "core/style_records.h"
+#include "hydrosurvey/hydro_options.h"
 
 class datasheet_grid;
 class diagram_object;
+class run_context;
 
 #pragma pack(push, 1)
 // One record of the temporary file, little-endian, doubles in binary64.
@@ -59,67 +62,46 @@ bool piper_diamond_point(double cation_x, double cation_y, double anion_x, doubl
 
 class hydrochem_object {
 public:
-    // Reads the keys of HYDROCHEM, PIPER, STIFF, IONBAL and TDS.
-    explicit hydrochem_object(datasheet_grid& grid);
+    // The options of HYDROCHEM, PIPER, STIFF, IONBAL and TDS; what the
+    // object has to say goes to the context.
+    hydrochem_object(datasheet_grid& grid, const hydrochem_options& options, run_context& context);
     ~hydrochem_object();
     hydrochem_object(const hydrochem_object&) = delete;
     hydrochem_object& operator=(const hydrochem_object&) = delete;
 
-    // Writes the samples of the rows into the temporary file; false (with
-    // the error shown) when it cannot be written.
-    bool write_samples(int first_row, int last_row);
+    // Writes the samples of the rows into the temporary file; the error
+    // when it cannot be written.
+    io_error write_samples(int first_row, int last_row);
     // The records of the temporary file, in row order.
     std::vector<hydrochem_sample> read_samples() const;
     const std::string& file_name() const { return file_; }
 
-    void ion_balance();
-    void total_dissolved_solids();
-    void piper();
+    // The column of IONBAL or TDS; a column below 1 or a file that cannot
+    // be written fails with the reason.
+    io_error ion_balance();
+    io_error total_dissolved_solids();
+    io_error piper();
     // One page of Stiff polygons from the samples written last, into the
-    // plot of that name (a short diagram name or a file); false (with the
-    // reason shown) when the scale cannot be made.
-    bool stiff_page(const std::string& plot_name = "Stiff");
+    // plot of that name (a short diagram name or a file); a failure with
+    // the reason when the scale cannot be made.
+    io_error stiff_page(const std::string& plot_name = "Stiff");
 
-    struct extra_ion {
-        bool include = false;
-        int column = 0;
-        double factor = 0;
-    };
-    struct settings {
-        int id_column = 0, symbol_column = 0;
-        int major_columns[8] = {};  // Na, K, Ca, Mg, Cl, HCO3, CO3, SO4
-        extra_ion extra[8];         // cation A..D, anion A..D
-        int ionbal_column = 0, tds_column = 0;
-    } options;
+    using extra_ion = hydrochem_extra_ion;
+    using settings = hydrochem_columns;
+    using piper_settings = piper_diagram_options;
+    using stiff_settings = stiff_diagram_options;
+    settings options;
 
-    struct piper_settings {
-        double point_size = 0, label_size = 0, circle_scaler = 1;
-        bool plot_minors = false, plot_majors = false, axis_titles = false, axis_labels = false;
-        bool scalebar = false, circles = false, points = false, labels = false, index = false, border = false;
-        double minor_spacing = 10, major_spacing = 20;
-        TLineTypeRec minor_ltype, major_ltype, circle_ltype, border_ltype;
-        std::string primary_title, secondary_title;
-        int32_t primary_colour = 0, secondary_colour = 0, axis_title_colour = 0, axis_label_colour = 0;
-        int32_t scalebar_colour = 0, label_colour = 0;
-    } piper_options;
+    piper_settings piper_options;
 
-    struct stiff_settings {
-        int polygons_per_page = 10;
-        bool multipage_warning = false;
-        std::string primary_title, secondary_title, left_title, center_title, right_title;
-        int32_t primary_colour = 0, secondary_colour = 0, column_title_colour = 0, hor_axis_colour = 0;
-        int32_t vert_axis_colour = 0, point_colour = 0, label_colour = 0, id_colour = 0, polygon_colour = 0;
-        bool column_titles = false, hor_axis = false, vert_axis = false, points = false, labels = false;
-        bool ids = false, center_ids = false, fill = false, monochrome = false, autoscale = false;
-        bool equiscale = false;
-        double label_increments = 1, cation_max = 0, anion_max = 0, scaler = 1, point_spacing = 1;
-    } stiff_options;
+    stiff_settings stiff_options;
 
 private:
-    void write_column(int column, double hydrochem_sample::*value);
+    io_error write_column(int column, double hydrochem_sample::*value);
     void delete_file();
 
     datasheet_grid& grid_;
+    run_context& context_;
     std::string file_;
 };
 
@@ -128,10 +110,13 @@ private:
 void piper_positions(std::vector<hydrochem_sample>& samples, double circle_scaler, int& not_crossing);
 void piper_frame(diagram_object& plot, const hydrochem_object::piper_settings& options);
 
-void run_ion_balance(datasheet_grid& grid);
-void run_tds(datasheet_grid& grid);
-void run_piper(datasheet_grid& grid);
-void run_stiff(datasheet_grid& grid);
+// The commands: each fails with the reason when it makes nothing.
+io_error run_ion_balance(const hydrochem_options& options, datasheet_grid& grid, run_context& context);
+io_error run_tds(const hydrochem_options& options, datasheet_grid& grid, run_context& context);
+io_error run_piper(const hydrochem_options& options, datasheet_grid& grid, run_context& context);
+// The pages of STIFF; Cancel on the question about several pages draws
+// nothing and is no failure.
+io_error run_stiff(const hydrochem_options& options, datasheet_grid& grid, run_context& context);
 
 // The Stiff scale: left and right limits (meq/L, cations negative)
 // rounded out to whole increments, and k, plot units per meq/L, from the

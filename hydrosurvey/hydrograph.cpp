@@ -10,10 +10,8 @@
 #include "commands/program_routines.h"
 #include "core/date_text.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "hydrosurvey/routine_ids.h"
 #include "plotfile/diagram_writer.h"
@@ -21,75 +19,8 @@
 namespace {
 
 constexpr int most_steps = 10000;
-
-struct series_options {
-    int column = 0;
-    bool first = true;
-    std::string title;
-    bool points = false, curve = false, bars = false, tilt = false;
-    int32_t colour = 0;
-    int symbol = 14;
-    int curve_width = 1;
-    TPatternFillRec pattern;
-};
-
-struct hydrograph_options {
-    int date_column = 0;
-    std::string title;
-    double s = 0.04, w = 0.02;  // label size, bar width
-    int label_style = 4, tick_style = 4;
-    double label_interval = 1, tick_interval = 1;
-    double width = 10, height = 5;
-    series_options series[2];
-};
-
-series_options read_series(const std::string& n, bool first)
-{
-    const std::string h = "HYDROGRAPH";
-    series_options o;
-    o.first = first;
-    o.column = read_setting_integer(h, n + "_COLUMN");
-    o.title = read_setting_string(h, n + "_TITLE");
-    o.points = read_setting_boolean(h, n + "_POINTS");
-    symbol_value symbol;
-    read_setting_symbol(h, n + "_SYMBOL", symbol);
-    o.symbol = symbol.number;
-    o.curve = read_setting_boolean(h, n + "_CURVE");
-    o.colour = read_setting_integer(h, n + "_CURVE_COLOR");
-    o.curve_width = read_setting_integer(h, n + "_CURVE_WIDTH");
-    o.bars = read_setting_boolean(h, n + "_BARGRAPH");
-    read_setting_pattern(h, n + "_PATTERN", o.pattern);
-    o.tilt = read_setting_boolean(h, n + "_TILT");
-    return o;
-}
-
-hydrograph_options read_options()
-{
-    const std::string h = "HYDROGRAPH";
-    hydrograph_options o;
-    o.date_column = read_setting_integer(h, "DATE_COLUMN");
-    const int d1 = read_setting_integer(h, "D1_COLUMN");
-    const int d2 = read_setting_integer(h, "D2_COLUMN");
-    o.title = read_setting_string(h, "TITLE");
-    // Read with the others so that a missing one is reported; the title,
-    // frame, border and date ticks are drawn in black.
-    (void)read_setting_integer(h, "TITLE_COLOR");
-    (void)read_setting_integer(h, "AXIS_COLOR");
-    o.series[0] = read_series("D1", true);
-    o.series[1] = read_series("D2", false);
-    o.series[0].column = d1;
-    o.series[1].column = d2;
-    const double sizes[3] = {0.04, 0.08, 0.12}, bars[3] = {0.02, 0.04, 0.08};
-    o.s = sizes[std::clamp(read_setting_integer(h, "LABEL_SIZE"), 1, 3) - 1];
-    o.w = bars[std::clamp(read_setting_integer(h, "BAR_SIZE"), 1, 3) - 1];
-    o.label_style = read_setting_integer(h, "LABEL_STYLE");
-    o.label_interval = read_setting_real(h, "LABEL_INTERVAL");
-    o.tick_style = read_setting_integer(h, "TICK_STYLE");
-    o.tick_interval = read_setting_real(h, "TICK_INTERVAL");
-    o.width = read_setting_real(h, "WIDTH");
-    o.height = read_setting_real(h, "HEIGHT");
-    return o;
-}
+// The label sizes and bar widths of the menu's small, medium and large.
+constexpr double label_sizes[3] = {0.04, 0.08, 0.12}, bar_widths[3] = {0.02, 0.04, 0.08};
 
 // The date of a row that does not read as one ends the command.
 struct bad_date {
@@ -152,7 +83,11 @@ struct series_scale {
 
 class hydrograph_drawer {
 public:
-    hydrograph_drawer(diagram_object& plot, const hydrograph_options& o) : plot_(plot), o_(o) {}
+    hydrograph_drawer(diagram_object& plot, const hydrograph_options& o)
+        : plot_(plot), o_(o), s_(label_sizes[std::clamp(o.label_size, 1, 3) - 1]),
+          w_(bar_widths[std::clamp(o.bar_size, 1, 3) - 1])
+    {
+    }
 
     double X(const series_scale& sc, double date) const { return (date - sc.d0) / sc.D * o_.width; }
     double Y(const series_scale& sc, double value) const { return (value - sc.v0) / sc.V * o_.height; }
@@ -191,9 +126,10 @@ public:
         plot_.write_polyfill(0, make_line_type(pattern.foreground, 1, 0), fill, true);
     }
 
-    void draw_series(const series_options& so, const series_scale& sc, const std::vector<hydrograph_record>& records)
+    void draw_series(const hydrograph_series_options& so, const series_scale& sc,
+                     const std::vector<hydrograph_record>& records)
     {
-        const double s = o_.s, h = s / 2, W = o_.width, H = o_.height;
+        const double s = s_, h = s / 2, W = o_.width, H = o_.height;
         const TLineTypeRec colour_line = make_line_type(so.colour, 1, 0);
         const int ticks = static_cast<int>(std::floor((sc.v1 - sc.t0) / sc.interval + 1e-9));
         for (int i = 0; i <= ticks && i <= most_steps; ++i) {
@@ -228,31 +164,31 @@ public:
                 line(curve, X(sc, records[i - 1].date), Y(sc, records[i - 1].value), X(sc, records[i].date),
                      Y(sc, records[i].value));
         }
-        if (so.points && so.symbol >= 0 && so.symbol <= 325)
+        if (so.points && so.symbol.number >= 0 && so.symbol.number <= 325)
             for (const hydrograph_record& r : records)
                 plot_.write_symbol(0, {X(sc, r.date), Y(sc, r.value)},
-                                   symbol_fields{.Index = static_cast<uint16_t>(so.symbol), .Line = colour_line,
+                                   symbol_fields{.Index = static_cast<uint16_t>(so.symbol.number), .Line = colour_line,
                                                  .Height = s, .Width = s, .Angle = 0},
                                    true);
         if (so.bars)
             for (const hydrograph_record& r : records) {
                 const double x = X(sc, r.date), y = Y(sc, r.value);
-                bar(so.pattern, x - o_.w / 2, 0, x + o_.w / 2, y);
+                bar(so.pattern, x - w_ / 2, 0, x + w_ / 2, y);
             }
     }
 
     void annotate()
     {
-        const double s = o_.s, W = o_.width, H = o_.height;
+        const double s = s_, W = o_.width, H = o_.height;
         rectangle_fields frame;
         plot_.write_rectangle(0, 0, 0, W, H, frame, true);
         plot_extents_payload e = plot_.extents;
         double left = e.x_min, right = e.x_max, bottom = e.y_min, top = e.y_max;
         widen(left, right);
         widen(bottom, top);
-        const series_options& d1 = o_.series[0];
-        const series_options& d2 = o_.series[1];
-        auto decorated = [](const series_options& so) { return so.bars ? "-" + so.title + "-" : so.title; };
+        const hydrograph_series_options& d1 = o_.series[0];
+        const hydrograph_series_options& d2 = o_.series[1];
+        auto decorated = [](const hydrograph_series_options& so) { return so.bars ? "-" + so.title + "-" : so.title; };
         if (d1.curve) line(make_line_type(d1.colour, d1.curve_width, 0), left - 0.5 * s, 0, left - 0.5 * s, H);
         if (d1.bars) bar(d1.pattern, left - 0.7 * s, 0, left - 0.3 * s, H);
         text(left - 2 * s, (bottom + top) / 2, decorated(d1), s, 0, 1, 1, d1.colour);
@@ -271,17 +207,18 @@ public:
 private:
     diagram_object& plot_;
     const hydrograph_options& o_;
+    double s_, w_;  // the label size and the bar width
 };
 
 // Tick and label intervals that cannot step: reported, and that style
 // draws no marks.
-bool usable_interval(int style, double interval, const char* what)
+bool usable_interval(int style, double interval, const char* what, run_context& context)
 {
     if (style == 1 || style < 1 || style > 5) return true;
     if (!(interval > 0) || (style == 5 && std::nearbyint(interval) < 1)) {
-        message_box(dialog_kind::warning, std::string("The hydrograph's ") + what +
-                                              " interval must be greater than 0 (a whole number of months of at "
-                                              "least 1 for monthly steps); no " + what + "s are drawn.");
+        context.warn(std::string("The hydrograph's ") + what +
+                     " interval must be greater than 0 (a whole number of months of at least 1 for monthly steps); "
+                     "no " + what + "s are drawn.");
         return false;
     }
     return true;
@@ -383,28 +320,26 @@ std::string date_label(int style, const hydrograph_record* record, double date)
     }
 }
 
-void run_hydrograph(datasheet_grid& grid)
+io_error run_hydrograph(const hydrograph_options& o, datasheet_grid& grid, run_context& context)
 {
-    const hydrograph_options o = read_options();
-    status_message("Creating hydrograph ...");
+    context.status("Creating hydrograph ...");
     std::string plot_file;
     try {
         diagram_object plot(1, "Hydrograph");
         plot_file = plot.file_name;
         hydrograph_drawer drawer(plot, o);
-        usable_interval(o.tick_style, o.tick_interval, "tick");
-        usable_interval(o.label_style, o.label_interval, "label");
-        for (const series_options& so : o.series) {
-            status_message("Extracting data ...");
+        usable_interval(o.tick_style, o.tick_interval, "tick", context);
+        usable_interval(o.label_style, o.label_interval, "label", context);
+        for (const hydrograph_series_options& so : o.series) {
+            context.status("Extracting data ...");
             ranges r;
             int not_numbers = 0;
             std::vector<hydrograph_record> records = gather(grid, o.date_column, so.column, r, not_numbers);
             if (not_numbers > 0)
-                message_box(dialog_kind::warning, int_to_text_grouped(not_numbers) + " value cells of column " +
-                                                      int_to_text(so.column) +
-                                                      " are no numbers; their rows are left out.");
+                context.warn(int_to_text_grouped(not_numbers) + " value cells of column " + int_to_text(so.column) +
+                             " are no numbers; their rows are left out.");
             if (records.empty() || !(r.value_min < r.value_max) || !(r.date_min < r.date_max)) continue;
-            status_message("Sorting ...");
+            context.status("Sorting ...");
             if (records.size() >= 3) hydrograph_sort(records, 0, static_cast<int>(records.size()) - 1);
             series_scale sc{r.date_min, r.date_max, r.value_min, r.value_max, 0, 0, 0, 0, 0};
             widen(sc.d0, sc.d1);
@@ -425,15 +360,15 @@ void run_hydrograph(datasheet_grid& grid)
         // No unfinished plot is left behind.
         std::error_code ec;
         if (!plot_file.empty()) std::filesystem::remove(plot_file, ec);
-        message_box(dialog_kind::error, "Row " + int_to_text(e.row) + ": '" + e.text +
-                                            "' is not a valid date and time. The hydrograph is not drawn.");
-        status_done();
+        return {io_error_code::bad_value, "Row " + int_to_text(e.row) + ": '" + e.text +
+                                              "' is not a valid date and time. The hydrograph is not drawn."};
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, e.what());
+        return {io_error_code::bad_value, e.what()};
     }
+    return {};
 }
 
 void register_hydrograph_routine()
 {
-    register_routine(routine::run_hydrograph, [](datasheet_grid& grid) { run_hydrograph(grid); });
+    register_routine(routine::run_hydrograph, run_hydrograph);
 }

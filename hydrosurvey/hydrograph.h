@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
 #include "core/style_records.h"
+#include "hydrosurvey/hydro_options.h"
 
 class datasheet_grid;
+class run_context;
 class diagram_object;
 
 #pragma pack(push, 1)
@@ -44,5 +47,7 @@ std::vector<double> date_steps(int& style, double interval, double d0, double d1
 // The text of a date label by the final style.
 std::string date_label(int style, const hydrograph_record* record, double date);
 
-void run_hydrograph(datasheet_grid& grid);
+// Draws the plot "Hydrograph"; a date that does not read fails it (the
+// plot is removed) with the row named.
+io_error run_hydrograph(const hydrograph_options& options, datasheet_grid& grid, run_context& context);
 void register_hydrograph_routine();

@@ -15,12 +15,6 @@
 
 namespace {
 
-int signed_limit(const char* key, const char* negative_key)
-{
-    const int value = std::abs(read_setting_integer("LAND", key));
-    return read_setting_boolean("LAND", negative_key) ? -value : value;
-}
-
 // The cell row, growing a full grid.
 void ensure_row(datasheet_grid& grid, int row)
 {
@@ -260,16 +254,6 @@ void import_land_format3(import_run& run)
 }
 
 } // namespace
-
-land_limits read_land_limits()
-{
-    land_limits l;
-    l.min_range = signed_limit("MIN_RANGE", "MIN_RANGE_WEST");
-    l.max_range = signed_limit("MAX_RANGE", "MAX_RANGE_WEST");
-    l.min_township = signed_limit("MIN_TOWNSHIP", "MIN_TOWNSHIP_SOUTH");
-    l.max_township = signed_limit("MAX_TOWNSHIP", "MAX_TOWNSHIP_SOUTH");
-    return l;
-}
 
 std::string land_number_text(double value, char positive_letter, char negative_letter)
 {

@@ -13,15 +13,12 @@
 
 #include "core/geometry.h"
 #include "core/io_error.h"
+#include "hydrosurvey/hydro_options.h"
 
 class askii_object;
 class datasheet_grid;
 
-// The LAND limits as signed numbers.
-struct land_limits {
-    int min_range = 0, max_range = 0, min_township = 0, max_township = 0;
-};
-land_limits read_land_limits();
+// The LAND limits (land_limits, read_land_limits) are among the options.
 
 // The abort flag of one import or interpolation run.
 struct LandObjectType {

@@ -9,8 +9,7 @@
 #include "commands/program_routines.h"
 #include "core/map_projections.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/style_records.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/tab_text.h"
@@ -21,7 +20,6 @@
 namespace {
 
 constexpr double land_feet_per_metre = 3.2808333333333333;
-const char* const map_section = "LAND_MAP";
 
 bool coordinate(const std::string& text, double& value) { return parse_coordinate_text(text, value); }
 
@@ -50,37 +48,10 @@ void put_text(diagram_object& plot, double x, double y, const std::string& text,
 
 } // namespace
 
-land_map_object::land_map_object()
+land_map_object::land_map_object(const land_map_options& options) : land_map_options(options)
 {
-    const std::string table = read_setting_string("TABLES", "LAND_GRID_TABLE");
     load_error = load_tab_text_into_grid(sheet, table);
     sheet.Visible = false;
-    township_borders = read_setting_boolean(map_section, "PLOT_TOWNSHIP_BORDERS");
-    read_setting_line_type(map_section, "TOWNSHIP_LINE_STYLE", township_line);
-    township_labels = read_setting_boolean(map_section, "PLOT_TOWNSHIP_LABELS");
-    verbose_townships = read_setting_boolean(map_section, "PLOT_VERBOSE_TOWNSHIP_LABELS");
-    township_colour = read_setting_integer(map_section, "TOWNSHIP_LABEL_COLOR");
-    township_size = read_setting_real(map_section, "TOWNSHIP_LABEL_SIZE");
-    township_bg = read_setting_boolean(map_section, "TOWNSHIP_LABEL_BG");
-    township_bg_colour = read_setting_integer(map_section, "TOWNSHIP_LABEL_BG_COLOR");
-    section_borders = read_setting_boolean(map_section, "PLOT_SECTION_BORDERS");
-    read_setting_line_type(map_section, "SECTION_LINE_STYLE", section_line);
-    section_labels = read_setting_boolean(map_section, "PLOT_SECTION_LABELS");
-    verbose_sections = read_setting_boolean(map_section, "PLOT_VERBOSE_SECTION_LABELS");
-    acreages = read_setting_boolean(map_section, "PLOT_ACREAGES");
-    section_colour = read_setting_integer(map_section, "SECTION_LABEL_COLOR");
-    section_size = read_setting_real(map_section, "SECTION_LABEL_SIZE");
-    section_bg = read_setting_boolean(map_section, "SECTION_LABEL_BG");
-    section_bg_colour = read_setting_integer(map_section, "SECTION_LABEL_BG_COLOR");
-    wyoming = read_setting_boolean(map_section, "WYOMING_STYLE_LABELS");
-    filter = read_setting_boolean(map_section, "FILTER");
-    units = read_setting_integer("SPOT", "OUTPUT_UNITS");
-    x_offset = read_setting_real("SPOT", "X_OFFSET");
-    y_offset = read_setting_real("SPOT", "Y_OFFSET");
-    datum = read_setting_integer("GENERAL", "UTM_DATUM");
-    automatic_zone = read_setting_boolean("GENERAL", "UTM_AUTOZONE");
-    zone = read_setting_integer("GENERAL", "UTM_ZONE");
-    limits = read_land_limits();
 }
 
 void land_map_object::to_output_units(double& x, double& y)
@@ -157,18 +128,15 @@ void land_map_object::draw_land_segment(diagram_object& plot, const TLineTypeRec
     plot.write_line(0, line, x1, y1, x2, y2, true);
 }
 
-void land_map_object::plot()
+io_error land_map_object::plot(run_context& context)
 {
-    if (load_error) {
-        status_message(load_error.text);
-        return;
-    }
+    if (load_error) return load_error;
     if (!compute_extents()) {
-        status_message("The land-grid table holds no section to draw.");
-        return;
+        context.status("The land-grid table holds no section to draw.");
+        return told_failure();
     }
     diagram_object map(1, "LandGrid");
-    if (!map.has_plot()) return;
+    if (!map.has_plot()) return told_failure();
     for (int row = 0; row < sheet.RowCount(); ++row) {
         double range, township, c[8];
         int section;
@@ -239,6 +207,7 @@ void land_map_object::plot()
         }
     }
     map.finish(true, true, 1.0);
+    return {};
 }
 
 void land_map_object::label_box::widen(double x, double y)
@@ -252,31 +221,15 @@ void land_map_object::label_box::widen(double x, double y)
     y0 = std::min(y0, y), y1 = std::max(y1, y);
 }
 
-void run_section_map()
+io_error run_section_map(const land_map_options& options, run_context& context)
 {
-    land_map_object map;
-    map.plot();
+    land_map_object map(options);
+    return map.plot(context);
 }
 
-lease_map_options read_lease_map_options()
+io_error plot_leases(const datasheet_grid& grid, const lease_map_options& o, run_context& context)
 {
-    lease_map_options o;
-    const char* keys[8] = {"X_SW_COLUMN", "Y_SW_COLUMN", "X_NW_COLUMN", "Y_NW_COLUMN",
-                           "X_NE_COLUMN", "Y_NE_COLUMN", "X_SE_COLUMN", "Y_SE_COLUMN"};
-    for (int k = 0; k < 8; ++k) o.corner[k] = read_setting_integer("LEASE_MAP", keys[k]);
-    o.pattern_column = read_setting_integer("LEASE_MAP", "PATTERN_COLUMN");
-    o.caption_column = read_setting_integer("LEASE_MAP", "CAPTION_COLUMN");
-    o.fill = read_setting_boolean("LEASE_MAP", "FILL_POLYGONS");
-    o.patterns = read_setting_boolean("LEASE_MAP", "PLOT_PATTERNS");
-    o.captions = read_setting_boolean("LEASE_MAP", "PLOT_CAPTIONS");
-    o.text_size = read_setting_real("LEASE_MAP", "TEXT_SIZE");
-    o.text_colour = read_setting_integer("LEASE_MAP", "TEXT_COLOR");
-    return o;
-}
-
-bool plot_leases(const datasheet_grid& grid, const lease_map_options& o)
-{
-    status_message("Plotting leases ...");
+    context.status("Plotting leases ...");
     auto corners = [&](int row, double c[8]) {
         for (int k = 0; k < 8; ++k)
             if (!coordinate(grid.Cell(o.corner[k], row), c[k])) return false;
@@ -294,13 +247,12 @@ bool plot_leases(const datasheet_grid& grid, const lease_map_options& o)
         }
     }
     if (!any) {
-        status_message("No datasheet row holds the four corners of a lease.");
-        status_done();
-        return false;
+        context.status("No datasheet row holds the four corners of a lease.");
+        return told_failure();
     }
     const double h = o.text_size / 100 * std::hypot(x1 - x0, y1 - y0);
     diagram_object plot(1, "LeaseMap");
-    if (!plot.has_plot()) return false;
+    if (!plot.has_plot()) return told_failure();
     TPatternFillRec pattern;
     for (int row = 1; row < grid.RowCount(); ++row) {
         double c[8];
@@ -339,13 +291,13 @@ bool plot_leases(const datasheet_grid& grid, const lease_map_options& o)
         }
     }
     plot.finish(true, true, 1.0);
-    return true;
+    return {};
 }
-
-void run_lease_map(datasheet_grid& grid) { plot_leases(grid, read_lease_map_options()); }
 
 void register_land_map_routines()
 {
-    register_routine(routine::run_section_map, [](datasheet_grid&) { run_section_map(); });
-    register_routine(routine::run_lease_map, [](datasheet_grid& grid) { run_lease_map(grid); });
+    register_routine(routine::run_section_map, [](const land_map_options& options, datasheet_grid&,
+                                                  run_context& context) { return run_section_map(options, context); });
+    register_routine(routine::run_lease_map, [](const lease_map_options& options, datasheet_grid& grid,
+                                                run_context& context) { return plot_leases(grid, options, context); });
 }

@@ -8,16 +8,19 @@
 #include "core/io_error.h"
 #include "core/style_records.h"
 #include "core/datasheet_grid.h"
+#include "hydrosurvey/hydro_options.h"
 #include "hydrosurvey/land_grid.h"
 
 class diagram_object;
+class run_context;
 
-class land_map_object {
+class land_map_object : public land_map_options {
 public:
-    // Loads the table (TABLES/LAND_GRID_TABLE) into a hidden grid and reads
-    // the LAND_MAP, SPOT, GENERAL and LAND options.
-    land_map_object();
-    void plot();
+    // Loads the options' table into a hidden grid.
+    explicit land_map_object(const land_map_options& options = {});
+    // The plot "LandGrid"; a table that does not load fails with its
+    // error, one without a section to draw fails after a status line.
+    io_error plot(run_context& context);
     // Longitude and latitude to the output units (the automatic zone is
     // taken from the first converted longitude and kept).
     void to_output_units(double& x, double& y);
@@ -27,15 +30,7 @@ public:
 
     datasheet_grid sheet;
     io_error load_error;
-    bool township_borders = false, township_labels = false, verbose_townships = false, township_bg = false;
-    bool section_borders = false, section_labels = false, verbose_sections = false, acreages = false;
-    bool section_bg = false, wyoming = false, filter = false, automatic_zone = true;
-    TLineTypeRec township_line, section_line;
-    int township_colour = 0, township_bg_colour = 0, section_colour = 0, section_bg_colour = 0;
-    double township_size = 0, section_size = 0, section_height = 0, township_height = 0;
-    int units = 1, datum = 23, zone = 0;
-    double x_offset = 0, y_offset = 0;
-    land_limits limits;
+    double section_height = 0, township_height = 0;
 
 private:
     struct label_box {
@@ -50,18 +45,10 @@ private:
     bool zone_fixed = false;
 };
 
-void run_section_map();
+io_error run_section_map(const land_map_options& options, run_context& context);
 
-struct lease_map_options {
-    int corner[8] = {5, 6, 7, 8, 9, 10, 11, 12};
-    int pattern_column = 13, caption_column = 14;
-    bool fill = true, patterns = true, captions = true;
-    double text_size = 1;
-    int text_colour = 0;
-};
-lease_map_options read_lease_map_options();
-// False when no row holds four corners (nothing is drawn).
-bool plot_leases(const datasheet_grid& grid, const lease_map_options& options);
-void run_lease_map(datasheet_grid& grid);
+// A failure (after a status line) when no row holds four corners: nothing
+// is drawn.
+io_error plot_leases(const datasheet_grid& grid, const lease_map_options& options, run_context& context);
 
 void register_land_map_routines();

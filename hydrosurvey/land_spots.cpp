@@ -10,10 +10,8 @@
 #include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/map_projections.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "hydrosurvey/land_grid.h"
 #include "hydrosurvey/routine_ids.h"
@@ -42,13 +40,13 @@ struct land_table {
     int zone = 0;
 };
 
-io_result<land_table> load_land_table(const spot_options& o, bool to_utm, bool last_match)
+io_result<land_table> load_land_table(const spot_options& o, bool to_utm, bool last_match, run_context& context)
 {
-    status_message("Reading data from " + o.table + " into memory stream ...");
+    context.status("Reading data from " + o.table + " into memory stream ...");
     std::vector<std::string> warnings;
     io_result<std::vector<land_record>> read = read_land_table(o.table, &warnings);
     if (read.error) return read.error;
-    for (const std::string& w : warnings) status_message(w);
+    for (const std::string& w : warnings) context.status(w);
     land_table t;
     t.records = std::move(read.value);
     t.zone = o.zone;
@@ -89,7 +87,8 @@ void set_result(datasheet_grid& grid, int column, int row, const std::string& te
 
 // The spot of a description in a record's corners (metres): the centre of
 // an aliquot part, else the crossing of two footage calls.
-bool spot_in_record(const std::string& location, const double corners[8], bool lengthen, double& x, double& y)
+bool spot_in_record(const std::string& location, const double corners[8], bool lengthen, double& x, double& y,
+                    run_context& context)
 {
     if (has_aliquot_code(location)) {
         xy_point c;
@@ -99,7 +98,7 @@ bool spot_in_record(const std::string& location, const double corners[8], bool l
         return true;
     }
     if (location.find(',') == std::string::npos) return false;
-    return footage_spot(location, corners, lengthen, x, y);
+    return footage_spot(location, corners, lengthen, x, y, context);
 }
 
 // Metres to the output units (1 by the zone back to degrees).
@@ -118,34 +117,6 @@ void metres_to_units(int units, int datum, int zone, double x_offset, double y_o
     }
 }
 
-spot_options read_spot_options(const char* section)
-{
-    spot_options o;
-    o.table = read_setting_string("TABLES", "LAND_GRID_TABLE");
-    o.units = read_setting_integer(section, "OUTPUT_UNITS");
-    o.x_offset = read_setting_real(section, "X_OFFSET");
-    o.y_offset = read_setting_real(section, "Y_OFFSET");
-    o.datum = read_setting_integer("GENERAL", "UTM_DATUM");
-    o.automatic_zone = read_setting_boolean("GENERAL", "UTM_AUTOZONE");
-    o.zone = read_setting_integer("GENERAL", "UTM_ZONE");
-    return o;
-}
-
-spot_columns read_spot_columns()
-{
-    spot_columns c;
-    c.range = read_setting_integer("SPOT", "RANGE_COLUMN");
-    c.township = read_setting_integer("SPOT", "TOWNSHIP_COLUMN");
-    c.section = read_setting_integer("SPOT", "SECTION_COLUMN");
-    c.location = read_setting_integer("SPOT", "LOCATION_COLUMN");
-    c.easting = read_setting_integer("SPOT", "EASTING_COLUMN");
-    c.northing = read_setting_integer("SPOT", "NORTHING_COLUMN");
-    const char* keys[8] = {"X_SW_COLUMN", "Y_SW_COLUMN", "X_NW_COLUMN", "Y_NW_COLUMN",
-                           "X_NE_COLUMN", "Y_NE_COLUMN", "X_SE_COLUMN", "Y_SE_COLUMN"};
-    for (int k = 0; k < 8; ++k) c.corner[k] = read_setting_integer("SPOT_LEASE", keys[k]);
-    return c;
-}
-
 } // namespace
 
 bool has_aliquot_code(const std::string& text)
@@ -155,7 +126,8 @@ bool has_aliquot_code(const std::string& text)
     return false;
 }
 
-bool footage_spot(const std::string& location, const double corners[8], bool lengthen, double& x, double& y)
+bool footage_spot(const std::string& location, const double corners[8], bool lengthen, double& x, double& y,
+                  run_context& context)
 {
     const size_t comma = location.find(',');
     if (comma == std::string::npos) return false;
@@ -204,7 +176,7 @@ bool footage_spot(const std::string& location, const double corners[8], bool len
             l->x1 -= ux, l->y1 -= uy, l->x2 += ux, l->y2 += uy;
         }
     if (!has_ns || !has_ew || !segment_intersection(x, y, ns.x1, ns.y1, ns.x2, ns.y2, ew.x1, ew.y1, ew.x2, ew.y2)) {
-        status_message("Error: Lines do not intersect.");
+        context.status("Error: Lines do not intersect.");
         return false;
     }
     return true;
@@ -216,14 +188,12 @@ namespace {
 // range and a record of its range, township and section handed to the
 // visitor, which gives true when it wrote the row; the rows written.
 template <typename Visit>
-int for_each_record_row(datasheet_grid& grid, const spot_options& o, const spot_columns& c, bool to_utm, Visit visit)
+io_result<int> for_each_record_row(datasheet_grid& grid, const spot_options& o, const spot_columns& c, bool to_utm,
+                                   run_context& context, Visit visit)
 {
-    const io_result<land_table> table = load_land_table(o, to_utm, false);
-    if (table.error) {
-        show_io_error(table.error);
-        return 0;
-    }
-    status_message("Reading point locations ...");
+    const io_result<land_table> table = load_land_table(o, to_utm, false, context);
+    if (table.error) return table.error;
+    context.status("Reading point locations ...");
     int written = 0;
     for (int row = 1; row < grid.RowCount(); ++row) {
         if (grid.Cell(c.range, row).empty()) continue;
@@ -231,17 +201,17 @@ int for_each_record_row(datasheet_grid& grid, const spot_options& o, const spot_
             find_record(table.value, grid.Cell(c.range, row), grid.Cell(c.township, row), grid.Cell(c.section, row));
         if (r && visit(row, *r, table.value.zone)) ++written;
     }
-    status_done();
     return written;
 }
 
 } // namespace
 
-int spot_points_from_land_grid(datasheet_grid& grid, const spot_options& o, const spot_columns& c)
+io_result<int> spot_points_from_land_grid(datasheet_grid& grid, const spot_options& o, const spot_columns& c,
+                                          run_context& context)
 {
-    return for_each_record_row(grid, o, c, true, [&](int row, const land_record& r, int zone) {
+    return for_each_record_row(grid, o, c, true, context, [&](int row, const land_record& r, int zone) {
         double x = 0, y = 0;
-        if (!spot_in_record(key_text(grid.Cell(c.location, row)), r.corners, true, x, y)) return false;
+        if (!spot_in_record(key_text(grid.Cell(c.location, row)), r.corners, true, x, y, context)) return false;
         metres_to_units(o.units, o.datum, zone, o.x_offset, o.y_offset, x, y);
         const int decimals = o.units == 1 ? 6 : o.units == 3 ? 0 : 1;
         set_result(grid, c.easting, row, format_real(decimals, x));
@@ -250,9 +220,10 @@ int spot_points_from_land_grid(datasheet_grid& grid, const spot_options& o, cons
     });
 }
 
-int spot_lease_from_land_grid(datasheet_grid& grid, const spot_options& o, const spot_columns& c)
+io_result<int> spot_lease_from_land_grid(datasheet_grid& grid, const spot_options& o, const spot_columns& c,
+                                         run_context& context)
 {
-    return for_each_record_row(grid, o, c, false, [&](int row, const land_record& r, int) {
+    return for_each_record_row(grid, o, c, false, context, [&](int row, const land_record& r, int) {
         int32_t section = 0, status = 0;
         parse_integer_cell(r.section, section, status);
         xy_point part[4];
@@ -283,11 +254,11 @@ namespace {
 // The spot by the table's record of the keys, in output units.
 bool spot_from_table(const land_table& t, const spot_options& o, const std::string& range,
                      const std::string& township, const std::string& section, const std::string& location, double& x,
-                     double& y)
+                     double& y, run_context& context)
 {
     const land_record* r = find_record(t, range, township, section);
     double sx = 0, sy = 0;
-    if (!r || !spot_in_record(key_text(location), r->corners, false, sx, sy)) return false;
+    if (!r || !spot_in_record(key_text(location), r->corners, false, sx, sy, context)) return false;
     metres_to_units(o.units, o.datum, t.zone, o.x_offset, o.y_offset, sx, sy);
     x = sx, y = sy;
     return true;
@@ -295,110 +266,84 @@ bool spot_from_table(const land_table& t, const spot_options& o, const std::stri
 
 } // namespace
 
-bool spot_from_land_grid(const std::string& table, const std::string& range, const std::string& township,
-                         const std::string& section, const std::string& location, int units, double x_offset,
-                         double y_offset, int datum, int zone, bool automatic_zone, double& x, double& y)
-{
-    const spot_options o{table, units, x_offset, y_offset, datum, zone, automatic_zone};
-    const io_result<land_table> t = load_land_table(o, true, true);
-    if (t.error) status_message(t.error.text);
-    const bool found = !t.error && spot_from_table(t.value, o, range, township, section, location, x, y);
-    status_done();
-    return found;
-}
-
-void run_spot_points(datasheet_grid& grid)
-{
-    spot_points_from_land_grid(grid, read_spot_options("SPOT"), read_spot_columns());
-    grid.Tag = 1;
-}
-
-void run_spot_lease(datasheet_grid& grid)
-{
-    spot_lease_from_land_grid(grid, read_spot_options("SPOT"), read_spot_columns());
-    grid.Tag = 1;
-}
-
 namespace {
 
 // Walks the enabled boreholes of the project, editing those the visitor
 // gives coordinates (false leaves a borehole unchanged).
 template <typename Visit>
-void walk_enabled_boreholes(Visit visit)
+io_error walk_enabled_boreholes(run_context& context, Visit visit)
 {
-    if (!dm || !dm->qLocation.active()) {
-        message_box(dialog_kind::error, "No project database is open.");
-        return;
-    }
+    if (!dm || !dm->qLocation.active()) return {io_error_code::not_found, "No project database is open."};
     db_record_set& q = dm->qLocation;
     const int total = std::max(dm->BoreholeCount(), 1);
     int position = 0;
-    try {
-        for (q.first(); !q.eof(); q.next()) {
-            const std::string name = q.field("Name").as_text();
-            status_message("Working on borehole " + name + "...");
-            status_progress(static_cast<double>(++position) / total);
-            if (!q.field("Enabled").as_boolean()) continue;
-            double x = 0, y = 0;
-            if (!visit(q, name, x, y)) continue;
-            q.edit();
-            q.field("Easting").set(x);
-            q.field("Northing").set(y);
-            q.field("NeedXYZCalc").set_boolean(true);
-            q.post();
-        }
-    } catch (...) {
-        status_done();
-        throw;
+    for (q.first(); !q.eof(); q.next()) {
+        const std::string name = q.field("Name").as_text();
+        context.status("Working on borehole " + name + "...");
+        context.progress(static_cast<double>(++position) / total);
+        if (!q.field("Enabled").as_boolean()) continue;
+        double x = 0, y = 0;
+        if (!visit(q, name, x, y)) continue;
+        q.edit();
+        q.field("Easting").set(x);
+        q.field("Northing").set(y);
+        q.field("NeedXYZCalc").set_boolean(true);
+        q.post();
     }
-    status_done();
+    return {};
 }
 
 } // namespace
 
-void locate_boreholes_from_land_grid()
+io_error locate_boreholes_from_land_grid(const spot_options& o, run_context& context)
 {
-    const spot_options o = read_spot_options("SPOT_WELLS");
     // The table is read once; the last record of a key counts.
-    const io_result<land_table> table = load_land_table(o, true, true);
-    if (table.error) {
-        show_io_error(table.error);
-        return;
-    }
+    const io_result<land_table> table = load_land_table(o, true, true, context);
+    if (table.error) return table.error;
     std::vector<std::string> missed;
-    walk_enabled_boreholes([&](db_record_set& q, const std::string& name, double& x, double& y) {
-        const bool found = spot_from_table(table.value, o, q.field("Range").as_text(), q.field("Township").as_text(),
-                                           q.field("Section").as_text(), q.field("Legal").as_text(), x, y);
-        if (!found) missed.push_back(name);
-        return found;
-    });
+    const io_error walked =
+        walk_enabled_boreholes(context, [&](db_record_set& q, const std::string& name, double& x, double& y) {
+            const bool found =
+                spot_from_table(table.value, o, q.field("Range").as_text(), q.field("Township").as_text(),
+                                q.field("Section").as_text(), q.field("Legal").as_text(), x, y, context);
+            if (!found) missed.push_back(name);
+            return found;
+        });
+    if (walked) return walked;
     // Boreholes without a spot keep their coordinates; the log names them.
     for (const std::string& name : missed)
-        status_message("No land-grid spot for borehole " + name + "; it is left as it was.");
-    status_done();
+        context.status("No land-grid spot for borehole " + name + "; it is left as it was.");
+    return {};
 }
 
-void run_lon_lat_to_utm_boreholes()
+io_error run_lon_lat_to_utm_boreholes(const utm_options& o, run_context& context)
 {
-    const int datum = read_setting_integer("GENERAL", "UTM_DATUM");
-    const bool automatic = read_setting_boolean("GENERAL", "UTM_AUTOZONE");
-    const bool metric = read_setting_boolean("GENERAL", "UTM_METRIC");
-    int zone = read_setting_integer("GENERAL", "UTM_ZONE");
+    int zone = o.zone;
     bool first = true;
-    walk_enabled_boreholes([&](db_record_set& q, const std::string&, double& x, double& y) {
+    return walk_enabled_boreholes(context, [&](db_record_set& q, const std::string&, double& x, double& y) {
         const double lon = q.field("Longitude").as_real(), lat = q.field("Latitude").as_real();
-        if (first && automatic) zone = utm_zone_from_longitude(lon);
+        if (first && o.automatic_zone) zone = utm_zone_from_longitude(lon);
         first = false;
         std::string band;
         int used = 0, meridian = 0;
-        return latlon_to_utm(datum, false, zone, lon, lat, metric, x, y, band, used, meridian);
+        return latlon_to_utm(o.datum, false, zone, lon, lat, o.metric, x, y, band, used, meridian);
     });
 }
 
 void register_land_spot_routines()
 {
-    register_routine(routine::run_spot_points, [](datasheet_grid& grid) { run_spot_points(grid); });
-    register_routine(routine::run_spot_lease, [](datasheet_grid& grid) { run_spot_lease(grid); });
-    register_routine(routine::locate_boreholes_from_land_grid, [] { locate_boreholes_from_land_grid(); });
-    register_routine(routine::run_lon_lat_to_utm_boreholes, [] { run_lon_lat_to_utm_boreholes(); });
+    // The rows of the datasheet spotted by one of the two locators; the
+    // datasheet counts as changed either way.
+    using spotter = io_result<int> (*)(datasheet_grid&, const spot_options&, const spot_columns&, run_context&);
+    const auto spot_rows = [](spotter spot) {
+        return [spot](const spot_run_options& options, datasheet_grid& grid, run_context& context) {
+            const io_error failure = spot(grid, options.spot, options.columns, context).error;
+            grid.Tag = 1;
+            return failure;
+        };
+    };
+    register_routine(routine::run_spot_points, spot_rows(spot_points_from_land_grid));
+    register_routine(routine::run_spot_lease, spot_rows(spot_lease_from_land_grid));
+    register_routine(routine::locate_boreholes_from_land_grid, locate_boreholes_from_land_grid);
+    register_routine(routine::run_lon_lat_to_utm_boreholes, run_lon_lat_to_utm_boreholes);
 }

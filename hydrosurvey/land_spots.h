@@ -8,42 +8,32 @@
 // ("660 FNL, 1980 FWL", in feet from the section's lines).
 #include <string>
 
+#include "core/io_error.h"
+#include "hydrosurvey/hydro_options.h"
+
 class datasheet_grid;
-
-// Output units: 1 longitude and latitude, 2 UTM metres, 3 UTM feet.
-struct spot_options {
-    std::string table;
-    int units = 2;
-    double x_offset = 0, y_offset = 0;
-    int datum = 23, zone = 0;
-    bool automatic_zone = true;
-};
-
-struct spot_columns {
-    int range = 1, township = 2, section = 3, location = 4;
-    int easting = 5, northing = 6;
-    // SPOT_LEASE: x and y of the SW, NW, NE and SE corners.
-    int corner[8] = {5, 6, 7, 8, 9, 10, 11, 12};
-};
+class run_context;
 
 // True when the (upper-cased, blank-free) text holds an aliquot code.
 bool has_aliquot_code(const std::string& text);
 // The crossing of two footage calls in the corner quadrilateral (metres):
 // false with the status line "Error: Lines do not intersect." when the
 // lines do not cross, false when a call cannot be read.
-bool footage_spot(const std::string& location, const double corners[8], bool lengthen, double& x, double& y);
+bool footage_spot(const std::string& location, const double corners[8], bool lengthen, double& x, double& y,
+                  run_context& context);
 
-// The rows written; rows without a record or a spot stay as they were.
-int spot_points_from_land_grid(datasheet_grid& grid, const spot_options& options, const spot_columns& columns);
-int spot_lease_from_land_grid(datasheet_grid& grid, const spot_options& options, const spot_columns& columns);
-// The spot of one description by the last matching record.
-bool spot_from_land_grid(const std::string& table, const std::string& range, const std::string& township,
-                         const std::string& section, const std::string& location, int units, double x_offset,
-                         double y_offset, int datum, int zone, bool automatic_zone, double& x, double& y);
+// The rows written; rows without a record or a spot stay as they were. The
+// table's read error fails them.
+io_result<int> spot_points_from_land_grid(datasheet_grid& grid, const spot_options& options,
+                                          const spot_columns& columns, run_context& context);
+io_result<int> spot_lease_from_land_grid(datasheet_grid& grid, const spot_options& options,
+                                         const spot_columns& columns, run_context& context);
 
-void run_spot_points(datasheet_grid& grid);
-void run_spot_lease(datasheet_grid& grid);
-void locate_boreholes_from_land_grid();
-void run_lon_lat_to_utm_boreholes();
+// SPOT_WELLS: the enabled boreholes placed by the table's last record of
+// their range, township and section; those without a spot are named in
+// the log. Fails without a project database or with the table's error.
+io_error locate_boreholes_from_land_grid(const spot_options& options, run_context& context);
+// LON_LAT_TO_UTM_BOREHOLES: fails without a project database.
+io_error run_lon_lat_to_utm_boreholes(const utm_options& options, run_context& context);
 
 void register_land_spot_routines();

@@ -4,8 +4,7 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "diagrams/point_map.h"
 #include "hydrosurvey/routine_ids.h"
@@ -15,20 +14,6 @@ seismic_map_services& seismic_map_hooks()
 {
     static seismic_map_services hooks;
     return hooks;
-}
-
-seismic_map_options read_seismic_map_options()
-{
-    const char* s = "SEISMAP";
-    seismic_map_options o;
-    o.x_column = read_setting_integer(s, "X_COLUMN");
-    o.y_column = read_setting_integer(s, "Y_COLUMN");
-    o.id_column = read_setting_integer(s, "ID_COLUMN");
-    o.symbol_column = read_setting_integer(s, "SYMBOL_COLUMN");
-    read_setting_line_type(s, "LTYPE", o.line);
-    o.plot_lines = read_setting_boolean(s, "PLOT_LINES");
-    o.symbol_size = read_setting_real(s, "SYMBOL_SIZE");
-    return o;
 }
 
 std::vector<std::string> seismic_line_list(const datasheet_grid& grid, int id_column)
@@ -42,7 +27,7 @@ std::vector<std::string> seismic_line_list(const datasheet_grid& grid, int id_co
 }
 
 std::vector<int> seismic_rows(const datasheet_grid& grid, int id_column, bool all,
-                              const std::vector<std::string>& chosen)
+                              const std::vector<std::string>& chosen, run_context& context)
 {
     std::vector<int> rows;
     if (all) {
@@ -51,33 +36,32 @@ std::vector<int> seismic_rows(const datasheet_grid& grid, int id_column, bool al
         return rows;
     }
     for (const std::string& id : chosen) {
-        status_message("Extracting " + id + " data ...");
+        context.status("Extracting " + id + " data ...");
         for (int row = 1; row < grid.RowCount(); ++row)
             if (grid.Cell(id_column, row) == id) rows.push_back(row);
     }
     return rows;
 }
 
-bool plot_seismic_lines(datasheet_grid& grid, const seismic_map_options& o)
+io_error plot_seismic_lines(datasheet_grid& grid, const seismic_map_options& o, run_context& context)
 {
     diagram_object plot(1, "ShotPoints");
-    if (!plot.has_plot()) return false;
+    if (!plot.has_plot()) return told_failure();
     std::vector<std::string> chosen;
     bool all = o.plot_lines || batch_mode || !seismic_map_hooks().choose_lines;
     if (!all) {
-        status_message("Building line list ...");
+        context.status("Building line list ...");
         const std::vector<std::string> lines = seismic_line_list(grid, o.id_column);
-        status_done();
         std::vector<int> picked;
         if (!seismic_map_hooks().choose_lines(lines, picked)) {
             plot.finish(true, true, 1.0);
-            return true;
+            return {};
         }
         for (int k : picked)
             if (k >= 0 && k < static_cast<int>(lines.size())) chosen.push_back(lines[k]);
     }
-    const std::vector<int> rows = seismic_rows(grid, o.id_column, all, chosen);
-    status_message("Plotting lines ...");
+    const std::vector<int> rows = seismic_rows(grid, o.id_column, all, chosen, context);
+    context.status("Plotting lines ...");
     std::string previous;
     double px = 0, py = 0;
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -85,7 +69,7 @@ bool plot_seismic_lines(datasheet_grid& grid, const seismic_map_options& o)
         const double x = str_to_real_def(grid.Cell(o.x_column, row), undefined_value);
         const double y = str_to_real_def(grid.Cell(o.y_column, row), undefined_value);
         const std::string& id = grid.Cell(o.id_column, row);
-        if (k == 0 || id != previous) status_message(id);
+        if (k == 0 || id != previous) context.status(id);
         else plot.write_line(0, o.line, px, py, x, y, true);
         previous = id, px = x, py = y;
     }
@@ -110,14 +94,16 @@ bool plot_seismic_lines(datasheet_grid& grid, const seismic_map_options& o)
     points.colmsym_symbol_column = o.symbol_column;
     points.colmsym_fixed = true;
     points.colmsym_fixed_size = o.symbol_size;
-    if (!points.plot_points()) return false;
+    if (!points.plot_points()) return told_failure();
     plot.write_map_border();
     plot.finish(true, true, 1.0);
-    return true;
+    return {};
 }
 
 void register_seismic_map_routine()
 {
-    register_routine(routine::run_seismic_map,
-                     [](datasheet_grid& grid) { plot_seismic_lines(grid, read_seismic_map_options()); });
+    register_routine(routine::run_seismic_map, [](const seismic_map_options& options, datasheet_grid& grid,
+                                                  run_context& context) {
+        return plot_seismic_lines(grid, options, context);
+    });
 }

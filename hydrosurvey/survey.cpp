@@ -9,10 +9,8 @@
 #include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/layouts.h"
 #include "hydrosurvey/routine_ids.h"
@@ -20,8 +18,6 @@
 #include "scene/scene_writer.h"
 
 namespace {
-
-const char* const survey_section = "SURVEY";
 
 bool survey_number(const std::string& text, double& value) { return parse_coordinate_text(text, value); }
 
@@ -52,39 +48,10 @@ std::string shot_label(const survey_shot& s)
 
 } // namespace
 
-survey_options read_survey_options()
+survey_object::survey_object(datasheet_grid& grid, survey_options options, run_context& context)
+    : grid_(grid), o_(options), context_(context)
 {
-    survey_options o;
-    auto col = [](const char* key) { return read_setting_integer(survey_section, key); };
-    o.control = col("CONTROL_COLUMN");
-    o.x = col("X_COLUMN");
-    o.y = col("Y_COLUMN");
-    o.z = col("Z_COLUMN");
-    o.from = col("FROM_COLUMN");
-    o.to = col("TO_COLUMN");
-    o.bearing = col("BEARING_COLUMN");
-    o.inclination = col("INCLINATION_COLUMN");
-    o.distance = col("DISTANCE_COLUMN");
-    o.instrument_height = col("INSTRUMENT_HEIGHT_COLUMN");
-    o.target_height = col("TARGET_HEIGHT_COLUMN");
-    o.from_description = col("FROM_DESCRIPTION_COLUMN");
-    o.to_description = col("TO_DESCRIPTION_COLUMN");
-    const char* panel_keys[4] = {"PANEL_POINT_1_COLUMN", "PANEL_POINT_2_COLUMN", "PANEL_POINT_3_COLUMN",
-                                 "PANEL_POINT_4_COLUMN"};
-    for (int k = 0; k < 4; ++k) o.panel[k] = col(panel_keys[k]);
-    o.declination = read_setting_real(survey_section, "DECLINATION");
-    o.normal_inclination = read_setting_boolean(survey_section, "NORMAL_INCLINATION");
-    o.include_instrument_height = read_setting_boolean(survey_section, "INCLUDE_INSTRUMENT_HEIGHT");
-    o.include_target_height = read_setting_boolean(survey_section, "INCLUDE_TARGET_HEIGHT");
-    o.manual_decimals = read_setting_boolean(survey_section, "MANUAL_DECIMALS");
-    o.xy_decimals = col("XY_DECIMALS");
-    o.z_decimals = col("Z_DECIMALS");
-    read_setting_symbol(survey_section, "CONTROL_SYMBOL", o.control_symbol);
-    read_setting_symbol(survey_section, "STATION_SYMBOL", o.station_symbol);
-    return o;
 }
-
-survey_object::survey_object(datasheet_grid& grid, survey_options options) : grid_(grid), o_(options) {}
 
 int survey_object::station_number(int column, int row) const
 {
@@ -99,13 +66,13 @@ int survey_object::allocate_stations()
         for (int column : {o_.control, o_.from, o_.to}) station_count = std::max(station_count, station_number(column, row));
     stations.clear();
     if (station_count == 0) return 0;
-    status_message("Allocating memory for " + int_to_text_grouped(station_count) + " points.");
+    context_.status("Allocating memory for " + int_to_text_grouped(station_count) + " points.");
     return station_count;
 }
 
 void survey_object::load_control_points()
 {
-    status_message("Loading control points ...");
+    context_.status("Loading control points ...");
     for (int row = 1; row < grid_.RowCount(); ++row) {
         const int n = station_number(o_.control, row);
         if (n <= 0) continue;
@@ -126,7 +93,7 @@ void survey_object::load_control_points()
 
 void survey_object::read_station_descriptions()
 {
-    status_message("Reading station descriptions ...");
+    context_.status("Reading station descriptions ...");
     auto station = [this](int n) -> survey_station& {
         auto [it, added] = stations.try_emplace(n);
         if (added) it->second.symbol = o_.station_symbol.number, it->second.colour = o_.station_symbol.colour;
@@ -147,7 +114,7 @@ void survey_object::solve_pass()
     for (int row = 1; row < grid_.RowCount(); ++row) {
         const int from = station_number(o_.from, row), to = station_number(o_.to, row);
         if (from <= 0 || to <= 0) continue;
-        status_message("Station " + int_to_text_grouped(from) + " to Station " + int_to_text_grouped(to));
+        context_.status("Station " + int_to_text_grouped(from) + " to Station " + int_to_text_grouped(to));
         survey_station& a = stations[from];
         survey_station& b = stations[to];
         if (a.located == b.located) continue;
@@ -185,10 +152,10 @@ void survey_object::solve_pass()
 
 void survey_object::reduce_shots()
 {
-    status_message("Reading survey measurements ...");
+    context_.status("Reading survey measurements ...");
     shots.clear();
     for (int pass = 1; pass <= 2; ++pass) {
-        status_message("Pass #" + std::to_string(pass));
+        context_.status("Pass #" + std::to_string(pass));
         solve_pass();
     }
     std::ofstream out(make_temp_file_name("TVR"), std::ios::binary);
@@ -203,7 +170,7 @@ void survey_object::reduce_shots()
 
 void survey_object::build_panel_list()
 {
-    status_message("Building panel list ...");
+    context_.status("Building panel list ...");
     panels.clear();
     std::ofstream out(make_temp_file_name("PAN"), std::ios::binary);
     for (int row = 1; row < grid_.RowCount(); ++row) {
@@ -237,7 +204,7 @@ void survey_object::build_panel_list()
 
 void survey_object::compute_extents(bool plan)
 {
-    status_message("Computing point statistics ...");
+    context_.status("Computing point statistics ...");
     bool any = false;
     for (const auto& [n, s] : stations) {
         if (!s.located) continue;
@@ -262,7 +229,7 @@ void survey_object::compute_extents(bool plan)
 bool survey_object::write_xyz()
 {
     if (!setup_datasheet_layout(grid_, "SURVEY")) return false;
-    status_message("Saving xyz data ...");
+    context_.status("Saving xyz data ...");
     if (station_count >= grid_.RowCount()) grid_.SetRowCount(station_count + 1);
     if (grid_.ColCount() < 7) grid_.SetColCount(7);
     for (int k = 1; k <= station_count; ++k) {
@@ -281,26 +248,22 @@ bool survey_object::write_xyz()
     }
     reset_datasheet_file_name();
     grid_.Tag = 1;
-    status_done();
     return true;
 }
 
-void survey_object::plot_2d()
+io_error survey_object::plot_2d()
 {
-    const char* s2 = "SURVEY_2D";
-    const bool symbols = read_setting_boolean(s2, "PLOT_SYMBOLS");
-    const double size = read_setting_real(s2, "SYMBOL_SIZE") / 100 * diagonal;
-    const bool numbers = read_setting_boolean(s2, "PLOT_STATION_NUMBERS");
-    TFont2DRec number_font, elevation_font, observation_font, coordinate_font, traverse_font;
-    read_setting_font_2d(s2, "STATION_NUMBER_FONT", number_font);
-    read_setting_font_2d(s2, "ELEVATION_LABEL_FONT", elevation_font);
-    read_setting_font_2d(s2, "OBSERVATION_LABEL_FONT", observation_font);
-    read_setting_font_2d(s2, "COORDINATE_LABEL_FONT", coordinate_font);
-    read_setting_font_2d(s2, "TRAVERSE_LABEL_FONT", traverse_font);
+    const survey_2d_options& p = plan;
+    const bool symbols = p.symbols;
+    const double size = p.symbol_size / 100 * diagonal;
+    const bool numbers = p.station_numbers;
+    const TFont2DRec &number_font = p.number_font, &elevation_font = p.elevation_font,
+                     &observation_font = p.observation_font, &coordinate_font = p.coordinate_font,
+                     &traverse_font = p.traverse_font;
     const double h = number_font.height / 100 * diagonal;
     const double traverse_h = traverse_font.height / 100 * diagonal;
     diagram_object plot(1, "Survey");
-    if (!plot.has_plot()) return;
+    if (!plot.has_plot()) return told_failure();
     auto text = [&](double x, double y, double angle, double height, int32_t colour, const std::string& caption) {
         text_fields f;
         f.TextHeight = height;
@@ -310,13 +273,11 @@ void survey_object::plot_2d()
         double l = 0, t = 0, r = 0, b = 0;
         plot.write_text(0, {x, y}, f, l, t, r, b, true);
     };
-    if (read_setting_boolean(s2, "PLOT_TRAVERSE_LINES")) {
-        status_message("Plotting traverse lines ...");
-        TLineTypeRec line;
-        read_setting_line_type(s2, "TRAVERSE_LINE_STYLE", line);
-        for (const survey_shot& s : shots) plot.write_line(0, line, s.x1, s.y1, s.x2, s.y2, true);
-        if (read_setting_boolean(s2, "PLOT_TRAVERSE_LABELS")) {
-            status_message("Plotting azimuths, inclinations, & distances ...");
+    if (p.traverse_lines) {
+        context_.status("Plotting traverse lines ...");
+        for (const survey_shot& s : shots) plot.write_line(0, p.traverse_line, s.x1, s.y1, s.x2, s.y2, true);
+        if (p.traverse_labels) {
+            context_.status("Plotting azimuths, inclinations, & distances ...");
             for (const survey_shot& s : shots) {
                 const std::string label = shot_label(s);
                 double width = 0, cap = 0;
@@ -334,12 +295,12 @@ void survey_object::plot_2d()
             }
         }
     }
-    status_message("Plotting stations ...");
+    context_.status("Plotting stations ...");
     // A label starts offset x s from the station along the font's angle;
     // past 180 it moves on by its width and turns back by 180.
-    auto station_label = [&](const survey_station& st, const TFont2DRec& font, const char* offset_key,
+    auto station_label = [&](const survey_station& st, const TFont2DRec& font, double offset_sizes,
                              const std::string& caption) {
-        const double offset = read_setting_real(s2, offset_key) * size;
+        const double offset = offset_sizes * size;
         double angle = font.angle, x = 0, y = 0;
         point_at_azimuth(x, y, st.x, st.y, angle, offset);
         if (angle > 180) {
@@ -360,103 +321,94 @@ void survey_object::plot_2d()
             plot.write_symbol(0, {st.x, st.y}, sym, true);
         }
         if (!numbers) continue;
-        station_label(st, number_font, "STATION_NUMBER_OFFSET", std::to_string(n));
-        if (read_setting_boolean(s2, "PLOT_ELEVATION_LABELS"))
-            station_label(st, elevation_font, "ELEVATION_LABEL_OFFSET", format_real(z_decimals, st.z));
-        if (read_setting_boolean(s2, "PLOT_COORDINATE_LABELS"))
-            station_label(st, coordinate_font, "COORDINATE_LABEL_OFFSET",
+        station_label(st, number_font, p.number_offset, std::to_string(n));
+        if (p.elevation_labels) station_label(st, elevation_font, p.elevation_offset, format_real(z_decimals, st.z));
+        if (p.coordinate_labels)
+            station_label(st, coordinate_font, p.coordinate_offset,
                           "(" + format_real(x_decimals, st.x) + "," + format_real(y_decimals, st.y) + ")");
-        if (read_setting_boolean(s2, "PLOT_OBSERVATION_LABELS"))
-            station_label(st, observation_font, "OBSERVATION_LABEL_OFFSET", st.description);
+        if (p.observation_labels) station_label(st, observation_font, p.observation_offset, st.description);
     }
     plot.finish(true, true, 1.0);
+    return {};
 }
 
-void survey_object::plot_3d()
+io_error survey_object::plot_3d()
 {
-    const char* s3 = "SURVEY_3D";
-    auto flag = [&](const char* key) { return read_setting_boolean(s3, key); };
-    auto world = [&](const char* key) { return read_setting_real(s3, key) / 100 * diagonal; };
-    auto font = [&](const char* key) {
-        TFont3DRec f;
-        read_setting_font_3d(s3, key, f);
-        return f;
+    const survey_3d_options& o = scene;
+    auto world = [&](double percent) { return percent / 100 * diagonal; };
+    auto offset = [&](const survey_3d_labels& set) {
+        return xyz_point{world(set.x_offset), world(set.y_offset), world(set.z_offset)};
     };
-    const bool leaders = flag("PLOT_LEADER_LINES");
-    v3d_object scene;
-    if (!scene.is_open()) {
-        show_io_error(scene.error());
-        return;
+    v3d_object scene_file;
+    if (!scene_file.is_open()) return scene_file.error();
+    if (o.traverse_lines) {
+        context_.status("Plotting lines ...");
+        const double r = world(o.traverse_radius);
+        scene_file.begin_cylinders("Traverse Lines", false);
+        for (const survey_shot& s : shots)
+            scene_file.write_cylinder(o.traverse_colour, {s.x1, s.y1, s.z1}, {s.x2, s.y2, s.z2}, r);
+        scene_file.end_cylinders("Traverse Lines");
     }
-    if (flag("PLOT_TRAVERSE_LINES")) {
-        status_message("Plotting lines ...");
-        const int32_t colour = read_setting_integer(s3, "TRAVERSE_LINE_COLOR");
-        const double r = world("TRAVERSE_LINE_RADIUS");
-        scene.begin_cylinders("Traverse Lines", false);
-        for (const survey_shot& s : shots) scene.write_cylinder(colour, {s.x1, s.y1, s.z1}, {s.x2, s.y2, s.z2}, r);
-        scene.end_cylinders("Traverse Lines");
-    }
-    if (flag("PLOT_TRAVERSE_LABELS")) {
-        status_message("Plotting azimuths, inclinations, & distances ...");
-        const xyz_point off{world("TRAVERSE_X_OFFSET"), world("TRAVERSE_Y_OFFSET"), world("TRAVERSE_Z_OFFSET")};
-        scene.begin_text("Traverse Labels", font("TRAVERSE_FONT"), leaders);
+    if (o.traverse.plot) {
+        context_.status("Plotting azimuths, inclinations, & distances ...");
+        const xyz_point off = offset(o.traverse);
+        scene_file.begin_text("Traverse Labels", o.traverse.font, o.leaders);
         for (const survey_shot& s : shots) {
             const xyz_point mid{(s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2, (s.z1 + s.z2) / 2};
-            scene.write_text_item(shot_label(s), {mid.x + off.x, mid.y + off.y, mid.z + off.z}, mid);
+            scene_file.write_text_item(shot_label(s), {mid.x + off.x, mid.y + off.y, mid.z + off.z}, mid);
         }
-        scene.end_text("Traverse Labels");
+        scene_file.end_text("Traverse Labels");
     }
-    if (flag("PLOT_SPHERES")) {
-        status_message("Plotting points ...");
-        const double r = world("SPHERE_RADIUS");
-        scene.begin_oblates("Points");
+    if (o.spheres) {
+        context_.status("Plotting points ...");
+        const double r = world(o.sphere_radius);
+        scene_file.begin_oblates("Points");
         for (const auto& [n, st] : stations)
-            if (st.located) scene.write_oblate({st.x, st.y, st.z}, st.colour, r, r);
-        scene.end_oblates("Points");
+            if (st.located) scene_file.write_oblate({st.x, st.y, st.z}, st.colour, r, r);
+        scene_file.end_oblates("Points");
     }
     struct label_set {
-        const char *flag, *status, *name, *font, *prefix;
-        int kind;
+        const char *status, *name;
     };
-    const label_set sets[] = {{"PLOT_ELEVATIONS", "Plotting elevations ...", "Elevations", "ELEVATION_FONT", "ELEVATION", 0},
-                              {"PLOT_COORDINATES", "Plotting coordinates ...", "Coordinates", "COORDINATE_FONT", "COORDINATE", 1},
-                              {"PLOT_STATION_NUMBERS", "Plotting station numbers ...", "Station Numbers", "STATION_FONT", "STATION", 2},
-                              {"PLOT_OBSERVATIONS", "Plotting observations ...", "Observations", "OBSERVATION_FONT", "OBSERVATION", 3}};
-    for (const label_set& set : sets) {
-        if (!flag(set.flag)) continue;
-        status_message(set.status);
-        const std::string p = set.prefix;
-        const xyz_point off{world((p + "_X_OFFSET").c_str()), world((p + "_Y_OFFSET").c_str()),
-                            world((p + "_Z_OFFSET").c_str())};
-        scene.begin_text(set.name, font(set.font), leaders);
+    const label_set sets[4] = {{"Plotting elevations ...", "Elevations"},
+                               {"Plotting coordinates ...", "Coordinates"},
+                               {"Plotting station numbers ...", "Station Numbers"},
+                               {"Plotting observations ...", "Observations"}};
+    for (int kind = 0; kind < 4; ++kind) {
+        const survey_3d_labels& set = o.labels[kind];
+        if (!set.plot) continue;
+        context_.status(sets[kind].status);
+        const xyz_point off = offset(set);
+        scene_file.begin_text(sets[kind].name, set.font, o.leaders);
         for (const auto& [n, st] : stations) {
             if (!st.located) continue;
             const std::string caption =
-                set.kind == 0   ? format_real(z_decimals, st.z)
-                : set.kind == 1 ? "(" + format_real(x_decimals, st.x) + "," + format_real(y_decimals, st.y) + ")"
-                : set.kind == 2 ? int_to_text_grouped(n)
-                                : st.description;
-            scene.write_text_item(caption, {st.x + off.x, st.y + off.y, st.z + off.z}, {st.x, st.y, st.z});
+                kind == 0   ? format_real(z_decimals, st.z)
+                : kind == 1 ? "(" + format_real(x_decimals, st.x) + "," + format_real(y_decimals, st.y) + ")"
+                : kind == 2 ? int_to_text_grouped(n)
+                            : st.description;
+            scene_file.write_text_item(caption, {st.x + off.x, st.y + off.y, st.z + off.z}, {st.x, st.y, st.z});
         }
-        scene.end_text(set.name);
+        scene_file.end_text(sets[kind].name);
     }
-    if (flag("PLOT_PANELS")) {
-        const int32_t colour = read_setting_integer(s3, "PANEL_COLOR");
-        scene.begin_group("Panels");
+    if (o.panels) {
+        scene_file.begin_group("Panels");
         for (const survey_panel& panel : panels) {
             const survey_station* q = panel.points;
-            scene.write_quad(panel.name, colour, 1, true, {q[0].x, q[0].y, q[0].z}, {q[1].x, q[1].y, q[1].z},
-                             {q[2].x, q[2].y, q[2].z}, {q[3].x, q[3].y, q[3].z});
+            scene_file.write_quad(panel.name, o.panel_colour, 1, true, {q[0].x, q[0].y, q[0].z},
+                                  {q[1].x, q[1].y, q[1].z}, {q[2].x, q[2].y, q[2].z}, {q[3].x, q[3].y, q[3].z});
         }
-        scene.end_group("Panels");
+        scene_file.end_group("Panels");
     }
+    return {};
 }
 
-bool survey_object::reduce(bool write_xyz_output, bool plot_2d_output, bool plot_3d_output)
+io_error survey_object::reduce(bool write_xyz_output, bool plot_2d_output, bool plot_3d_output)
 {
     if (allocate_stations() == 0) {
+        // A numbered error screen, which the run context has no form for.
         show_error_screen(1053, "");
-        return false;
+        return told_failure();
     }
     skipped.clear();
     load_control_points();
@@ -465,27 +417,34 @@ bool survey_object::reduce(bool write_xyz_output, bool plot_2d_output, bool plot
     if (!skipped.empty()) {
         std::string list;
         for (size_t k = 0; k < skipped.size() && k < 10; ++k) list += "\n" + skipped[k];
-        message_box(dialog_kind::warning, std::to_string(skipped.size()) +
-                                              " rows of the survey are left out:" + list +
-                                              (skipped.size() > 10 ? "\n..." : ""));
+        context_.warn(std::to_string(skipped.size()) + " rows of the survey are left out:" + list +
+                      (skipped.size() > 10 ? "\n..." : ""));
     }
     compute_extents(plot_2d_output);
-    if (write_xyz_output) write_xyz();
-    if (plot_2d_output) plot_2d();
-    if (plot_3d_output) plot_3d();
+    io_error failure;
+    if (write_xyz_output && !write_xyz()) failure = told_failure();
+    if (plot_2d_output) failure = plot_2d();
+    if (plot_3d_output) failure = plot_3d();
     stations.clear();
-    return true;
+    return failure;
 }
 
 void register_survey_routines()
 {
-    register_routine(routine::run_survey_to_xyz, [](datasheet_grid& grid) {
-        survey_object(grid, read_survey_options()).reduce(true, false, false);
-    });
-    register_routine(routine::run_survey_2d, [](datasheet_grid& grid) {
-        survey_object(grid, read_survey_options()).reduce(false, true, false);
-    });
-    register_routine(routine::run_survey_3d, [](datasheet_grid& grid) {
-        survey_object(grid, read_survey_options()).reduce(false, false, true);
-    });
+    register_routine(routine::run_survey_to_xyz,
+                     [](const survey_run_options& options, datasheet_grid& grid, run_context& context) {
+                         return survey_object(grid, options.survey, context).reduce(true, false, false);
+                     });
+    register_routine(routine::run_survey_2d,
+                     [](const survey_run_options& options, datasheet_grid& grid, run_context& context) {
+                         survey_object survey(grid, options.survey, context);
+                         survey.plan = options.plan;
+                         return survey.reduce(false, true, false);
+                     });
+    register_routine(routine::run_survey_3d,
+                     [](const survey_run_options& options, datasheet_grid& grid, run_context& context) {
+                         survey_object survey(grid, options.survey, context);
+                         survey.scene = options.scene;
+                         return survey.reduce(false, false, true);
+                     });
 }

@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
 #include "core/style_records.h"
+#include "hydrosurvey/hydro_options.h"
 
 class datasheet_grid;
+class run_context;
 
 struct survey_station {
     bool located = false;
@@ -37,24 +40,14 @@ struct survey_panel {
     survey_station points[4];
 };
 
-struct survey_options {
-    int control = 1, x = 2, y = 3, z = 4, from = 5, to = 6, bearing = 7, inclination = 8, distance = 9;
-    int instrument_height = 10, target_height = 11, from_description = 12, to_description = 13;
-    int panel[4] = {14, 15, 16, 17};
-    double declination = 0;
-    bool normal_inclination = true, include_instrument_height = false, include_target_height = false;
-    bool manual_decimals = false;
-    int xy_decimals = 2, z_decimals = 2;
-    symbol_value control_symbol, station_symbol;
-};
-survey_options read_survey_options();
 
 class survey_object {
 public:
-    survey_object(datasheet_grid& grid, survey_options options);
-    // False when no station number stands in the control, from and to
-    // columns (error 1053 is shown).
-    bool reduce(bool write_xyz, bool plot_2d, bool plot_3d);
+    survey_object(datasheet_grid& grid, survey_options options, run_context& context);
+    // A failure when no station number stands in the control, from and to
+    // columns (error 1053 is shown), when the SURVEY layout cannot be set
+    // up, or when the plan or the scene cannot be opened (with its error).
+    io_error reduce(bool write_xyz, bool plot_2d, bool plot_3d);
 
     // The steps, public for tests.
     int allocate_stations();
@@ -65,8 +58,12 @@ public:
     void build_panel_list();
     void compute_extents(bool plan);
     bool write_xyz();
-    void plot_2d();
-    void plot_3d();
+    io_error plot_2d();
+    io_error plot_3d();
+
+    // How the plan and the scene are drawn.
+    survey_2d_options plan;
+    survey_3d_options scene;
 
     std::map<int, survey_station> stations;
     int station_count = 0;
@@ -80,6 +77,7 @@ private:
     int station_number(int column, int row) const;
     datasheet_grid& grid_;
     survey_options o_;
+    run_context& context_;
 };
 
 void register_survey_routines();

@@ -8,10 +8,8 @@
 #include "commands/program_routines.h"
 #include "core/error_object.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/tab_text.h"
 #include "hydrosurvey/routine_ids.h"
@@ -49,14 +47,12 @@ std::vector<double> loop_values(double lo, double hi, double step, bool ascendin
 
 } // namespace
 
-int run_xy_setup(datasheet_grid& grid, const xy_setup_options& o)
+io_result<int> run_xy_setup(datasheet_grid& grid, const xy_setup_options& o)
 {
     grid.Tag = 1;
     if (o.order < 1 || o.order > 16) return 0;
-    if (!(o.x_spacing > 0) || !(o.y_spacing > 0)) {
-        message_box(dialog_kind::error, "XY_SETUP needs X and Y spacings above 0.");
-        return 0;
-    }
+    if (!(o.x_spacing > 0) || !(o.y_spacing > 0))
+        return io_error{io_error_code::bad_value, "XY_SETUP needs X and Y spacings above 0."};
     if (o.x_min > o.x_max || o.y_min > o.y_max) return 0;
     // Outer axis (true: X), its direction, the inner direction and whether
     // the inner loop turns on every pass.
@@ -95,12 +91,10 @@ int run_xy_setup(datasheet_grid& grid, const xy_setup_options& o)
     return written;
 }
 
-bool fill_shotpoints(datasheet_grid& grid, const shotpoint_options& o)
+io_error fill_shotpoints(datasheet_grid& grid, const shotpoint_options& o)
 {
-    if (o.end_row <= o.start_row || o.start_row < 1) {
-        message_box(dialog_kind::error, "SHOTPOINTS needs an END_ROW above START_ROW (and START_ROW at least 1).");
-        return false;
-    }
+    if (o.end_row <= o.start_row || o.start_row < 1)
+        return {io_error_code::bad_value, "SHOTPOINTS needs an END_ROW above START_ROW (and START_ROW at least 1)."};
     if (o.end_row >= grid.RowCount()) {
         grid.SetRowCount(o.end_row + 1);
         renumber_grid_rows(grid);
@@ -119,7 +113,7 @@ bool fill_shotpoints(datasheet_grid& grid, const shotpoint_options& o)
         set_cell(grid, o.y_column, o.start_row + k, format_real(o.decimals, y));
     }
     grid.Tag = 1;
-    return true;
+    return {};
 }
 
 bool parse_clock_time(const std::string& text, bool decimal_seconds, double& hours, double& minutes,
@@ -206,19 +200,19 @@ bool position_at_time(const std::vector<position_fix>& sorted, double t, double&
     return true;
 }
 
-io_result<int> time_merge_file(datasheet_grid& grid, const std::string& file, const time_merge_options& o)
+io_result<int> time_merge_file(datasheet_grid& grid, const std::string& file, const time_merge_options& o,
+                               run_context& context)
 {
-    status_message("Loading " + file + " file into memory ...");
+    context.status("Loading " + file + " file into memory ...");
     std::string body;
     if (!read_whole_file(file, body))
         return io_error{io_error_code::cannot_open, "Unable to open the position file \"" + file + "\"."};
-    status_message("Parsing " + std::to_string(std::count(body.begin(), body.end(), '\n')) + " lines of text ...");
-    status_progress(0);
+    context.status("Parsing " + std::to_string(std::count(body.begin(), body.end(), '\n')) + " lines of text ...");
+    context.progress(0);
     std::vector<std::string> warnings;
     std::vector<position_fix> fixes = parse_position_fixes(body, file, warnings);
     if (!warnings.empty())
-        message_box(dialog_kind::warning, std::to_string(warnings.size()) + " lines of the position file are left out; " +
-                                              warnings.front());
+        context.warn(std::to_string(warnings.size()) + " lines of the position file are left out; " + warnings.front());
     std::stable_sort(fixes.begin(), fixes.end(),
                      [](const position_fix& a, const position_fix& b) { return a.time < b.time; });
     int merged = 0;
@@ -233,11 +227,10 @@ io_result<int> time_merge_file(datasheet_grid& grid, const std::string& file, co
         set_cell(grid, o.y_column, row, format_real(o.decimals, y));
         ++merged;
     }
-    status_done();
     return merged;
 }
 
-int tri_survey(datasheet_grid& grid, const tri_survey_options& o)
+int tri_survey(datasheet_grid& grid, const tri_survey_options& o, run_context& context)
 {
     // Known points by name: the first row whose X, Y and Z read; kept up to
     // date as rows are located.
@@ -309,75 +302,26 @@ int tri_survey(datasheet_grid& grid, const tri_survey_options& o)
         ++located;
     }
     if (too_many > 0)
-        message_box(dialog_kind::warning, std::to_string(too_many) +
-                                              " rows name more than 5 sightings; their first 5 are used.");
+        context.warn(std::to_string(too_many) + " rows name more than 5 sightings; their first 5 are used.");
     grid.Tag = 1;
     return located;
 }
 
-namespace {
-
-void xy_setup_command(datasheet_grid& grid)
-{
-    const char* s = "XY_SETUP";
-    xy_setup_options o;
-    o.x_column = read_setting_integer(s, "X_COLUMN");
-    o.y_column = read_setting_integer(s, "Y_COLUMN");
-    o.id_column = read_setting_integer(s, "ID_COLUMN");
-    o.x_min = read_setting_real(s, "X_MINIMUM");
-    o.x_max = read_setting_real(s, "X_MAXIMUM");
-    o.x_spacing = read_setting_real(s, "X_SPACING");
-    o.y_min = read_setting_real(s, "Y_MINIMUM");
-    o.y_max = read_setting_real(s, "Y_MAXIMUM");
-    o.y_spacing = read_setting_real(s, "Y_SPACING");
-    o.row = read_setting_integer(s, "ROW");
-    o.decimals = read_setting_integer(s, "DECIMALS");
-    o.order = read_setting_integer(s, "ORDER");
-    run_xy_setup(grid, o);
-}
-
-void shotpoints_command(datasheet_grid& grid)
-{
-    const char* s = "SHOTPOINTS";
-    shotpoint_options o;
-    o.x1 = read_setting_real(s, "X1");
-    o.y1 = read_setting_real(s, "Y1");
-    o.x2 = read_setting_real(s, "X2");
-    o.y2 = read_setting_real(s, "Y2");
-    o.x_column = read_setting_integer(s, "X_COLUMN");
-    o.y_column = read_setting_integer(s, "Y_COLUMN");
-    o.start_row = read_setting_integer(s, "START_ROW");
-    o.end_row = read_setting_integer(s, "END_ROW");
-    o.decimals = read_setting_integer(s, "DECIMALS");
-    fill_shotpoints(grid, o);
-}
-
-void tri_survey_command(datasheet_grid& grid)
-{
-    const char* s = "TRISURV";
-    tri_survey_options o;
-    o.point_column = read_setting_integer(s, "POINT_COLUMN");
-    o.x_column = read_setting_integer(s, "X_COLUMN");
-    o.y_column = read_setting_integer(s, "Y_COLUMN");
-    o.z_column = read_setting_integer(s, "Z_COLUMN");
-    o.sightings_column = read_setting_integer(s, "SIGHTINGS_COLUMN");
-    o.decimals = read_setting_integer(s, "DECIMALS");
-    tri_survey(grid, o);
-}
-
-} // namespace
-
 void register_survey_setup_routines()
 {
-    register_routine(routine::survey_xy_setup, &xy_setup_command);
-    register_routine(routine::run_shotpoints, &shotpoints_command);
-    register_routine(routine::run_tri_survey, &tri_survey_command);
+    register_routine(routine::survey_xy_setup,
+                     [](const xy_setup_options& options, datasheet_grid& grid, run_context&) {
+                         return run_xy_setup(grid, options).error;
+                     });
+    register_routine(routine::run_shotpoints, [](const shotpoint_options& options, datasheet_grid& grid,
+                                                 run_context&) { return fill_shotpoints(grid, options); });
+    register_routine(routine::run_tri_survey,
+                     [](const tri_survey_options& options, datasheet_grid& grid, run_context& context) {
+                         tri_survey(grid, options, context);
+                         return io_error{};
+                     });
     register_routine(routine::time_merge_positions,
-                     [](const std::string& file, int time_column, int x_column, int y_column, int decimals,
-                        int hour_offset, int minute_offset, double second_offset, datasheet_grid& grid) {
-                         const time_merge_options o{time_column, x_column, y_column, decimals,
-                                                    hour_offset, minute_offset, second_offset};
-                         const io_result<int> merged = time_merge_file(grid, file, o);
-                         if (merged.error) show_io_error(merged.error);
+                     [](const time_merge_options& options, datasheet_grid& grid, run_context& context) {
+                         return time_merge_file(grid, options.file, options, context).error;
                      });
 }

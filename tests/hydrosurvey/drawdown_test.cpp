@@ -11,6 +11,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
+#include "core/run_context.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
 #include "hydrosurvey/drawdown.h"
@@ -239,6 +240,7 @@ protected:
         return g;
     }
     datasheet_grid grid{12, 10};
+    collecting_run_context context;
 };
 
 TEST_F(DrawdownGrid, OneWellIsItsLevelPlusItsDrawdownAndItsNodeUsesTwiceTheRadius)
@@ -246,7 +248,7 @@ TEST_F(DrawdownGrid, OneWellIsItsLevelPlusItsDrawdownAndItsNodeUsesTwiceTheRadiu
     // x, y, level, rate, radius, T, S, thickness, days; a trailing E reads.
     add_well(1, {"50E", "25", "300", "500", "0.5", "10000", "0.0001", "150", "30"});
     add_well(2, {"n/a", "25", "300", "500", "0.5", "10000", "0.0001", "150", "30"});
-    drawdown_object d;
+    drawdown_object d(read_drawdown_grid_options(), context);
     grid_object g = computed(d);
     ASSERT_EQ(d.wells.size(), 1u) << "the row with an unreadable cell is skipped";
     for (int i = 0; i < 5; ++i)
@@ -265,7 +267,7 @@ TEST_F(DrawdownGrid, MetricWellsSumTheirDrawdownsOverTheInverseSquareLevel)
     add_well(1, {"0", "0", "100", "1000", "0.2", "200", "0.0002", "30", "20"});
     add_well(2, {"0", "0", "90", "1000", "0.2", "200", "0.0002", "30", "20"});
     add_well(3, {"100", "50", "120", "3000", "0.2", "200", "0.0002", "2", "20"});
-    drawdown_object d;
+    drawdown_object d(read_drawdown_grid_options(), context);
     grid_object g = computed(d);
     const double ft = 3.2808333333333333;
     struct w {
@@ -323,13 +325,16 @@ TEST_F(DrawdownGrid, RefusalsLeaveNoGrid)
         fs::remove(folder_ + "drawdown.grd");
         add_well(1, r.well);
         settings_store->write_string("DRAWDOWN_SURFACE", "OUTPUT_FILE", r.has_output ? folder_ + "drawdown.grd" : "");
-        message_scope messages;
         // A second, sound well gives the grid its extent.
         add_well(2, {"100", "50", "100", "500", "0.5", "10000", "0.0001", "10", "30"});
         if (!r.has_output || r.well[0] == "x") add_well(2, {"x"});
-        run_drawdown_grid(grid);
+        collecting_run_context told;
+        const io_error failure = run_drawdown_grid(read_drawdown_grid_options(), grid, told);
+        EXPECT_TRUE(failure.failed()) << "no grid model fails the command";
         EXPECT_FALSE(fs::exists(folder_ + "drawdown.grd"));
-        ASSERT_FALSE(messages.texts().empty());
-        EXPECT_EQ(messages.texts().back().rfind(r.message_start, 0), 0u) << messages.texts().back();
+        // The reason is given back, or told before a failure without a text.
+        const std::vector<std::string> errors = told.texts(report_severity::error);
+        const std::string reason = !failure.text.empty() ? failure.text : errors.empty() ? "" : errors.back();
+        EXPECT_EQ(reason.rfind(r.message_start, 0), 0u) << reason;
     }
 }

@@ -16,6 +16,7 @@
 #include "core/settings_store.h"
 #include "core/variable_table.h"
 #include "core/datasheet_grid.h"
+#include "core/run_context.h"
 #include "hydrosurvey/hydrochem.h"
 #include "tests/hydrosurvey/hydrosurvey_test_support.h"
 #include "tests/support/test_env.h"
@@ -43,6 +44,12 @@ protected:
         for (size_t i = 0; i < ions.size(); ++i) grid.SetCell(3 + static_cast<int>(i), row, ions[i]);
     }
     datasheet_grid grid{20, 10};
+    collecting_run_context context;
+    // A command's run with the options as it reads them when it starts.
+    io_error run(io_error (*command)(const hydrochem_options&, datasheet_grid&, run_context&))
+    {
+        return command(read_hydrochem_options(), grid, context);
+    }
 };
 
 // The diamond point worked out in closed form: the lines up-right from
@@ -71,8 +78,8 @@ TEST_F(Hydrochem, RecordsInTheirLayoutAndBalancesWorkedByHand)
     grid.SetCell(11, 5, "10");
     grid.SetCell(3, 6, "abc");  // no number: 0, but the row is a sample
 
-    hydrochem_object chem(grid);
-    ASSERT_TRUE(chem.write_samples(1, grid.RowCount() - 1));
+    hydrochem_object chem(grid, read_hydrochem_options(), context);
+    ASSERT_FALSE(chem.write_samples(1, grid.RowCount() - 1).failed());
     EXPECT_EQ(fs::file_size(chem.file_name()), 4u * 392);
     EXPECT_EQ(fs::path(chem.file_name()).filename().string().substr(0, 3), "Ion");
     const auto samples = chem.read_samples();
@@ -103,8 +110,8 @@ TEST_F(Hydrochem, IonBalanceAndTdsColumns)
     sample(2, "B", {"23", "0", "0", "0", "35.45"});
     grid.SetCell(13, 4, "");
     grid.SetCell(1, 5, "none");
-    run_ion_balance(grid);
-    run_tds(grid);
+    ASSERT_FALSE(run(run_ion_balance).failed());
+    ASSERT_FALSE(run(run_tds).failed());
     EXPECT_EQ(grid.Cell(13, 1), "100.0");
     // 23 mg/L Na = 1.0005 meq/L, 35.45 mg/L Cl = 1.00004 meq/L.
     const double c = 23 * 0.0435, a = 35.45 * 0.02821;
@@ -148,9 +155,9 @@ TEST_F(Hydrochem, PiperSymbolsWhereTheClosedFormulaPutsThem)
     sample(1, "S1", {"46", "3.9", "60", "24.3", "71", "122", "0", "96"});
     sample(2, "S2", {"115", "0", "20", "12", "177", "61", "30", "48"});
     sample(3, "corner", {"23", "0", "0", "0", "0", "61"});  // Na+K and HCO3+CO3 corners
-    message_scope messages;
-    run_piper(grid);
-    ASSERT_EQ(messages.texts(), std::vector<std::string>{"ERROR DURING LINE INTERSECTION CALCULATION."});
+    ASSERT_FALSE(run(run_piper).failed()) << "a sample whose segments do not cross is left out";
+    ASSERT_EQ(context.texts(report_severity::error),
+              std::vector<std::string>{"ERROR DURING LINE INTERSECTION CALCULATION."});
     const std::string plot = folder_ + "Pipe1.tmp";
     ASSERT_TRUE(fs::exists(plot));
     std::ostringstream out;
@@ -193,7 +200,7 @@ TEST_F(Hydrochem, StiffPagesAreCutOverTheSamples)
     {
         message_scope cancelled;
         cancelled.answer = dialog_result::cancel;
-        run_stiff(grid);
+        EXPECT_FALSE(run(run_stiff).failed()) << "Cancel is no failure";
         ASSERT_EQ(cancelled.questions.size(), 1u);
         EXPECT_EQ(cancelled.questions[0].text,
                   "Warning: There are 25 polygons to be plotted, and the program is currently configured to print a "
@@ -201,7 +208,7 @@ TEST_F(Hydrochem, StiffPagesAreCutOverTheSamples)
         EXPECT_FALSE(fs::exists(folder_ + "Stif1.tmp")) << "Cancel draws nothing";
     }
     message_scope ok;
-    run_stiff(grid);
+    ASSERT_FALSE(run(run_stiff).failed());
     std::vector<size_t> polygons;
     for (const char* page : {"Stif1.tmp", "Stif2.tmp", "Stif3.tmp"}) {
         ASSERT_TRUE(fs::exists(folder_ + page)) << page;
@@ -254,15 +261,14 @@ TEST_F(Hydrochem, StiffScaleAxisAndRefusals)
     // Na 8 meq/L = 183.9 mg/L; Cl 5 meq/L = 177.2 mg/L.
     sample(1, "S", {std::to_string(8 / 0.0435), "0", "0", "0", std::to_string(5 / 0.02821)});
     message_scope page;
-    run_stiff(grid);
+    ASSERT_FALSE(run(run_stiff).failed());
     const auto texts = decoded(folder_ + "Stif1.tmp", "text", "text");
     EXPECT_EQ(texts, (std::vector<std::string>{"8", "6", "4", "2", "2", "4", "6", "8"}));
     const auto polygon = decoded(folder_ + "Stif1.tmp", "polyfill", "blob_size");
     ASSERT_EQ(polygon.size(), 1u);
     EXPECT_EQ(polygon[0], "96") << "six vertices of 16 bytes: the major ions only";
     EXPECT_TRUE(page.messages.empty());
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
     grid = datasheet_grid(20, 10);
-    message_scope none;
-    run_stiff(grid);
-    EXPECT_EQ(none.texts(), std::vector<std::string>{"No readable data has been found."});
+    EXPECT_EQ(run(run_stiff).text, "No readable data has been found.");
 }

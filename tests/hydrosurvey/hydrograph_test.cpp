@@ -13,7 +13,7 @@
 #include "core/date_text.h"
 #include "core/globals.h"
 #include "core/ini_store.h"
-#include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/variable_table.h"
 #include "core/datasheet_grid.h"
@@ -112,7 +112,10 @@ protected:
     {
         return hydrosurvey_fixture::decoded(folder_ + "Hydr1.tmp", kind, fields);
     }
+    // One run with the options as the command reads them as it starts.
+    io_error draw() { return run_hydrograph(read_hydrograph_options(), grid, context); }
     datasheet_grid grid{10, 20};
+    collecting_run_context context;
 };
 
 }  // namespace
@@ -127,8 +130,7 @@ TEST_F(Hydrograph, TicksAtTheDaysOfTheDates)
     }
     grid.SetCell(1, 6, "2020-01-12");  // a date without a value widens the dates only
     grid.SetCell(2, 7, "x");
-    message_scope messages;
-    run_hydrograph(grid);
+    ASSERT_FALSE(draw().failed());
     ASSERT_TRUE(fs::exists(folder_ + "Hydr1.tmp"));
     // The widened dates of 43831 .. 43842: d0 = 43831 - 0.11 - 0.1122, D = 11.4444.
     double d0 = 43831, d1 = 43842;
@@ -150,23 +152,24 @@ TEST_F(Hydrograph, TicksAtTheDaysOfTheDates)
     }
     ASSERT_EQ(ticks.size(), expected.size());
     for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], expected[i], 1e-9) << i;
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{}) << "the blank second series reports nothing";
+    EXPECT_EQ(context.texts(report_severity::warning), std::vector<std::string>{})
+        << "the blank second series reports nothing";
 }
 
 TEST_F(Hydrograph, OneDatedValueDrawsNoSeriesAndABadDateLeavesNoPlot)
 {
     grid.SetCell(1, 1, "2020-01-01");
     grid.SetCell(2, 1, "10");
-    run_hydrograph(grid);
+    ASSERT_FALSE(draw().failed());
     ASSERT_TRUE(fs::exists(folder_ + "Hydr1.tmp"));
     EXPECT_TRUE(decoded("symbol", "x").empty());
     EXPECT_EQ(decoded("rectangle", "layer").size(), 2u) << "the frame and the border";
     fs::remove(folder_ + "Hydr1.tmp");
     grid.SetCell(1, 2, "31.31.2020");
-    message_scope messages;
-    run_hydrograph(grid);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{
-                                    "Row 2: '31.31.2020' is not a valid date and time. The hydrograph is not drawn."});
+    const io_error failure = draw();
+    EXPECT_TRUE(failure.failed());
+    EXPECT_EQ(failure.text, "Row 2: '31.31.2020' is not a valid date and time. The hydrograph is not drawn.");
+    EXPECT_TRUE(context.texts(report_severity::error).empty()) << "the command shows the failure";
     EXPECT_FALSE(fs::exists(folder_ + "Hydr1.tmp")) << "no unfinished plot";
 }
 
@@ -182,7 +185,7 @@ TEST_F(Hydrograph, ValueTicksOfTenToFifteenAndTitlesBetweenDashesWithBars)
     settings_store->write_bool("HYDROGRAPH", "D2_BARGRAPH", false);
     settings_store->write_string("HYDROGRAPH", "D2_TITLE", "Flow");
     settings_store->write_integer("HYDROGRAPH", "LABEL_STYLE", 0);  // no date labels
-    run_hydrograph(grid);
+    ASSERT_FALSE(draw().failed());
     const auto texts = decoded("text", "text");
     // 10 .. 15 widens to about 9.9 .. 15.1 (V = 5.2): interval 1, no decimals, the first tick at 10.
     const std::vector<std::string> value_labels(texts.begin(), texts.begin() + 6);

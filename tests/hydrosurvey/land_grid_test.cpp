@@ -11,6 +11,7 @@
 #include "core/map_projections.h"
 #include "core/number_text.h"
 #include "core/datasheet_grid.h"
+#include "core/run_context.h"
 #include "hydrosurvey/land_grid.h"
 #include "hydrosurvey/land_grid_files.h"
 #include "hydrosurvey/land_maps.h"
@@ -22,6 +23,7 @@ namespace {
 class LandGrid : public hydrosurvey_fixture {
 protected:
     datasheet_grid grid{15, 100};
+    collecting_run_context context;
     double number(int col, int row) const { return str_to_real_def(grid.Cell(col, row), undefined_value); }
     std::string file(const std::string& name, const std::string& text) const
     {
@@ -285,19 +287,19 @@ const double square[8] = {0, 0, 0, mile, mile, mile, mile, 0};
 TEST_F(LandGrid, FootageCallsCrossInEitherOrder)
 {
     double x1, y1, x2, y2;
-    ASSERT_TRUE(footage_spot("660FNL,1980FWL", square, false, x1, y1));
-    ASSERT_TRUE(footage_spot("1980FWL,660FNL", square, false, x2, y2));
+    ASSERT_TRUE(footage_spot("660FNL,1980FWL", square, false, x1, y1, context));
+    ASSERT_TRUE(footage_spot("1980FWL,660FNL", square, false, x2, y2, context));
     EXPECT_NEAR(x1, 1980 * 0.3048006096012192, 1e-6);
     EXPECT_NEAR(y1, mile - 660 * 0.3048006096012192, 1e-6);
     EXPECT_NEAR(x1, x2, 1e-9);
     EXPECT_NEAR(y1, y2, 1e-9);
-    test_env::status_capture status;
-    EXPECT_FALSE(footage_spot("660FNL,660FSL", square, true, x1, y1)) << "two calls of one kind";
-    EXPECT_EQ(status.lines.back(), "Error: Lines do not intersect.");
+    EXPECT_FALSE(footage_spot("660FNL,660FSL", square, true, x1, y1, context)) << "two calls of one kind";
+    ASSERT_FALSE(context.texts(report_severity::status).empty());
+    EXPECT_EQ(context.texts(report_severity::status).back(), "Error: Lines do not intersect.");
     // A call of 0 feet from a corner meets the side only when lengthened.
-    EXPECT_FALSE(footage_spot("0FNL,0FWL", square, false, x1, y1));
-    EXPECT_TRUE(footage_spot("0FNL,0FWL", square, true, x1, y1));
-    EXPECT_FALSE(footage_spot("660XYZ,1980FWL", square, false, x1, y1));
+    EXPECT_FALSE(footage_spot("0FNL,0FWL", square, false, x1, y1, context));
+    EXPECT_TRUE(footage_spot("0FNL,0FWL", square, true, x1, y1, context));
+    EXPECT_FALSE(footage_spot("660XYZ,1980FWL", square, false, x1, y1, context));
 }
 
 TEST_F(LandGrid, SpotPointsAndLeasesFromTheTable)
@@ -318,7 +320,7 @@ TEST_F(LandGrid, SpotPointsAndLeasesFromTheTable)
                               {"3W", "13N", "6", "NE/SW"}};
     for (int r = 0; r < 5; ++r)
         for (int k = 0; k < 4; ++k) sheet.SetCell(1 + k, r + 1, rows[r][k]);
-    EXPECT_EQ(spot_points_from_land_grid(sheet, o, c), 4) << "13N has no record";
+    EXPECT_EQ(spot_points_from_land_grid(sheet, o, c, context).value, 4) << "13N has no record";
     EXPECT_EQ(sheet.Cell(5, 1), sheet.Cell(5, 2));
     EXPECT_EQ(sheet.Cell(5, 1), sheet.Cell(5, 3));
     EXPECT_EQ(sheet.Cell(6, 1), sheet.Cell(6, 3));
@@ -348,7 +350,7 @@ TEST_F(LandGrid, SpotPointsAndLeasesFromTheTable)
     // Feet: 0 decimals, the offset after the conversion.
     o.units = 3;
     datasheet_grid feet = sheet;
-    spot_points_from_land_grid(feet, o, c);
+    spot_points_from_land_grid(feet, o, c, context);
     const double metres = str_to_real_def(sheet.Cell(5, 1), 0) - 1000;
     EXPECT_NEAR(str_to_real_def(feet.Cell(5, 1), 0), std::round(metres * 3.2808333333333333 + 1000), 1.0);
     EXPECT_EQ(feet.Cell(5, 1).find(current_locale_separators().decimal), std::string::npos);
@@ -359,7 +361,7 @@ TEST_F(LandGrid, SpotPointsAndLeasesFromTheTable)
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 4; ++k) leases.SetCell(1 + k, r + 1, lease_rows[r][k]);
     o.units = 1;
-    EXPECT_EQ(spot_lease_from_land_grid(leases, o, c), 2);
+    EXPECT_EQ(spot_lease_from_land_grid(leases, o, c, context).value, 2);
     for (int k = 5; k <= 12; ++k) EXPECT_EQ(leases.Cell(k, 1), leases.Cell(k, 2)) << k;
     EXPECT_TRUE(leases.Cell(5, 3).empty()) << "section 2 has no lot 5";
     EXPECT_NEAR(str_to_real_def(leases.Cell(5, 1), 0), -104.02, 1e-9);
@@ -397,7 +399,7 @@ TEST_F(LandGrid, SectionMapDrawsTheTableInOutputUnits)
     settings_store->write_bool("LAND_MAP", "PLOT_SECTION_BORDERS", false);
     settings_store->write_bool("LAND_MAP", "PLOT_TOWNSHIP_BORDERS", true);
     settings_store->write_bool("LAND_MAP", "PLOT_ACREAGES", true);
-    run_section_map();
+    ASSERT_FALSE(run_section_map(read_land_map_options(), context).failed());
     // Section 1 draws its north and east sides; the row whose NE longitude
     // is no number is neither drawn nor counted.
     const std::vector<std::string> lines = decoded(folder_ + "Land1.tmp", "line", "x1,y1,x2,y2");
@@ -418,7 +420,7 @@ TEST_F(LandGrid, LeaseCaptionsAndEmptyPatterns)
     sheet.SetCell(14, 1, "  Smith^Lease 4");
     lease_map_options o;
     o.text_size = 10;
-    ASSERT_TRUE(plot_leases(sheet, o));
+    ASSERT_FALSE(plot_leases(sheet, o, context).failed());
     const std::vector<std::string> fills = decoded(folder_ + "Leas1.tmp", "polyfill", "pattern_number,fill_colour");
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0], "0 16777215");

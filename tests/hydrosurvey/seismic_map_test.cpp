@@ -5,6 +5,7 @@
 #include <QListWidget>
 
 #include "core/datasheet_grid.h"
+#include "core/run_context.h"
 #include "hydrosurvey/seismic_map.h"
 #include "hydrosurvey/ui/get_lines_form.h"
 #include "tests/hydrosurvey/hydrosurvey_test_support.h"
@@ -14,6 +15,7 @@ namespace {
 class SeismicMap : public hydrosurvey_fixture {
 protected:
     datasheet_grid grid{6, 7};
+    collecting_run_context context;
     void SetUp() override
     {
         hydrosurvey_fixture::SetUp();
@@ -35,13 +37,13 @@ protected:
 TEST_F(SeismicMap, ListsAndRows)
 {
     EXPECT_EQ(seismic_line_list(grid, 3), (std::vector<std::string>{"A", "B", "A"}));
-    EXPECT_EQ(seismic_rows(grid, 3, true, {}), (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(seismic_rows(grid, 3, false, {"B", "A"}), (std::vector<int>{3, 4, 1, 2, 5}));
+    EXPECT_EQ(seismic_rows(grid, 3, true, {}, context), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(seismic_rows(grid, 3, false, {"B", "A"}, context), (std::vector<int>{3, 4, 1, 2, 5}));
 }
 
 TEST_F(SeismicMap, SegmentsJoinTheRowsOfALine)
 {
-    ASSERT_TRUE(plot_seismic_lines(grid, options(true)));
+    ASSERT_FALSE(plot_seismic_lines(grid, options(true), context).failed());
     // A: 0-1 only (row 5 follows B's rows, so it starts again); B: 3-4.
     const std::vector<std::string> lines = decoded(folder_ + "Shot1.tmp", "line", "x1,y1,x2,y2");
     ASSERT_GE(lines.size(), 2u);
@@ -58,14 +60,14 @@ TEST_F(SeismicMap, ChosenLinesInListOrderAndCancel)
         chosen = {2};  // the second entry of A: all of A's rows
         return true;
     };
-    ASSERT_TRUE(plot_seismic_lines(grid, options(false)));
+    ASSERT_FALSE(plot_seismic_lines(grid, options(false), context).failed());
     EXPECT_EQ(offered.size(), 3u);
     const std::vector<std::string> lines = decoded(folder_ + "Shot1.tmp", "line", "x1,y1,x2,y2");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "0.0 0.0 10.0 0.0");
     EXPECT_EQ(lines[1], "10.0 0.0 20.0 0.0") << "row 5 joins A's rows once B's are left out";
     seismic_map_hooks().choose_lines = [](const std::vector<std::string>&, std::vector<int>&) { return false; };
-    ASSERT_TRUE(plot_seismic_lines(grid, options(false)));
+    ASSERT_FALSE(plot_seismic_lines(grid, options(false), context).failed());
     EXPECT_TRUE(decoded(folder_ + "Shot2.tmp", "line", "x1").empty()) << "Cancel leaves an empty plot";
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/number_text.h"
 #include "core/datasheet_grid.h"
+#include "core/run_context.h"
 #include "hydrosurvey/survey_setup.h"
 #include "tests/hydrosurvey/hydrosurvey_test_support.h"
 
@@ -16,6 +17,7 @@ namespace {
 class SurveySetup : public hydrosurvey_fixture {
 protected:
     datasheet_grid grid{8, 4};
+    collecting_run_context context;
     double number(int col, int row) const { return str_to_real_def(grid.Cell(col, row), undefined_value); }
     std::string walk(int rows) const
     {
@@ -44,7 +46,7 @@ TEST_F(SurveySetup, StationOrders)
     for (const order_case& c : cases) {
         grid = datasheet_grid(8, 4);
         xy_setup_options o{1, 2, 3, 0, 1, 1, 0, 2, 1, 1, 0, c.order};
-        EXPECT_EQ(run_xy_setup(grid, o), 6) << c.order;
+        EXPECT_EQ(run_xy_setup(grid, o).value, 6) << c.order;
         EXPECT_EQ(walk(6), c.walk) << "order " << c.order;
         EXPECT_EQ(grid.Cell(3, 6), "6");
         EXPECT_GE(grid.RowCount(), 7) << "grown by ten rows as needed";
@@ -61,28 +63,27 @@ TEST_F(SurveySetup, StationOrders)
                                                  std::tuple{locale_separators{",", "."}, "0,80", "1000,00"}}) {
         set_locale_separators(seps);
         grid = datasheet_grid(8, 2);
-        EXPECT_EQ(run_xy_setup(grid, {1, 2, 3, 1000, 1000, 1, 0, 1, 0.4, 5, 2, 1}), 3);
+        EXPECT_EQ(run_xy_setup(grid, {1, 2, 3, 1000, 1000, 1, 0, 1, 0.4, 5, 2, 1}).value, 3);
         EXPECT_EQ(grid.Cell(2, 7), tenths);
         EXPECT_EQ(grid.Cell(1, 5), thousand);
         EXPECT_EQ(grid.Cell(3, 5), "5") << "the row number";
     }
     set_locale_separators(saved);
-    message_scope messages;
-    EXPECT_EQ(run_xy_setup(grid, {1, 2, 3, 0, 1, 0, 0, 1, 1, 1, 0, 1}), 0);
-    EXPECT_EQ(messages.texts().size(), 1u) << "a spacing of 0 is refused";
-    EXPECT_EQ(run_xy_setup(grid, {1, 2, 3, 0, 1, 1, 0, 1, 1, 1, 0, 17}), 0);
+    EXPECT_EQ(run_xy_setup(grid, {1, 2, 3, 0, 1, 0, 0, 1, 1, 1, 0, 1}).error.text,
+              "XY_SETUP needs X and Y spacings above 0.")
+        << "a spacing of 0 is refused";
+    EXPECT_EQ(run_xy_setup(grid, {1, 2, 3, 0, 1, 1, 0, 1, 1, 1, 0, 17}).value, 0);
 }
 
 TEST_F(SurveySetup, ShotpointsAlongALine)
 {
-    EXPECT_TRUE(fill_shotpoints(grid, {0, 0, 300, 400, 1, 2, 1, 11, 3}));
+    EXPECT_FALSE(fill_shotpoints(grid, {0, 0, 300, 400, 1, 2, 1, 11, 3}).failed());
     EXPECT_EQ(grid.RowCount(), 12) << "END_ROW beyond the sheet enlarges it";
     for (int r = 1; r <= 11; ++r) {
         EXPECT_NEAR(number(1, r), 30.0 * (r - 1), 1e-9) << r;
         EXPECT_NEAR(number(2, r), 40.0 * (r - 1), 1e-9) << r;
     }
-    message_scope messages;
-    EXPECT_FALSE(fill_shotpoints(grid, {0, 0, 1, 1, 1, 2, 5, 5, 3}));
+    EXPECT_TRUE(fill_shotpoints(grid, {0, 0, 1, 1, 1, 2, 5, 5, 3}).failed());
 }
 
 TEST_F(SurveySetup, TimeMerge)
@@ -94,8 +95,8 @@ TEST_F(SurveySetup, TimeMerge)
     const char* times[] = {"10:00:00", "10:00:05", "10:00:35", "9:59:59", "10:01:01", "", "09:00:05"};
     grid = datasheet_grid(4, 8);
     for (int r = 0; r < 7; ++r) grid.SetCell(1, r + 1, times[r]);
-    message_scope messages;
-    io_result<int> merged = time_merge_file(grid, folder_ + "fixes.txt", {1, 2, 3, 3, 0, 0, 0});
+    collecting_run_context messages;
+    io_result<int> merged = time_merge_file(grid, folder_ + "fixes.txt", {1, 2, 3, 3, 0, 0, 0, ""}, messages);
     ASSERT_FALSE(merged.error);
     EXPECT_EQ(merged.value, 3);
     EXPECT_NEAR(number(2, 1), 100, 1e-9) << "exact";
@@ -107,20 +108,21 @@ TEST_F(SurveySetup, TimeMerge)
     EXPECT_NEAR(number(3, 3), 200 + 50 * 35 / 60.0, 1e-3);
     EXPECT_TRUE(grid.Cell(2, 4).empty()) << "before the first fix";
     EXPECT_TRUE(grid.Cell(2, 5).empty()) << "after the last fix";
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_NE(messages.texts()[0].find("Line 6"), std::string::npos) << messages.texts()[0];
+    const std::vector<std::string> warnings = messages.texts(report_severity::warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Line 6"), std::string::npos) << warnings[0];
     // One hour later: 09:00:05 becomes 10:00:05.
     grid.SetCell(1, 1, "");
-    merged = time_merge_file(grid, folder_ + "fixes.txt", {1, 2, 3, 3, 1, 0, 0});
+    merged = time_merge_file(grid, folder_ + "fixes.txt", {1, 2, 3, 3, 1, 0, 0, ""}, messages);
     EXPECT_NEAR(number(2, 7), 105, 1e-9);
     // Without a header every line is a fix; decimal seconds in the sheet.
     test_env::write_file(folder_ + "plain.txt", "00:00:00\t0\t0\r\n00:00:10\t10\t0\r\n");
     grid = datasheet_grid(4, 2);
     grid.SetCell(1, 1, "00:00:02" + sep + "5");
-    merged = time_merge_file(grid, folder_ + "plain.txt", {1, 2, 3, 3, 0, 0, 0});
+    merged = time_merge_file(grid, folder_ + "plain.txt", {1, 2, 3, 3, 0, 0, 0, ""}, messages);
     EXPECT_EQ(merged.value, 1);
     EXPECT_NEAR(number(2, 1), 2.5, 1e-9);
-    EXPECT_TRUE(time_merge_file(grid, folder_ + "none.txt", {}).error);
+    EXPECT_TRUE(time_merge_file(grid, folder_ + "none.txt", {}, messages).error);
 }
 
 // The fix file holds "." decimals whatever the locale; the datasheet's
@@ -136,14 +138,15 @@ TEST_F(SurveySetup, TimeMergeReadsTheFixFileTheSameInEveryLocale)
         grid = datasheet_grid(4, 3);
         grid.SetCell(1, 1, "00:00:02" + seps.decimal + "5");
         grid.SetCell(1, 2, "00:00:15");
-        message_scope messages;
-        const io_result<int> merged = time_merge_file(grid, folder_ + "fixes.txt", {1, 2, 3, 3, 0, 0, 0});
+        collecting_run_context messages;
+        const io_result<int> merged = time_merge_file(grid, folder_ + "fixes.txt", {1, 2, 3, 3, 0, 0, 0, ""}, messages);
         ASSERT_FALSE(merged.error);
         EXPECT_EQ(merged.value, 1) << "the fix with a comma is no fix: nothing lies after 00:00:10";
         EXPECT_EQ(grid.Cell(2, 1), "4" + seps.decimal + "0") << "a quarter of the way from 1.5 to 11.5";
         EXPECT_EQ(grid.Cell(3, 1), "2" + seps.decimal + "75");
-        ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_NE(messages.texts()[0].find("Line 3"), std::string::npos) << messages.texts()[0];
+        const std::vector<std::string> warnings = messages.texts(report_severity::warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("Line 3"), std::string::npos) << warnings[0];
     }
     set_locale_separators(saved);
 }
@@ -163,7 +166,7 @@ TEST_F(SurveySetup, TriangulationOfSightedPoints)
     row(5, {"R", "", "", "", "2", "A", "225", "5", "Z", "135", "0"});   // no such point
     row(6, {"S", "", "", "", "2", "P", "180", "10", "A", "90", "0"});   // sights P, computed above
     const tri_survey_options o{1, 2, 3, 4, 5, 3};
-    tri_survey(grid, o);
+    tri_survey(grid, o, context);
     EXPECT_NEAR(number(2, 3), 50, 1e-6);
     EXPECT_NEAR(number(3, 3), 50, 1e-6);
     // A negative inclination: P above A by tan(10°) x the distance.
@@ -175,7 +178,7 @@ TEST_F(SurveySetup, TriangulationOfSightedPoints)
     EXPECT_EQ(grid.Cell(2, 6), "err");
     // A positive inclination places the point below the known one.
     row(7, {"T", "", "", "", "2", "P", "270", "10", "B", "225", "0"});
-    tri_survey(grid, o);
+    tri_survey(grid, o, context);
     EXPECT_LT(number(4, 7), number(4, 3));
 }
 

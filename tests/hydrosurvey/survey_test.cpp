@@ -9,6 +9,7 @@
 
 #include "core/number_text.h"
 #include "core/datasheet_grid.h"
+#include "core/run_context.h"
 #include "hydrosurvey/survey.h"
 #include "tests/hydrosurvey/hydrosurvey_test_support.h"
 
@@ -18,6 +19,7 @@ class Survey : public hydrosurvey_fixture {
 protected:
     datasheet_grid grid{18, 12};
     survey_options o;
+    collecting_run_context context;
     void SetUp() override
     {
         hydrosurvey_fixture::SetUp();
@@ -41,7 +43,7 @@ TEST_F(Survey, TwoPassesForwardShotsAndBackSights)
     row(6, {"", "", "", "", "6", "5", "90", "0", "10"});
     row(7, {"", "", "", "", "5", "4", "90", "10", "20", "1", "2"});  // a back-sight onto 4
     row(8, {"", "", "", "", "2", "1", "0", "0", "999"});          // onto the control station
-    survey_object s(grid, o);
+    survey_object s(grid, o, context);
     ASSERT_EQ(s.allocate_stations(), 7);
     s.load_control_points();
     s.read_station_descriptions();
@@ -80,11 +82,11 @@ TEST_F(Survey, ZenithAnglesPanelsGapsAndUnreadableRows)
     for (int k = 0; k < 3; ++k) grid.SetCell(14 + k, 4, std::to_string(2 + 2 * (k > 0)));
     grid.SetCell(14, 4, "2"), grid.SetCell(15, 4, "4"), grid.SetCell(16, 4, "2");
     grid.Tag = 0;
-    message_scope messages;
-    survey_object s(grid, o);
-    ASSERT_TRUE(s.reduce(true, false, false));
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_NE(messages.texts()[0].find("row 3 (shot 4 to 5"), std::string::npos) << messages.texts()[0];
+    survey_object s(grid, o, context);
+    ASSERT_FALSE(s.reduce(true, false, false).failed());
+    const std::vector<std::string> warnings = context.texts(report_severity::warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("row 3 (shot 4 to 5"), std::string::npos) << warnings[0];
     // The SURVEY layout: stations 1 to 5, the gaps and 5 with the error text.
     EXPECT_EQ(grid.Cell(1, 4), "4");
     EXPECT_EQ(grid.Cell(3, 4), format_real(3, 10 * std::sin(M_PI / 4)));
@@ -99,7 +101,7 @@ TEST_F(Survey, PanelsRepeatTheirThirdPointAndNoStationsIsAnError)
     row(2, {"2", "10", "0", "0"});
     row(3, {"3", "10", "10", "0"});
     grid.SetCell(14, 4, "1"), grid.SetCell(15, 4, "2"), grid.SetCell(16, 4, "3");
-    survey_object s(grid, o);
+    survey_object s(grid, o, context);
     s.allocate_stations();
     s.load_control_points();
     s.read_station_descriptions();
@@ -109,8 +111,8 @@ TEST_F(Survey, PanelsRepeatTheirThirdPointAndNoStationsIsAnError)
     EXPECT_EQ(s.panels[0].points[3].y, 10);
     datasheet_grid empty(18, 3);
     message_scope messages;
-    survey_object none(empty, o);
-    EXPECT_FALSE(none.reduce(true, true, true));
+    survey_object none(empty, o, context);
+    EXPECT_TRUE(none.reduce(true, true, true).failed());
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_NE(messages.texts()[0].find("No Survey Stations"), std::string::npos) << messages.texts()[0];
 }
@@ -122,8 +124,9 @@ TEST_F(Survey, ThePlanDrawsLinesAndOnlyNumberedLabels)
     settings_store->write_bool("SURVEY_2D", "PLOT_STATION_NUMBERS", false);
     settings_store->write_bool("SURVEY_2D", "PLOT_ELEVATION_LABELS", true);
     settings_store->write_bool("SURVEY_2D", "PLOT_TRAVERSE_LABELS", true);
-    survey_object s(grid, o);
-    ASSERT_TRUE(s.reduce(false, true, false));
+    survey_object s(grid, o, context);
+    s.plan = read_survey_2d_options();
+    ASSERT_FALSE(s.reduce(false, true, false).failed());
     const std::vector<std::string> lines = decoded(folder_ + "Surv1.tmp", "line", "x1,y1,x2,y2");
     ASSERT_EQ(lines.size(), 1u);
     std::istringstream line(lines[0]);
