@@ -422,9 +422,9 @@ io_error e1_object::isopach_3d(const isopach_3d_options& options, run_context& c
     // Too few contacts for either surface, or a cancelled dimensions
     // dialog, has been told; the scene stays empty.
     // The baseplate plays no part: the two faces come from their contacts.
-    if (!strat_model_builder::grid_unit_surfaces(options.superface, options.subface, *types, strat_modeling_options{},
-                                                 false, context))
-        return reported_failure();
+    const io_result<bool> faces = strat_model_builder::grid_unit_surfaces(
+        options.superface, options.subface, *types, strat_modeling_options{}, false, context);
+    if (!faces.ok() || !faces.value) return reported_failure();
     return write_unit_solid(options.superface, options.subface, *types, options.remove_thin_parts, options.cutoff,
                             context)
         .error;

@@ -38,26 +38,6 @@ std::string base_file_of(db_record_set& units) { return strat_model_builder::uni
 
 bool locate_unit(db_record_set& units, int64_t type) { return units.locate("StratTypeId", db_value(type)); }
 
-// Passes every report on to the command's context and remembers whether
-// one was an error, so that a build whose steps told one fails.
-class error_noting_context final : public run_context {
-public:
-    explicit error_noting_context(run_context& parent) : parent_(parent) {}
-
-    void report(report_severity severity, const std::string& text) override
-    {
-        if (severity == report_severity::error) told_error = true;
-        parent_.report(severity, text);
-    }
-    void progress(double fraction) override { parent_.progress(fraction); }
-    bool cancelled() const override { return parent_.cancelled(); }
-
-    bool told_error = false;
-
-private:
-    run_context& parent_;
-};
-
 // Fewer than three points cannot make a surface.
 bool enough_unit_points(const std::string& name, const char* face, const char* after, run_context& context)
 {
@@ -172,8 +152,9 @@ bool prepare_borehole_gridding()
     return set_grid_dimensions(xmin, xmax, ymin, ymax);
 }
 
-bool grid_unit_surfaces(int64_t upper_type, int64_t lower_type, db_record_set& units,
-                        const strat_modeling_options& options, bool baseplate_allowed, run_context& context)
+io_result<bool> grid_unit_surfaces(int64_t upper_type, int64_t lower_type, db_record_set& units,
+                                   const strat_modeling_options& options, bool baseplate_allowed,
+                                   run_context& context)
 {
     if (!locate_unit(units, upper_type)) return false;
     const std::string top_file = top_file_of(units);
@@ -187,20 +168,21 @@ bool grid_unit_surfaces(int64_t upper_type, int64_t lower_type, db_record_set& u
         // A flat base on the lattice of the top just written; the unit's
         // base contacts play no part.
         grid_object plate;
-        if (!load_unit_grid(plate, top_file, context)) return false;
+        if (!load_unit_grid(plate, top_file, context)) return told_failure();
         plate.initialize(options.baseplate_elevation);
-        return save_unit_grid(plate, base_file, context);
+        if (!save_unit_grid(plate, base_file, context)) return told_failure();
+        return true;
     }
     return grid_unit_face(units, lower_type, 3, "subface", base_file, context);
 }
 
-bool truncate_unit(int64_t type, db_record_set& units, run_context& context)
+io_result<bool> truncate_unit(int64_t type, db_record_set& units, run_context& context)
 {
     if (!locate_unit(units, type)) return false;
     const std::string top_file = top_file_of(units), base_file = base_file_of(units);
     if (!unit_file_present(top_file) || !unit_file_present(base_file)) return false;
     grid_object top, base;
-    if (!load_unit_grid(top, top_file, context) || !load_unit_grid(base, base_file, context)) return false;
+    if (!load_unit_grid(top, top_file, context) || !load_unit_grid(base, base_file, context)) return told_failure();
     context.status("Truncating " + unit_name(units) + " ...");
     // Only the nodes both grids hold are compared: a base on another
     // lattice is not written past its own nodes.
@@ -210,10 +192,11 @@ bool truncate_unit(int64_t type, db_record_set& units, run_context& context)
             const double t = top.get_node(i, j);
             if (t < base.get_node(i, j)) base.set_node(i, j, t);
         }
-    return save_unit_grid(base, base_file, context);
+    if (!save_unit_grid(base, base_file, context)) return told_failure();
+    return true;
 }
 
-bool onlap_unit(int64_t type, db_record_set& units, run_context& context)
+io_result<bool> onlap_unit(int64_t type, db_record_set& units, run_context& context)
 {
     if (!locate_unit(units, type)) return false;
     const std::string a_top_file = top_file_of(units), a_base_file = base_file_of(units);
@@ -224,7 +207,8 @@ bool onlap_unit(int64_t type, db_record_set& units, run_context& context)
     grid_object a_top, a_base, b_top;
     if (!load_unit_grid(a_top, a_top_file, context) || !load_unit_grid(a_base, a_base_file, context) ||
         !load_unit_grid(b_top, b_top_file, context))
-        return false;
+        return told_failure();
+    bool saved = true;
     if (!grids_match(a_top, a_base)) {
         context.error("Onlap Error: Upper grid and lower grid have different dimensions.");
     } else if (!grids_match(a_top, b_top)) {
@@ -237,17 +221,19 @@ bool onlap_unit(int64_t type, db_record_set& units, run_context& context)
                 if (c > a_top.get_node(i, j)) a_top.set_node(i, j, c);
                 a_base.set_node(i, j, c);
             }
-        save_unit_grid(a_top, a_top_file, context);
-        save_unit_grid(a_base, a_base_file, context);
+        saved = save_unit_grid(a_top, a_top_file, context);
+        saved = save_unit_grid(a_base, a_base_file, context) && saved;
     }
     context.status("Done with onlapping.");
+    // Grids on different lattices have been told and are left as they
+    // were; only a grid that did not save fails the pass.
+    if (!saved) return told_failure();
     return true;
 }
 
 io_error apply_strat_modeling(const strat_modeling_options& options, bool baseplate_allowed, db_record_set& units,
-                              run_context& command_context)
+                              run_context& context)
 {
-    error_noting_context context(command_context);
     std::vector<int64_t> ids;
     for (units.first(); !units.eof(); units.next()) {
         ids.push_back(units.field("StratTypeId").as_integer());
@@ -259,15 +245,20 @@ io_error apply_strat_modeling(const strat_modeling_options& options, bool basepl
                            fs::path(base_file_of(units)).filename().string());
     }
     // Every pass moves the list's cursor; each unit is found again by id.
-    for (const int64_t id : ids) grid_unit_surfaces(id, id, units, options, baseplate_allowed, context);
-    for (const int64_t id : ids) truncate_unit(id, units, context);
+    // A unit that cannot be gridded, truncated or onlapped is passed over;
+    // one whose grid files did not read or write fails the whole pass at
+    // its end, the others done all the same.
+    bool failed = false;
+    const auto take = [&failed](const io_result<bool>& step) { failed = failed || !step.ok(); };
+    for (const int64_t id : ids) take(grid_unit_surfaces(id, id, units, options, baseplate_allowed, context));
+    for (const int64_t id : ids) take(truncate_unit(id, units, context));
     if (options.onlap)
-        for (auto it = ids.rbegin(); it != ids.rend(); ++it) onlap_unit(*it, units, context);
-    return context.told_error ? told_failure() : io_error{};
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it) take(onlap_unit(*it, units, context));
+    return failed ? told_failure() : io_error{};
 }
 
 io_error build_strat_model(bool fill_solid, const std::string& model_file_name, const strat_modeling_options& options,
-                           run_context& command_context)
+                           run_context& context)
 {
     if (!dm) return told_failure();
     point_extents range;
@@ -304,8 +295,7 @@ io_error build_strat_model(bool fill_solid, const std::string& model_file_name, 
                                0.0))
         return told_failure();
 
-    error_noting_context context(command_context);
-    apply_strat_modeling(options, true, *units, context);
+    bool failed = apply_strat_modeling(options, true, *units, context).failed();
 
     if (fill_solid) {
         solid_model_object model;
@@ -323,12 +313,18 @@ io_error build_strat_model(bool fill_solid, const std::string& model_file_name, 
                 continue;
             }
             grid_object top, base;
-            if (!load_unit_grid(top, top_file, context) || !load_unit_grid(base, base_file, context)) continue;
+            if (!load_unit_grid(top, top_file, context) || !load_unit_grid(base, base_file, context)) {
+                failed = true;
+                continue;
+            }
             fill_unit(model, top, base, float(u->g), context);
         }
-        if (io_error e = model.save_to_file(model_file)) context.error(e);
+        if (io_error e = model.save_to_file(model_file)) {
+            context.error(e);
+            failed = true;
+        }
     }
-    return context.told_error ? told_failure() : io_error{};
+    return failed ? told_failure() : io_error{};
 }
 
 } // namespace strat_model_builder

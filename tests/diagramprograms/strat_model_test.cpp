@@ -160,6 +160,9 @@ struct StratModel : ::testing::Test {
 
 using V = std::vector<double>;
 
+// A step over one unit that was done, with no failure.
+bool step_done(const io_result<bool>& step) { return step.ok() && step.value; }
+
 TEST_F(StratModel, ContactsOfOneUnitInEveryMode)
 {
     struct row {
@@ -239,11 +242,11 @@ TEST_F(StratModel, TruncationMakesAMissingTopMissingBelow)
     base.set_node(1, 0, -1e27);  // a missing base stays missing
     ASSERT_FALSE(base.save_to_file(grid_file("Sand", "Base")));
     const auto list = units();
-    ASSERT_TRUE(strat_model_builder::truncate_unit(3, *list, context));
+    ASSERT_TRUE(step_done(strat_model_builder::truncate_unit(3, *list, context)));
     EXPECT_EQ(nodes("Sand", "Base"), (V{20, -1e27, 10, -1e27}));
     // A unit without its grid files, or absent from the list.
-    EXPECT_FALSE(strat_model_builder::truncate_unit(2, *list, context));
-    EXPECT_FALSE(strat_model_builder::truncate_unit(77, *list, context));
+    EXPECT_FALSE(step_done(strat_model_builder::truncate_unit(2, *list, context)));
+    EXPECT_FALSE(step_done(strat_model_builder::truncate_unit(77, *list, context)));
 }
 
 TEST_F(StratModel, OnlapLaysEveryUnitOntoTheOneBelow)
@@ -270,11 +273,11 @@ TEST_F(StratModel, OnlapLaysEveryUnitOntoTheOneBelow)
     clay.set_node(0, 0, 120);
     clay.set_node(1, 0, -1e27);
     ASSERT_FALSE(clay.save_to_file(grid_file("Clay", "Top")));
-    ASSERT_TRUE(strat_model_builder::onlap_unit(3, *list, context));
+    ASSERT_TRUE(step_done(strat_model_builder::onlap_unit(3, *list, context)));
     EXPECT_EQ(nodes("Sand", "Top"), (V{120, 100, 100, 100}));
     EXPECT_EQ(nodes("Sand", "Base"), (V{120, -1e27, 90, 70}));
     // The last unit has nothing to lie on.
-    EXPECT_FALSE(strat_model_builder::onlap_unit(4, *list, context));
+    EXPECT_FALSE(step_done(strat_model_builder::onlap_unit(4, *list, context)));
 }
 
 TEST_F(StratModel, OnlapRefusesGridsOnAnotherLattice)
@@ -293,13 +296,29 @@ TEST_F(StratModel, OnlapRefusesGridsOnAnotherLattice)
         write_grid(grid_file("Sand", "Base"), 90, c.sand_base_columns);
         write_grid(grid_file("Clay", "Top"), 95, c.clay_top_columns);
         context.reports.clear();
-        EXPECT_TRUE(strat_model_builder::onlap_unit(3, *list, context)) << c.what;
+        EXPECT_TRUE(step_done(strat_model_builder::onlap_unit(3, *list, context))) << c.what;
         EXPECT_TRUE(error_said(c.box)) << c.what;
         EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100})) << c.what;
     }
     // A missing file: nothing happens.
     fs::remove(grid_file("Clay", "Top"));
-    EXPECT_FALSE(strat_model_builder::onlap_unit(3, *list, context));
+    EXPECT_FALSE(step_done(strat_model_builder::onlap_unit(3, *list, context)));
+}
+
+TEST_F(StratModel, AStaleGridOnAnotherLatticeIsToldButFailsNoModelling)
+{
+    // Gravel has too few contacts, so its top from an earlier build, on
+    // another lattice, stays: Rock cannot be onlapped onto it. That is an
+    // error told, the unit left as it was, and the modelling still done.
+    write_grid(grid_file("Gravel", "Top"), 5, 3);
+    modeling.onlap = true;
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
+    const auto list = units();
+    EXPECT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
+    EXPECT_EQ(context.texts(report_severity::error),
+              std::vector<std::string>{"Onlap Error: Upper grid and constraining grid have different dimensions."});
+    EXPECT_EQ(nodes("Rock", "Base"), (V{0, 0, 0, 0}));
+    EXPECT_EQ(nodes("Clay", "Base"), (V{60, 60, 60, 55}));
 }
 
 TEST_F(StratModel, BaseplateGivesTheChosenUnitAFlatBase)
@@ -309,17 +328,17 @@ TEST_F(StratModel, BaseplateGivesTheChosenUnitAFlatBase)
     modeling.baseplate_elevation = 5;
     ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
     const auto list = units();
-    ASSERT_TRUE(strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, true, context));
+    ASSERT_TRUE(step_done(strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, true, context)));
     EXPECT_EQ(nodes("Rock", "Base"), (V{5, 5, 5, 5}));
     // Not allowed by the caller: the base contacts are gridded.
-    ASSERT_TRUE(strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, false, context));
+    ASSERT_TRUE(step_done(strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, false, context)));
     EXPECT_EQ(nodes("Rock", "Base"), (V{0, 0, 0, 0}));
     // Upper and lower units differ: the top of the one, the base of the
     // other.
-    ASSERT_TRUE(strat_model_builder::grid_unit_surfaces(3, 1, *list, modeling, true, context));
+    ASSERT_TRUE(step_done(strat_model_builder::grid_unit_surfaces(3, 1, *list, modeling, true, context)));
     EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100}));
     EXPECT_EQ(nodes("Clay", "Base"), (V{60, 60, 60, 75}));
-    EXPECT_FALSE(strat_model_builder::grid_unit_surfaces(77, 77, *list, modeling, true, context));
+    EXPECT_FALSE(step_done(strat_model_builder::grid_unit_surfaces(77, 77, *list, modeling, true, context)));
 }
 
 TEST_F(StratModel, AUnitGridThatCannotBeWrittenFailsTheModellingAndIsNamed)
@@ -336,6 +355,12 @@ TEST_F(StratModel, AUnitGridThatCannotBeWrittenFailsTheModellingAndIsNamed)
     const std::vector<std::string> errors = context.texts(report_severity::error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(grid_file("Rock", "Base")), std::string::npos) << errors[0];
+    // The step itself gives back its failure, told already.
+    context.reports.clear();
+    const io_result<bool> plate = strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, true, context);
+    EXPECT_FALSE(plate.ok());
+    EXPECT_TRUE(plate.error.text.empty());
+    EXPECT_EQ(context.texts(report_severity::error).size(), 1u);
     EXPECT_EQ(nodes("Clay", "Base"), (V{60, 60, 60, 70}));
     // The build fails too.
     context.reports.clear();
@@ -356,7 +381,7 @@ TEST_F(StratModel, SubfaceWithTooFewContacts)
     write_grid(grid_file("Sand", "Top"), 1);
     ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
     const auto list = units();
-    EXPECT_FALSE(strat_model_builder::grid_unit_surfaces(3, 4, *list, modeling, true, context));
+    EXPECT_FALSE(step_done(strat_model_builder::grid_unit_surfaces(3, 4, *list, modeling, true, context)));
     EXPECT_TRUE(said("Unable to generate surface for Gravel subface.  Only 2 point(s)."));
     EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100}));
     EXPECT_FALSE(fs::exists(grid_file("Gravel", "Base")));
