@@ -70,6 +70,10 @@ public:
     // length, then at the end; smoothed; hung as triangle strips in the
     // fill's background colour, split where a sample is missing. True.
     bool write_panel_strip(const std::string& panel_name, const grid_object& top, const grid_object& base, double x1,
+                           double y1, double x2, double y2, const TPatternFillRec& fill, int smoothing_passes,
+                           run_context& context);
+    // The same through the program's run context.
+    bool write_panel_strip(const std::string& panel_name, const grid_object& top, const grid_object& base, double x1,
                            double y1, double x2, double y2, const TPatternFillRec& fill, int smoothing_passes);
     // The group of the upper unit: its top grid file and the lower unit's
     // base grid file as surfaces "Top" and "Base" in the upper unit's
@@ -78,20 +82,27 @@ public:
     // files. With clip, nodes thinner than the minimum thickness are
     // removed and the grids saved as "_clipped" files, which the surfaces
     // then show. False, writing nothing, when a type is not in the list or
-    // a grid file is missing.
-    bool write_unit_solid(int64_t upper_type, int64_t lower_type, db_record_set& units, bool clip,
-                          double minimum_thickness);
+    // a grid file is missing; the error, unshown, when a grid file does not
+    // read or a clipped one does not write (nothing written), or a surface
+    // could not be written (the rest of the group written).
+    io_result<bool> write_unit_solid(int64_t upper_type, int64_t lower_type, db_record_set& units, bool clip,
+                                     double minimum_thickness, run_context& context);
     // The sum of (top - base) x cell area over the nodes both grids
     // define, and that times the upper unit's density (-1.7e308 when it
     // has none). False, the outputs untouched, when a type is absent or a
-    // grid cannot be read (posted as a warning).
+    // grid cannot be read (posted as a warning on the status line).
     bool compute_unit_volume(int64_t upper_type, int64_t lower_type, double& volume, double& mass,
-                             db_record_set& units);
+                             db_record_set& units, run_context& context);
 
     // Top and Base surfaces of the two grid files in the fill's background
     // colour and the curtains "West", "North", "East" and "South" along
     // the edges of the top grid's lattice in the group "Sides", into the
-    // current scene writer.
+    // current scene writer. The first surface that could not be written
+    // is given back, unshown; the rest is written all the same.
+    io_error write_surfaces_and_sides(const std::string& top_file, const std::string& base_file,
+                                      const grid_object& top, const grid_object& base, const TPatternFillRec& fill,
+                                      run_context& context);
+    // The same through the program's run context, which shows that error.
     void write_surfaces_and_sides(const std::string& top_file, const std::string& base_file, const grid_object& top,
                                   const grid_object& base, const TPatternFillRec& fill);
 

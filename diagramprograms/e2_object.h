@@ -43,6 +43,7 @@ class run_context;
 class wellmap_object;
 struct contact_section_options;
 struct striplog_2d_options;
+struct strat_modeling_options;
 struct unit_fill_options;
 class run_context;
 struct aquifer_date_options;
@@ -418,10 +419,12 @@ public:
     int open_unit_grids(const std::string& unit_name, grid_object& top, grid_object& base, bool reminders,
                         run_context& context);
     // With interpolate_surfaces (STRATMOD INTERPOLATE_SURFACES) the unit
-    // surfaces gridded again from the contacts. False when the gridding
-    // dimensions were refused. Without the argument the setting is read
-    // now (for the shape fences).
-    bool rebuild_unit_surfaces(bool interpolate_surfaces);
+    // surfaces gridded again from the contacts under the modelling rules.
+    // Fails when the gridding dimensions were refused or the modelling told
+    // an error. Without the arguments the settings are read now and the
+    // program's run context taken (for the shape fences); false on failure.
+    io_error rebuild_unit_surfaces(bool interpolate_surfaces, const strat_modeling_options& modeling,
+                                   run_context& context);
     bool rebuild_unit_surfaces();
 
     // Aquifer programs (aquifer_programs.cpp) over the water grids of

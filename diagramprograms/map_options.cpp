@@ -148,6 +148,7 @@ type_map_options read_plan_map_options(const std::string& command)
     type_map_options o;
     read_options(o, plan_map_fields, command);
     o.map = read_discrete_map_options();
+    if (command.rfind("STRAT_", 0) == 0) o.modeling = read_strat_modeling_options();
     return o;
 }
 
@@ -156,6 +157,7 @@ type_map_options read_surface_map_options(const std::string& command)
     type_map_options o;
     read_options(o, surface_map_fields, command);
     o.map = read_discrete_map_options();
+    if (command.rfind("STRAT_", 0) == 0) o.modeling = read_strat_modeling_options();
     return o;
 }
 

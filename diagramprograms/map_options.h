@@ -10,6 +10,7 @@
 #include "core/io_error.h"
 #include "core/style_records.h"
 #include "diagramprograms/section_locator.h"
+#include "diagramprograms/strat_model_options.h"
 
 // How a type-coded grid is drawn as a discrete map (DISCRETE_MAP).
 struct discrete_map_options {
@@ -27,6 +28,7 @@ struct type_map_options {
     std::string surface_grid;  // the surface maps only
     std::string grid_name;
     discrete_map_options map;
+    strat_modeling_options modeling;  // STRAT_PLAN and STRAT_SURFACE: the model they build first
 };
 type_map_options read_plan_map_options(const std::string& command);
 type_map_options read_surface_map_options(const std::string& command);

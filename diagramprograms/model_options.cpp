@@ -239,6 +239,7 @@ strat_program_options read_strat_program_options(strat_program program)
 {
     strat_program_options o;
     read_options(o, strat_common_fields);
+    if (o.interpolate_surfaces) o.modeling = read_strat_modeling_options();
     switch (program) {
     case strat_program::profile:
     case strat_program::section:

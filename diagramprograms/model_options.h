@@ -9,6 +9,7 @@
 #include "core/io_error.h"
 #include "core/run_context.h"
 #include "core/style_records.h"
+#include "diagramprograms/strat_model_options.h"
 #include "scene/scene_options.h"
 
 // GRID_PROFILE: the grid, its smoothing and its line.
@@ -124,6 +125,7 @@ struct strat_program_options {
     bool peekaboo = false;              // model: PEEKABOO_MODE ACTIVE and CUTOFF
     double peekaboo_cutoff = 0;
     scene_options scene;                // fence and model
+    strat_modeling_options modeling;    // the rules of the rebuilt unit surfaces
 };
 strat_program_options read_strat_program_options(strat_program program);
 

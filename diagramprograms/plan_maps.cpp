@@ -154,7 +154,10 @@ public:
     }
     temporary_strat_model(const temporary_strat_model&) = delete;
     temporary_strat_model& operator=(const temporary_strat_model&) = delete;
-    bool build() { return strat_model_builder::build_strat_model(true, file_); }
+    io_error build(const strat_modeling_options& options, run_context& context)
+    {
+        return strat_model_builder::build_strat_model(true, file_, options, context);
+    }
     const std::string& file() const { return file_; }
 
 private:
@@ -376,7 +379,7 @@ io_error e1_object::strat_plan(const type_map_options& options, run_context& con
 {
     {
         temporary_strat_model model;
-        if (!model.build()) return reported_failure();
+        if (io_error e = model.build(options.modeling, context)) return e;
         // No slice taken (cancelled, or unattended): no map of an older
         // file of that name.
         if (!extract_solid_slice_to_grid(model.file(), options.grid_name, 1)) return reported_failure();
@@ -388,7 +391,7 @@ io_error e1_object::strat_surface(const type_map_options& options, run_context& 
 {
     {
         temporary_strat_model model;
-        if (!model.build()) return reported_failure();
+        if (io_error e = model.build(options.modeling, context)) return e;
         if (io_error e = cut_model_file_at_surface(model.file(), options.surface_grid, options.grid_name,
                                                    surface_cut_rule::band, context))
             return e;
@@ -408,7 +411,7 @@ io_error e1_object::isopach(const isopach_options& options, run_context& context
     return {};
 }
 
-io_error e1_object::isopach_3d(const isopach_3d_options& options, run_context&)
+io_error e1_object::isopach_3d(const isopach_3d_options& options, run_context& context)
 {
     if (!strat_model_builder::prepare_borehole_gridding()) return reported_failure();
     // Freeing the writer finishes the scene and hands it to the viewer.
@@ -418,10 +421,13 @@ io_error e1_object::isopach_3d(const isopach_3d_options& options, run_context&)
     if (!types) return told_failure();
     // Too few contacts for either surface, or a cancelled dimensions
     // dialog, has been told; the scene stays empty.
-    if (!strat_model_builder::grid_unit_surfaces(options.superface, options.subface, *types, false))
-        return reported_failure();
-    write_unit_solid(options.superface, options.subface, *types, options.remove_thin_parts, options.cutoff);
-    return {};
+    // The baseplate plays no part: the two faces come from their contacts.
+    const io_result<bool> faces = strat_model_builder::grid_unit_surfaces(
+        options.superface, options.subface, *types, strat_modeling_options{}, false, context);
+    if (!faces.ok() || !faces.value) return reported_failure();
+    return write_unit_solid(options.superface, options.subface, *types, options.remove_thin_parts, options.cutoff,
+                            context)
+        .error;
 }
 
 void register_plan_maps()

@@ -9,11 +9,9 @@
 #include "boreholedb/data_module.h"
 #include "core/file_routines.h"
 #include "core/global_obj.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "striplogs/point_extractors.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
@@ -41,41 +39,42 @@ std::string base_file_of(db_record_set& units) { return strat_model_builder::uni
 bool locate_unit(db_record_set& units, int64_t type) { return units.locate("StratTypeId", db_value(type)); }
 
 // Fewer than three points cannot make a surface.
-bool enough_unit_points(const std::string& name, const char* face, const char* after)
+bool enough_unit_points(const std::string& name, const char* face, const char* after, run_context& context)
 {
     const auto n = int64_t(control_points.size());
     if (n >= 3) return true;
-    status_message("Unable to generate surface for " + name + " " + face + ".  Only " + int_to_text_grouped(n) +
+    context.status("Unable to generate surface for " + name + " " + face + ".  Only " + int_to_text_grouped(n) +
                    " point(s)" + after + ".");
     return false;
 }
 
 // The contacts of one face of the unit on the current row, declustered
 // and gridded into the file.
-bool grid_unit_face(db_record_set& units, int64_t type, int mode, const char* face, const std::string& file)
+bool grid_unit_face(db_record_set& units, int64_t type, int mode, const char* face, const std::string& file,
+                    run_context& context)
 {
     point_extents extents;
     if (!extract_strat_points(type, mode, extents)) control_points.clear();
     const std::string name = unit_name(units);
-    if (!enough_unit_points(name, face, "")) return false;
+    if (!enough_unit_points(name, face, "", context)) return false;
     decluster_points();
-    if (!enough_unit_points(name, face, " after declustering")) return false;
+    if (!enough_unit_points(name, face, " after declustering", context)) return false;
     return make_grid(file);
 }
 
-bool load_unit_grid(grid_object& grid, const std::string& file)
+bool load_unit_grid(grid_object& grid, const std::string& file, run_context& context)
 {
     if (io_error e = grid.load_from_file(file)) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
     return true;
 }
 
-bool save_unit_grid(grid_object& grid, const std::string& file)
+bool save_unit_grid(grid_object& grid, const std::string& file, run_context& context)
 {
     if (io_error e = grid.save_to_file(file)) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
     return true;
@@ -86,7 +85,7 @@ bool save_unit_grid(grid_object& grid, const std::string& file)
 // and y, so that grids on another lattice than the model's fill the right
 // place; a column or row outside a grid, or at a node without a value, is
 // left as it is.
-void fill_unit(solid_model_object& model, grid_object& top, grid_object& base, float g)
+void fill_unit(solid_model_object& model, grid_object& top, grid_object& base, float g, run_context& context)
 {
     for (int32_t i = 0; i < model.nx; ++i) {
         const double x = model.x_of_column(i);
@@ -102,7 +101,7 @@ void fill_unit(solid_model_object& model, grid_object& top, grid_object& base, f
                     if (t >= z && !(b > z)) model.set_node(i, j, k, g);
                 }
             }
-        status_progress(double(i) / double(model.nx));
+        context.progress(double(i) / double(model.nx));
     }
 }
 
@@ -153,39 +152,38 @@ bool prepare_borehole_gridding()
     return set_grid_dimensions(xmin, xmax, ymin, ymax);
 }
 
-bool grid_unit_surfaces(int64_t upper_type, int64_t lower_type, db_record_set& units, bool baseplate_allowed)
+io_result<bool> grid_unit_surfaces(int64_t upper_type, int64_t lower_type, db_record_set& units,
+                                   const strat_modeling_options& options, bool baseplate_allowed,
+                                   run_context& context)
 {
-    const bool baseplate = read_setting_boolean("BASEPLATE", "ACTIVE");
-    const int64_t baseplate_unit = read_setting_integer("BASEPLATE", "STRAT_UNIT");
-    const double baseplate_elevation = read_setting_real("BASEPLATE", "ELEVATION");
-
     if (!locate_unit(units, upper_type)) return false;
     const std::string top_file = top_file_of(units);
-    if (!grid_unit_face(units, upper_type, 2, "superface", top_file)) return false;
+    if (!grid_unit_face(units, upper_type, 2, "superface", top_file, context)) return false;
 
     if (!locate_unit(units, lower_type)) return false;
     const std::string base_file = base_file_of(units);
     if (unit_file_present(base_file)) delete_file(base_file);
 
-    if (baseplate_allowed && baseplate && lower_type == baseplate_unit) {
+    if (baseplate_allowed && options.baseplate && lower_type == options.baseplate_unit) {
         // A flat base on the lattice of the top just written; the unit's
         // base contacts play no part.
         grid_object plate;
-        if (!load_unit_grid(plate, top_file)) return false;
-        plate.initialize(baseplate_elevation);
-        return save_unit_grid(plate, base_file);
+        if (!load_unit_grid(plate, top_file, context)) return told_failure();
+        plate.initialize(options.baseplate_elevation);
+        if (!save_unit_grid(plate, base_file, context)) return told_failure();
+        return true;
     }
-    return grid_unit_face(units, lower_type, 3, "subface", base_file);
+    return grid_unit_face(units, lower_type, 3, "subface", base_file, context);
 }
 
-bool truncate_unit(int64_t type, db_record_set& units)
+io_result<bool> truncate_unit(int64_t type, db_record_set& units, run_context& context)
 {
     if (!locate_unit(units, type)) return false;
     const std::string top_file = top_file_of(units), base_file = base_file_of(units);
     if (!unit_file_present(top_file) || !unit_file_present(base_file)) return false;
     grid_object top, base;
-    if (!load_unit_grid(top, top_file) || !load_unit_grid(base, base_file)) return false;
-    status_message("Truncating " + unit_name(units) + " ...");
+    if (!load_unit_grid(top, top_file, context) || !load_unit_grid(base, base_file, context)) return told_failure();
+    context.status("Truncating " + unit_name(units) + " ...");
     // Only the nodes both grids hold are compared: a base on another
     // lattice is not written past its own nodes.
     const int32_t columns = std::min(top.ncols, base.ncols), rows = std::min(top.nrows, base.nrows);
@@ -194,10 +192,11 @@ bool truncate_unit(int64_t type, db_record_set& units)
             const double t = top.get_node(i, j);
             if (t < base.get_node(i, j)) base.set_node(i, j, t);
         }
-    return save_unit_grid(base, base_file);
+    if (!save_unit_grid(base, base_file, context)) return told_failure();
+    return true;
 }
 
-bool onlap_unit(int64_t type, db_record_set& units)
+io_result<bool> onlap_unit(int64_t type, db_record_set& units, run_context& context)
 {
     if (!locate_unit(units, type)) return false;
     const std::string a_top_file = top_file_of(units), a_base_file = base_file_of(units);
@@ -206,30 +205,35 @@ bool onlap_unit(int64_t type, db_record_set& units)
     const std::string b_top_file = top_file_of(units);
     if (!unit_file_present(a_top_file) || !unit_file_present(a_base_file) || !unit_file_present(b_top_file)) return false;
     grid_object a_top, a_base, b_top;
-    if (!load_unit_grid(a_top, a_top_file) || !load_unit_grid(a_base, a_base_file) || !load_unit_grid(b_top, b_top_file))
-        return false;
+    if (!load_unit_grid(a_top, a_top_file, context) || !load_unit_grid(a_base, a_base_file, context) ||
+        !load_unit_grid(b_top, b_top_file, context))
+        return told_failure();
+    bool saved = true;
     if (!grids_match(a_top, a_base)) {
-        message_box(dialog_kind::error, "Onlap Error: Upper grid and lower grid have different dimensions.");
+        context.error("Onlap Error: Upper grid and lower grid have different dimensions.");
     } else if (!grids_match(a_top, b_top)) {
-        message_box(dialog_kind::error, "Onlap Error: Upper grid and constraining grid have different dimensions.");
+        context.error("Onlap Error: Upper grid and constraining grid have different dimensions.");
     } else {
-        status_message("Onlapping " + a_top_file + " & " + a_base_file + " onto " + b_top_file + " ...");
+        context.status("Onlapping " + a_top_file + " & " + a_base_file + " onto " + b_top_file + " ...");
         for (int32_t i = 0; i < a_top.ncols; ++i)
             for (int32_t j = 0; j < a_top.nrows; ++j) {
                 const double c = b_top.get_node(i, j);
                 if (c > a_top.get_node(i, j)) a_top.set_node(i, j, c);
                 a_base.set_node(i, j, c);
             }
-        save_unit_grid(a_top, a_top_file);
-        save_unit_grid(a_base, a_base_file);
+        saved = save_unit_grid(a_top, a_top_file, context);
+        saved = save_unit_grid(a_base, a_base_file, context) && saved;
     }
-    status_message("Done with onlapping.");
+    context.status("Done with onlapping.");
+    // Grids on different lattices have been told and are left as they
+    // were; only a grid that did not save fails the pass.
+    if (!saved) return told_failure();
     return true;
 }
 
-bool apply_strat_modeling(bool baseplate_allowed, db_record_set& units)
+io_error apply_strat_modeling(const strat_modeling_options& options, bool baseplate_allowed, db_record_set& units,
+                              run_context& context)
 {
-    const bool onlap = read_setting_boolean("STRAT_MODELING", "ONLAP");
     std::vector<int64_t> ids;
     for (units.first(); !units.eof(); units.next()) {
         ids.push_back(units.field("StratTypeId").as_integer());
@@ -237,23 +241,29 @@ bool apply_strat_modeling(bool baseplate_allowed, db_record_set& units)
         // which files hold it.
         const std::string name = unit_name(units);
         if (unit_file_part(name) != name)
-            status_message(name + ": grids " + fs::path(top_file_of(units)).filename().string() + " and " +
+            context.status(name + ": grids " + fs::path(top_file_of(units)).filename().string() + " and " +
                            fs::path(base_file_of(units)).filename().string());
     }
     // Every pass moves the list's cursor; each unit is found again by id.
-    for (const int64_t id : ids) grid_unit_surfaces(id, id, units, baseplate_allowed);
-    for (const int64_t id : ids) truncate_unit(id, units);
-    if (onlap)
-        for (auto it = ids.rbegin(); it != ids.rend(); ++it) onlap_unit(*it, units);
-    return true;
+    // A unit that cannot be gridded, truncated or onlapped is passed over;
+    // one whose grid files did not read or write fails the whole pass at
+    // its end, the others done all the same.
+    bool failed = false;
+    const auto take = [&failed](const io_result<bool>& step) { failed = failed || !step.ok(); };
+    for (const int64_t id : ids) take(grid_unit_surfaces(id, id, units, options, baseplate_allowed, context));
+    for (const int64_t id : ids) take(truncate_unit(id, units, context));
+    if (options.onlap)
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it) take(onlap_unit(*it, units, context));
+    return failed ? told_failure() : io_error{};
 }
 
-bool build_strat_model(bool fill_solid, const std::string& model_file_name)
+io_error build_strat_model(bool fill_solid, const std::string& model_file_name, const strat_modeling_options& options,
+                           run_context& context)
 {
-    if (!dm) return false;
+    if (!dm) return told_failure();
     point_extents range;
     const std::unique_ptr<db_record_set> units = dm->OpenStratTypes(1, "G-Value");
-    if (!units) return false;
+    if (!units) return told_failure();
     struct unit_row {
         int64_t id;
         std::string name;
@@ -283,32 +293,38 @@ bool build_strat_model(bool fill_solid, const std::string& model_file_name)
     }
     if (!init_solid_model_file(model_file, range.xmin, range.xmax, range.ymin, range.ymax, range.zmin, range.zmax,
                                0.0))
-        return false;
+        return told_failure();
 
-    apply_strat_modeling(true, *units);
+    bool failed = apply_strat_modeling(options, true, *units, context).failed();
 
     if (fill_solid) {
         solid_model_object model;
         if (io_error e = model.load_from_file(model_file)) {
-            show_io_error(e);
-            return true;
+            context.error(e);
+            return told_failure();
         }
-        status_message("Creating stratigraphic model ...");
+        context.status("Creating stratigraphic model ...");
         // Deepest unit first, so that where two units meet the upper one
         // (the lower G-Value) is written last.
         for (auto u = rows.rbegin(); u != rows.rend(); ++u) {
             const std::string top_file = unit_grid_file(u->name, "Top"), base_file = unit_grid_file(u->name, "Base");
             if (!unit_file_present(top_file) || !unit_file_present(base_file)) {
-                status_message(u->name + " does not exist in this project.");
+                context.status(u->name + " does not exist in this project.");
                 continue;
             }
             grid_object top, base;
-            if (!load_unit_grid(top, top_file) || !load_unit_grid(base, base_file)) continue;
-            fill_unit(model, top, base, float(u->g));
+            if (!load_unit_grid(top, top_file, context) || !load_unit_grid(base, base_file, context)) {
+                failed = true;
+                continue;
+            }
+            fill_unit(model, top, base, float(u->g), context);
         }
-        if (io_error e = model.save_to_file(model_file)) show_io_error(e);
+        if (io_error e = model.save_to_file(model_file)) {
+            context.error(e);
+            failed = true;
+        }
     }
-    return true;
+    return failed ? told_failure() : io_error{};
 }
 
 } // namespace strat_model_builder

@@ -11,7 +11,11 @@
 #include <cstdint>
 #include <string>
 
+#include "core/io_error.h"
+#include "diagramprograms/strat_model_options.h"
+
 class db_record_set;
+class run_context;
 
 namespace strat_model_builder {
 
@@ -31,34 +35,48 @@ std::string unit_file_part(const std::string& unit_name);
 // x and y extents. False when the grid-dimensions dialog was cancelled.
 bool prepare_borehole_gridding();
 
+// Every step reports through the run context: its status lines, and a
+// grid file that does not read or write as an error naming it. A step
+// over one unit gives back whether it was done, or its failure (a unit
+// grid that did not read or write, told already).
+
 // Grids the top of the upper unit and the base of the lower unit (a single
-// unit passes its own id twice). With baseplate allowed, BASEPLATE ACTIVE
-// and the lower unit being BASEPLATE STRAT_UNIT, the base is the top
-// grid's lattice flat at BASEPLATE ELEVATION. Fewer than 3 contacts,
-// before or after declustering, is posted on the status line. True when
+// unit passes its own id twice). With baseplate allowed, the options'
+// baseplate active and the lower unit being its unit, the base is the top
+// grid's lattice flat at the baseplate elevation. Fewer than 3 contacts,
+// before or after declustering, is posted on the status line. Done when
 // both grids were written.
-bool grid_unit_surfaces(int64_t upper_type, int64_t lower_type, db_record_set& units, bool baseplate_allowed);
+io_result<bool> grid_unit_surfaces(int64_t upper_type, int64_t lower_type, db_record_set& units,
+                                   const strat_modeling_options& options, bool baseplate_allowed,
+                                   run_context& context);
 
 // Where the unit's top lies below its base, the base rises to the top
-// (a missing top makes the base missing). False when the unit or one of
-// its grid files is missing.
-bool truncate_unit(int64_t type, db_record_set& units);
+// (a missing top makes the base missing). Not done when the unit or one
+// of its grid files is missing.
+io_result<bool> truncate_unit(int64_t type, db_record_set& units, run_context& context);
 
 // Lays the unit onto the top of the unit below: its base becomes that top
-// everywhere, and its top rises to it where it lies higher. False for the
-// last unit or when a grid file is missing; grids on different lattices
-// are reported and left alone.
-bool onlap_unit(int64_t type, db_record_set& units);
+// everywhere, and its top rises to it where it lies higher. Not done for
+// the last unit or when a grid file is missing; grids on different
+// lattices are told as an error and left alone, and the step is done.
+io_result<bool> onlap_unit(int64_t type, db_record_set& units, run_context& context);
 
-// Grids every unit, truncates every unit and, with STRAT_MODELING ONLAP,
-// onlaps from the deepest unit up. Always true.
-bool apply_strat_modeling(bool baseplate_allowed, db_record_set& units);
+// Grids every unit, truncates every unit and, with the options' onlap,
+// onlaps from the deepest unit up. A unit without enough contacts is
+// passed over (its status line says so); the outcome fails, its reasons
+// told as errors, when a unit grid did not read or write (the other
+// units are modelled all the same).
+io_error apply_strat_modeling(const strat_modeling_options& options, bool baseplate_allowed, db_record_set& units,
+                              run_context& context);
 
 // The whole build: the model file over the extents of every unit's top
 // contacts (in the project folder when its own folder does not exist),
 // the modelling rules, and with fill_solid each voxel given the G-Value
-// of the unit that holds it (the upper unit where two meet). False when
-// the model file could not be made (a cancelled dimensions dialog).
-bool build_strat_model(bool fill_solid, const std::string& model_file);
+// of the unit that holds it (the upper unit where two meet). Fails when
+// the model file could not be made (a cancelled dimensions dialog), when
+// the modelling failed (the fill is done all the same) or when the model
+// or a unit grid did not read or write (told as errors).
+io_error build_strat_model(bool fill_solid, const std::string& model_file, const strat_modeling_options& options,
+                           run_context& context);
 
 } // namespace strat_model_builder

@@ -107,20 +107,26 @@ int e2_object::open_unit_grids(const std::string& unit_name, grid_object& top, g
     return 0;
 }
 
-bool e2_object::rebuild_unit_surfaces(bool interpolate_surfaces)
+io_error e2_object::rebuild_unit_surfaces(bool interpolate_surfaces, const strat_modeling_options& modeling,
+                                          run_context& context)
 {
-    if (!interpolate_surfaces) return true;
-    if (!strat_model_builder::prepare_borehole_gridding()) return false;
-    if (strat_types) strat_model_builder::apply_strat_modeling(true, *strat_types);
-    return true;
+    if (!interpolate_surfaces) return {};
+    if (!strat_model_builder::prepare_borehole_gridding()) return told_failure();
+    if (strat_types) return strat_model_builder::apply_strat_modeling(modeling, true, *strat_types, context);
+    return {};
 }
 
-bool e2_object::rebuild_unit_surfaces() { return rebuild_unit_surfaces(read_interpolate_surfaces_option()); }
+bool e2_object::rebuild_unit_surfaces()
+{
+    const bool interpolate = read_interpolate_surfaces_option();
+    const strat_modeling_options modeling = interpolate ? read_strat_modeling_options() : strat_modeling_options{};
+    return !rebuild_unit_surfaces(interpolate, modeling, program_run_context());
+}
 
 io_error strat_profile(e2_object& e2, const strat_program_options& o, run_context& context)
 {
     if (!locate_lines_for("STRAT_PROFILE")) return told_failure();
-    if (!e2.rebuild_unit_surfaces(o.interpolate_surfaces)) return told_failure();
+    if (io_error e = e2.rebuild_unit_surfaces(o.interpolate_surfaces, o.modeling, context)) return e;
     const int passes = o.smoothing_passes;
     context.status("Creating stratigraphic profile ...");
     const std::vector<strat_unit_row> units = read_strat_units(e2.strat_types.get());
@@ -151,7 +157,7 @@ io_error strat_section(e2_object& e2, const strat_program_options& o, run_contex
 {
     if (!locate_lines_for("STRAT_SECTION")) return told_failure();
     const int passes = o.smoothing_passes;
-    if (!e2.rebuild_unit_surfaces(o.interpolate_surfaces)) return told_failure();
+    if (io_error e = e2.rebuild_unit_surfaces(o.interpolate_surfaces, o.modeling, context)) return e;
     const std::vector<strat_unit_row> units = read_strat_units(e2.strat_types.get());
     section_program program;
     program.plot_name = "StratSection";
@@ -184,7 +190,7 @@ io_error strat_fence(e2_object& e2, const strat_program_options& o, run_context&
     context.status("Creating stratigraphic fence diagram ...");
     if (!locate_lines_for("STRAT_FENCE")) return told_failure();
     const int passes = o.smoothing_passes;
-    if (!e2.rebuild_unit_surfaces(o.interpolate_surfaces)) return told_failure();
+    if (io_error e = e2.rebuild_unit_surfaces(o.interpolate_surfaces, o.modeling, context)) return e;
     const std::vector<strat_unit_row> units = read_strat_units(e2.strat_types.get());
     xy_pair_object fences;
     fences.load_from_fence_table();
@@ -245,8 +251,8 @@ void report_empty_strat_model(size_t unit_count, bool interpolate_surfaces, run_
 
 io_error strat_model(e2_object& e2, const strat_program_options& o, run_context& context)
 {
-    if (o.interpolate_surfaces && !strat_model_builder::build_strat_model(o.save_model, o.model_name))
-        return told_failure();
+    if (o.interpolate_surfaces)
+        if (io_error e = strat_model_builder::build_strat_model(o.save_model, o.model_name, o.modeling, context)) return e;
     const std::unique_ptr<db_record_set>& strat_types = e2.strat_types;
     if (!strat_types) return told_failure();
     const bool clip = o.peekaboo;
@@ -258,13 +264,17 @@ io_error strat_model(e2_object& e2, const strat_program_options& o, run_context&
     const std::string group = "Stratigraphy Model";
     scene.begin_group(group);
     int drawn = 0;
-    for (const strat_unit_row& u : units)
-        if (e2.e1().write_unit_solid(u.id, u.id, *strat_types, clip, cutoff)) ++drawn;
+    for (const strat_unit_row& u : units) {
+        // A unit grid that does not read stops the model and fails it.
+        const io_result<bool> solid = e2.e1().write_unit_solid(u.id, u.id, *strat_types, clip, cutoff, context);
+        if (!solid) return solid.error;
+        if (solid.value) ++drawn;
+    }
     if (drawn == 0) report_empty_strat_model(units.size(), o.interpolate_surfaces, context);
     double total_volume = 0, total_mass = 0;
     for (const strat_unit_row& u : units) {
         double volume = 0, mass = 0;
-        if (!e2.e1().compute_unit_volume(u.id, u.id, volume, mass, *strat_types)) continue;
+        if (!e2.e1().compute_unit_volume(u.id, u.id, volume, mass, *strat_types, context)) continue;
         total_volume += volume;
         if (mass != -1.7e308) total_mass += mass;
         else context.warn("Missing a density value for " + u.name);

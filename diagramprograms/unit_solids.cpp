@@ -1,6 +1,8 @@
 // The unit solids: panel strips between two grids along a segment, the
 // thin-node clipping, a unit's top, base and side curtains with its
-// volume and mass in the current scene, and the unit volume itself.
+// volume and mass in the current scene, and the unit volume itself. Each
+// reports through the run context it is handed; a grid that does not
+// read or write is given back, not shown.
 #include "diagramprograms/unit_solids.h"
 
 #include <algorithm>
@@ -11,7 +13,7 @@
 #include "core/error_object.h"
 #include "core/grid_object.h"
 #include "core/number_text.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/strat_model.h"
 #include "gridding/grid_operations.h"
@@ -95,15 +97,15 @@ double sample_grid_weighted(const grid_object& grid, double x, double y)
     return is_negligible(w.weights) ? NULL_NODE : w.sum / w.weights;
 }
 
-void smooth_profile(profile_samples& samples, int passes)
+void smooth_profile(profile_samples& samples, int passes, run_context& context)
 {
     if (samples.size() < 3) {
-        for (int p = 1; p <= passes; ++p) status_message("Smoothing: Pass #" + int_to_text_grouped(p));
+        for (int p = 1; p <= passes; ++p) context.status("Smoothing: Pass #" + int_to_text_grouped(p));
         return;
     }
     std::vector<double> next(samples.size());
     for (int p = 1; p <= passes; ++p) {
-        status_message("Smoothing: Pass #" + int_to_text_grouped(p));
+        context.status("Smoothing: Pass #" + int_to_text_grouped(p));
         for (std::size_t i = 1; i + 1 < samples.size(); ++i) {
             double sum = 0;
             int count = 0;
@@ -117,6 +119,8 @@ void smooth_profile(profile_samples& samples, int passes)
         for (std::size_t i = 1; i + 1 < samples.size(); ++i) samples[i].z = next[i];
     }
 }
+
+void smooth_profile(profile_samples& samples, int passes) { smooth_profile(samples, passes, program_run_context()); }
 
 std::vector<std::pair<std::size_t, std::size_t>> defined_runs(const profile_samples& top, const profile_samples& base)
 {
@@ -152,7 +156,7 @@ void write_sample_strips(v3d_object& scene, const std::string& name, int32_t col
 void sample_segment(const grid_object& top, const grid_object& base,
                     double (*value)(const grid_object&, double, double), double x1, double y1, double x2, double y2,
                     double length, double step, double step_x, double step_y, int smoothing_passes,
-                    profile_samples& top_samples, profile_samples& base_samples)
+                    profile_samples& top_samples, profile_samples& base_samples, run_context& context)
 {
     const auto sample = [&](double x, double y) {
         top_samples.push_back({x, y, value(top, x, y)});
@@ -162,9 +166,18 @@ void sample_segment(const grid_object& top, const grid_object& base,
     for (double d = 0; d <= length; d += step, x += step_x, y += step_y) sample(x, y);
     sample(x2, y2);
     if (smoothing_passes > 0) {
-        smooth_profile(top_samples, smoothing_passes);
-        smooth_profile(base_samples, smoothing_passes);
+        smooth_profile(top_samples, smoothing_passes, context);
+        smooth_profile(base_samples, smoothing_passes, context);
     }
+}
+
+void sample_segment(const grid_object& top, const grid_object& base,
+                    double (*value)(const grid_object&, double, double), double x1, double y1, double x2, double y2,
+                    double length, double step, double step_x, double step_y, int smoothing_passes,
+                    profile_samples& top_samples, profile_samples& base_samples)
+{
+    sample_segment(top, base, value, x1, y1, x2, y2, length, step, step_x, step_y, smoothing_passes, top_samples,
+                   base_samples, program_run_context());
 }
 
 std::string clipped_grid_name(const std::string& file)
@@ -200,7 +213,7 @@ bool clip_thin_nodes(grid_object& top, grid_object& base, double minimum_thickne
 
 bool e1_object::write_panel_strip(const std::string& panel_name, const grid_object& top, const grid_object& base,
                                   double x1, double y1, double x2, double y2, const TPatternFillRec& fill,
-                                  int smoothing_passes)
+                                  int smoothing_passes, run_context& context)
 {
     const double step = std::min(top.xspacing, top.yspacing);
     const double azimuth = degrees_to_radians(azimuth_from_deltas(x2 - x1, y2 - y1));
@@ -210,9 +223,16 @@ bool e1_object::write_panel_strip(const std::string& panel_name, const grid_obje
     // A lattice without spacing is sampled at the two ends only.
     const bool steps = step > 0 && std::isfinite(step) && std::isfinite(length);
     sample_segment(top, base, sample_grid_weighted, x1, y1, x2, y2, steps ? length : -1, step, step_x, step_y,
-                   smoothing_passes, top_samples, base_samples);
+                   smoothing_passes, top_samples, base_samples, context);
     if (g_scene_writer) write_sample_strips(*g_scene_writer, panel_name, fill.background, top_samples, base_samples);
     return true;
+}
+
+bool e1_object::write_panel_strip(const std::string& panel_name, const grid_object& top, const grid_object& base,
+                                  double x1, double y1, double x2, double y2, const TPatternFillRec& fill,
+                                  int smoothing_passes)
+{
+    return write_panel_strip(panel_name, top, base, x1, y1, x2, y2, fill, smoothing_passes, program_run_context());
 }
 
 double grid_pair_volume(const grid_object& top, const grid_object& base)
@@ -226,9 +246,11 @@ double grid_pair_volume(const grid_object& top, const grid_object& base)
     return sum;
 }
 
-void e1_object::write_surfaces_and_sides(const std::string& top_file, const std::string& base_file,
-                                         const grid_object& top, const grid_object& base, const TPatternFillRec& fill)
+io_error e1_object::write_surfaces_and_sides(const std::string& top_file, const std::string& base_file,
+                                             const grid_object& top, const grid_object& base,
+                                             const TPatternFillRec& fill, run_context& context)
 {
+    io_error failure;
     v3d_object* scene = g_scene_writer;
     if (scene) {
         for (const auto& [group, file] : {std::pair<const char*, const std::string&>{"Top", top_file},
@@ -243,22 +265,30 @@ void e1_object::write_surfaces_and_sides(const std::string& top_file, const std:
                 surface.minimum = range.value.zmin;
                 surface.maximum = range.value.zmax;
             }
-            if (io_error e = scene->write_grid_surface(surface)) show_io_error(e);
+            if (io_error e = scene->write_grid_surface(surface); e && !failure) failure = std::move(e);
         }
-        status_message("Creating edge polygons ...");
+        context.status("Creating edge polygons ...");
         scene->begin_group("Sides");
     }
     const double x_min = top.xmin, x_max = top.xmin + (top.ncols - 1) * top.xspacing;
     const double y_min = top.ymin, y_max = top.ymin + (top.nrows - 1) * top.yspacing;
-    write_panel_strip("West", top, base, x_min, y_min, x_min, y_max, fill, 0);
-    write_panel_strip("North", top, base, x_min, y_max, x_max, y_max, fill, 0);
-    write_panel_strip("East", top, base, x_max, y_max, x_max, y_min, fill, 0);
-    write_panel_strip("South", top, base, x_min, y_min, x_max, y_min, fill, 0);
+    write_panel_strip("West", top, base, x_min, y_min, x_min, y_max, fill, 0, context);
+    write_panel_strip("North", top, base, x_min, y_max, x_max, y_max, fill, 0, context);
+    write_panel_strip("East", top, base, x_max, y_max, x_max, y_min, fill, 0, context);
+    write_panel_strip("South", top, base, x_min, y_min, x_max, y_min, fill, 0, context);
     if (scene) scene->end_group("Sides");
+    return failure;
 }
 
-bool e1_object::write_unit_solid(int64_t upper_type, int64_t lower_type, db_record_set& units, bool clip,
-                                 double minimum_thickness)
+void e1_object::write_surfaces_and_sides(const std::string& top_file, const std::string& base_file,
+                                         const grid_object& top, const grid_object& base, const TPatternFillRec& fill)
+{
+    run_context& context = program_run_context();
+    context.error(write_surfaces_and_sides(top_file, base_file, top, base, fill, context));
+}
+
+io_result<bool> e1_object::write_unit_solid(int64_t upper_type, int64_t lower_type, db_record_set& units, bool clip,
+                                            double minimum_thickness, run_context& context)
 {
     if (!locate_solid_unit(units, upper_type)) return false;
     std::string top_file = strat_model_builder::unit_grid_file(units.field("Name").as_text(), "Top");
@@ -268,19 +298,13 @@ bool e1_object::write_unit_solid(int64_t upper_type, int64_t lower_type, db_reco
     grid_object top, base;
     const bool have_top = solid_file_exists(top_file), have_base = solid_file_exists(base_file);
     if (!have_top || !have_base) return false;
-    if (io_error e = top.load_from_file(top_file)) {
-        show_io_error(e);
-        return false;
-    }
-    if (io_error e = base.load_from_file(base_file)) {
-        show_io_error(e);
-        return false;
-    }
+    if (io_error e = top.load_from_file(top_file)) return e;
+    if (io_error e = base.load_from_file(base_file)) return e;
 
     if (clip && clip_thin_nodes(top, base, minimum_thickness)) {
         const std::string clipped_top = clipped_grid_name(top_file), clipped_base = clipped_grid_name(base_file);
-        if (io_error e = top.save_to_file(clipped_top)) show_io_error(e);
-        if (io_error e = base.save_to_file(clipped_base)) show_io_error(e);
+        if (io_error e = top.save_to_file(clipped_top)) return e;
+        if (io_error e = base.save_to_file(clipped_base)) return e;
         top_file = clipped_top;
         base_file = clipped_base;
     }
@@ -294,21 +318,22 @@ bool e1_object::write_unit_solid(int64_t upper_type, int64_t lower_type, db_reco
                      int32_t(units.field("PatternThick").as_integer()));
     v3d_object* scene = g_scene_writer;
     if (scene) scene->begin_group(name);
-    write_surfaces_and_sides(top_file, base_file, top, base, fill);
+    io_error written = write_surfaces_and_sides(top_file, base_file, top, base, fill, context);
 
     // The volume is that of the unclipped unit grid files.
     double volume = 0, mass = 0;
-    if (compute_unit_volume(upper_type, lower_type, volume, mass, units) && scene) {
+    if (compute_unit_volume(upper_type, lower_type, volume, mass, units, context) && scene) {
         scene->write_info("Volume = " + format_real(0, volume));
         scene->write_info(mass != unknown_density ? "Mass   = " + format_real(0, mass)
                                                   : std::string("Mass   = missing density value"));
     }
     if (scene) scene->end_group(name);
+    if (written) return written;
     return true;
 }
 
 bool e1_object::compute_unit_volume(int64_t upper_type, int64_t lower_type, double& volume, double& mass,
-                                    db_record_set& units)
+                                    db_record_set& units, run_context& context)
 {
     if (!locate_solid_unit(units, upper_type)) return false;
     const std::string top_file = strat_model_builder::unit_grid_file(units.field("Name").as_text(), "Top");
@@ -316,12 +341,12 @@ bool e1_object::compute_unit_volume(int64_t upper_type, int64_t lower_type, doub
     const std::string base_file = strat_model_builder::unit_grid_file(units.field("Name").as_text(), "Base");
     grid_object top, base;
     if (top.load_from_file(top_file) || base.load_from_file(base_file)) {
-        status_message("WARNING: No grid created for -");
-        status_message("  " + fs::path(top_file).filename().string() + " or");
-        status_message("  " + fs::path(base_file).filename().string());
+        context.status("WARNING: No grid created for -");
+        context.status("  " + fs::path(top_file).filename().string() + " or");
+        context.status("  " + fs::path(base_file).filename().string());
         return false;
     }
-    status_message("Computing volume ...");
+    context.status("Computing volume ...");
     locate_solid_unit(units, upper_type);
     const double sum = grid_pair_volume(top, base);
     const double density = unit_density(units);

@@ -13,6 +13,7 @@
 #include "core/geometry.h"
 
 class grid_object;
+class run_context;
 class v3d_object;
 
 // A sampled profile: x, y and the grid value z, in traverse order.
@@ -38,12 +39,20 @@ double sample_grid_weighted(const grid_object& grid, double x, double y);
 // Each pass gives every interior sample the mean of the defined z values
 // of itself and its two neighbours as they were before the pass (missing
 // when none of the three is defined); the first and last samples keep
-// theirs. Posts "Smoothing: Pass #" p for each pass.
+// theirs. Posts "Smoothing: Pass #" p on the status line for each pass.
+void smooth_profile(profile_samples& samples, int passes, run_context& context);
+// The same through the program's run context, for the fills and shape
+// fences that have none of their own yet.
 void smooth_profile(profile_samples& samples, int passes);
 
 // Both grids sampled by the value function from (x1, y1) on by the step
 // vector while the distance travelled does not exceed the length (none
 // for a negative length), then at (x2, y2); smoothed with the passes.
+void sample_segment(const grid_object& top, const grid_object& base,
+                    double (*value)(const grid_object&, double, double), double x1, double y1, double x2, double y2,
+                    double length, double step, double step_x, double step_y, int smoothing_passes,
+                    profile_samples& top_samples, profile_samples& base_samples, run_context& context);
+// The same through the program's run context.
 void sample_segment(const grid_object& top, const grid_object& base,
                     double (*value)(const grid_object&, double, double), double x1, double y1, double x2, double y2,
                     double length, double step, double step_x, double step_y, int smoothing_passes,

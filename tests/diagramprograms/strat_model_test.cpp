@@ -15,6 +15,7 @@
 #include "boreholedb/database_reports.h"
 #include "core/message_box.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
@@ -60,6 +61,9 @@ private:
 struct StratModel : ::testing::Test {
     std::unique_ptr<message_scope> messages;
     std::unique_ptr<status_lines> status;
+    // The builder's own reports go to the context; the rules are handed in.
+    collecting_run_context context;
+    strat_modeling_options modeling;
     std::string folder;
     project_dimension_values box;
     std::function<project_dimension_values*()> saved_dimensions;
@@ -77,10 +81,6 @@ struct StratModel : ::testing::Test {
         s.write_bool("PROJECT", "HARDWIRE_DIMENSIONS", true);
         s.write_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
         s.write_integer("GRIDDING", "METHOD", 8);
-        s.write_bool("STRAT_MODELING", "ONLAP", false);
-        s.write_bool("BASEPLATE", "ACTIVE", false);
-        s.write_integer("BASEPLATE", "STRAT_UNIT", 0);
-        s.write_float("BASEPLATE", "ELEVATION", 0);
         s.write_bool("LOG_OPS", "AUTOMATIC_RESOLUTION", false);
         s.write_float("LOG_OPS", "RESOLUTION", 1);
         // The project box: nodes at 0 and 100 in x and y, every 10 from
@@ -137,6 +137,19 @@ struct StratModel : ::testing::Test {
         g.initialize(value);
         ASSERT_FALSE(g.save_to_file(file));
     }
+    // A status line of the builder.
+    bool said(const std::string& text) const
+    {
+        for (const std::string& t : context.texts(report_severity::status))
+            if (t == text) return true;
+        return false;
+    }
+    bool error_said(const std::string& text) const
+    {
+        for (const std::string& t : context.texts(report_severity::error))
+            if (t.find(text) != std::string::npos) return true;
+        return false;
+    }
     bool box_said(const std::string& text) const
     {
         for (const std::string& t : messages->texts())
@@ -146,6 +159,9 @@ struct StratModel : ::testing::Test {
 };
 
 using V = std::vector<double>;
+
+// A step over one unit that was done, with no failure.
+bool step_done(const io_result<bool>& step) { return step.ok() && step.value; }
 
 TEST_F(StratModel, ContactsOfOneUnitInEveryMode)
 {
@@ -197,7 +213,7 @@ TEST_F(StratModel, SurfacesTruncationAndTooFewContacts)
     // top cannot be made.
     write_grid(grid_file("Gravel", "Base"), 1);
     const auto list = units();
-    ASSERT_TRUE(strat_model_builder::apply_strat_modeling(true, *list));
+    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
     EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100}));
     EXPECT_EQ(nodes("Sand", "Base"), (V{90, 90, 90, 90}));
     EXPECT_EQ(nodes("Clay", "Top"), (V{90, 90, 90, 70}));
@@ -205,12 +221,12 @@ TEST_F(StratModel, SurfacesTruncationAndTooFewContacts)
     EXPECT_EQ(nodes("Clay", "Base"), (V{60, 60, 60, 70}));
     EXPECT_EQ(nodes("Rock", "Top"), (V{60, 60, 60, 55}));
     EXPECT_EQ(nodes("Rock", "Base"), (V{0, 0, 0, 0}));
-    EXPECT_TRUE(status->has("Unable to generate surface for Gravel superface.  Only 2 point(s)."));
-    EXPECT_TRUE(status->has("Truncating Clay ..."));
+    EXPECT_TRUE(said("Unable to generate surface for Gravel superface.  Only 2 point(s)."));
+    EXPECT_TRUE(said("Truncating Clay ..."));
     EXPECT_FALSE(fs::exists(grid_file("Gravel", "Top")));
     EXPECT_EQ(nodes("Gravel", "Base"), (V{1, 1, 1, 1}));
     // Without onlap no unit was onlapped.
-    EXPECT_FALSE(status->has("Done with onlapping."));
+    EXPECT_FALSE(said("Done with onlapping."));
 }
 
 TEST_F(StratModel, TruncationMakesAMissingTopMissingBelow)
@@ -226,19 +242,19 @@ TEST_F(StratModel, TruncationMakesAMissingTopMissingBelow)
     base.set_node(1, 0, -1e27);  // a missing base stays missing
     ASSERT_FALSE(base.save_to_file(grid_file("Sand", "Base")));
     const auto list = units();
-    ASSERT_TRUE(strat_model_builder::truncate_unit(3, *list));
+    ASSERT_TRUE(step_done(strat_model_builder::truncate_unit(3, *list, context)));
     EXPECT_EQ(nodes("Sand", "Base"), (V{20, -1e27, 10, -1e27}));
     // A unit without its grid files, or absent from the list.
-    EXPECT_FALSE(strat_model_builder::truncate_unit(2, *list));
-    EXPECT_FALSE(strat_model_builder::truncate_unit(77, *list));
+    EXPECT_FALSE(step_done(strat_model_builder::truncate_unit(2, *list, context)));
+    EXPECT_FALSE(step_done(strat_model_builder::truncate_unit(77, *list, context)));
 }
 
 TEST_F(StratModel, OnlapLaysEveryUnitOntoTheOneBelow)
 {
-    settings_store->write_bool("STRAT_MODELING", "ONLAP", true);
+    modeling.onlap = true;
     ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
     const auto list = units();
-    ASSERT_TRUE(strat_model_builder::apply_strat_modeling(true, *list));
+    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
     // Rock is onlapped first onto nothing below it that has a top
     // (Gravel has none); then Clay onto Rock's top, and Sand onto Clay's.
     EXPECT_EQ(nodes("Clay", "Top"), (V{90, 90, 90, 70}));
@@ -248,7 +264,7 @@ TEST_F(StratModel, OnlapLaysEveryUnitOntoTheOneBelow)
     EXPECT_EQ(nodes("Rock", "Base"), (V{0, 0, 0, 0}));
     const std::string done = "Onlapping " + grid_file("Sand", "Top") + " & " + grid_file("Sand", "Base") + " onto " +
                              grid_file("Clay", "Top") + " ...";
-    EXPECT_TRUE(status->has(done));
+    EXPECT_TRUE(said(done));
 
     // Where the unit below rises above a top, the top rises too; a
     // missing node below makes the base missing.
@@ -257,11 +273,11 @@ TEST_F(StratModel, OnlapLaysEveryUnitOntoTheOneBelow)
     clay.set_node(0, 0, 120);
     clay.set_node(1, 0, -1e27);
     ASSERT_FALSE(clay.save_to_file(grid_file("Clay", "Top")));
-    ASSERT_TRUE(strat_model_builder::onlap_unit(3, *list));
+    ASSERT_TRUE(step_done(strat_model_builder::onlap_unit(3, *list, context)));
     EXPECT_EQ(nodes("Sand", "Top"), (V{120, 100, 100, 100}));
     EXPECT_EQ(nodes("Sand", "Base"), (V{120, -1e27, 90, 70}));
     // The last unit has nothing to lie on.
-    EXPECT_FALSE(strat_model_builder::onlap_unit(4, *list));
+    EXPECT_FALSE(step_done(strat_model_builder::onlap_unit(4, *list, context)));
 }
 
 TEST_F(StratModel, OnlapRefusesGridsOnAnotherLattice)
@@ -279,35 +295,82 @@ TEST_F(StratModel, OnlapRefusesGridsOnAnotherLattice)
         write_grid(grid_file("Sand", "Top"), 100);
         write_grid(grid_file("Sand", "Base"), 90, c.sand_base_columns);
         write_grid(grid_file("Clay", "Top"), 95, c.clay_top_columns);
-        messages->messages.clear();
-        EXPECT_TRUE(strat_model_builder::onlap_unit(3, *list)) << c.what;
-        EXPECT_TRUE(box_said(c.box)) << c.what;
+        context.reports.clear();
+        EXPECT_TRUE(step_done(strat_model_builder::onlap_unit(3, *list, context))) << c.what;
+        EXPECT_TRUE(error_said(c.box)) << c.what;
         EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100})) << c.what;
     }
     // A missing file: nothing happens.
     fs::remove(grid_file("Clay", "Top"));
-    EXPECT_FALSE(strat_model_builder::onlap_unit(3, *list));
+    EXPECT_FALSE(step_done(strat_model_builder::onlap_unit(3, *list, context)));
+}
+
+TEST_F(StratModel, AStaleGridOnAnotherLatticeIsToldButFailsNoModelling)
+{
+    // Gravel has too few contacts, so its top from an earlier build, on
+    // another lattice, stays: Rock cannot be onlapped onto it. That is an
+    // error told, the unit left as it was, and the modelling still done.
+    write_grid(grid_file("Gravel", "Top"), 5, 3);
+    modeling.onlap = true;
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
+    const auto list = units();
+    EXPECT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
+    EXPECT_EQ(context.texts(report_severity::error),
+              std::vector<std::string>{"Onlap Error: Upper grid and constraining grid have different dimensions."});
+    EXPECT_EQ(nodes("Rock", "Base"), (V{0, 0, 0, 0}));
+    EXPECT_EQ(nodes("Clay", "Base"), (V{60, 60, 60, 55}));
 }
 
 TEST_F(StratModel, BaseplateGivesTheChosenUnitAFlatBase)
 {
-    ini_store& s = *settings_store;
-    s.write_bool("BASEPLATE", "ACTIVE", true);
-    s.write_integer("BASEPLATE", "STRAT_UNIT", 2);
-    s.write_float("BASEPLATE", "ELEVATION", 5);
+    modeling.baseplate = true;
+    modeling.baseplate_unit = 2;
+    modeling.baseplate_elevation = 5;
     ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
     const auto list = units();
-    ASSERT_TRUE(strat_model_builder::grid_unit_surfaces(2, 2, *list, true));
+    ASSERT_TRUE(step_done(strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, true, context)));
     EXPECT_EQ(nodes("Rock", "Base"), (V{5, 5, 5, 5}));
     // Not allowed by the caller: the base contacts are gridded.
-    ASSERT_TRUE(strat_model_builder::grid_unit_surfaces(2, 2, *list, false));
+    ASSERT_TRUE(step_done(strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, false, context)));
     EXPECT_EQ(nodes("Rock", "Base"), (V{0, 0, 0, 0}));
     // Upper and lower units differ: the top of the one, the base of the
     // other.
-    ASSERT_TRUE(strat_model_builder::grid_unit_surfaces(3, 1, *list, true));
+    ASSERT_TRUE(step_done(strat_model_builder::grid_unit_surfaces(3, 1, *list, modeling, true, context)));
     EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100}));
     EXPECT_EQ(nodes("Clay", "Base"), (V{60, 60, 60, 75}));
-    EXPECT_FALSE(strat_model_builder::grid_unit_surfaces(77, 77, *list, true));
+    EXPECT_FALSE(step_done(strat_model_builder::grid_unit_surfaces(77, 77, *list, modeling, true, context)));
+}
+
+TEST_F(StratModel, AUnitGridThatCannotBeWrittenFailsTheModellingAndIsNamed)
+{
+    // A folder where Rock's flat base goes: the plate cannot be saved. The
+    // other units are modelled all the same, and the outcome fails with
+    // the reason told once as an error.
+    modeling.baseplate = true;
+    modeling.baseplate_unit = 2;
+    fs::create_directory(grid_file("Rock", "Base"));
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
+    const auto list = units();
+    EXPECT_TRUE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context).failed());
+    const std::vector<std::string> errors = context.texts(report_severity::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(grid_file("Rock", "Base")), std::string::npos) << errors[0];
+    // The step itself gives back its failure, told already.
+    context.reports.clear();
+    const io_result<bool> plate = strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, true, context);
+    EXPECT_FALSE(plate.ok());
+    EXPECT_TRUE(plate.error.text.empty());
+    EXPECT_EQ(context.texts(report_severity::error).size(), 1u);
+    EXPECT_EQ(nodes("Clay", "Base"), (V{60, 60, 60, 70}));
+    // The build fails too.
+    context.reports.clear();
+    EXPECT_TRUE(strat_model_builder::build_strat_model(true, folder + "/strat.mod", modeling, context).failed());
+    EXPECT_EQ(context.texts(report_severity::error).size(), 1u);
+    // Without the folder in the way both succeed.
+    fs::remove(grid_file("Rock", "Base"));
+    context.reports.clear();
+    EXPECT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
 }
 
 TEST_F(StratModel, SubfaceWithTooFewContacts)
@@ -318,8 +381,8 @@ TEST_F(StratModel, SubfaceWithTooFewContacts)
     write_grid(grid_file("Sand", "Top"), 1);
     ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
     const auto list = units();
-    EXPECT_FALSE(strat_model_builder::grid_unit_surfaces(3, 4, *list, true));
-    EXPECT_TRUE(status->has("Unable to generate surface for Gravel subface.  Only 2 point(s)."));
+    EXPECT_FALSE(step_done(strat_model_builder::grid_unit_surfaces(3, 4, *list, modeling, true, context)));
+    EXPECT_TRUE(said("Unable to generate surface for Gravel subface.  Only 2 point(s)."));
     EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100}));
     EXPECT_FALSE(fs::exists(grid_file("Gravel", "Base")));
 }
@@ -342,7 +405,7 @@ TEST_F(StratModel, NamesThatCleanToOneFileNameGetFilesOfTheirOwn)
         "(11, 'SandClay', 60, 1), (12, 'SAND', 70, 1);");
     ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
     const auto list = units();
-    ASSERT_TRUE(strat_model_builder::apply_strat_modeling(true, *list));
+    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
     const struct {
         const char* unit;
         const char* file;
@@ -356,9 +419,9 @@ TEST_F(StratModel, NamesThatCleanToOneFileNameGetFilesOfTheirOwn)
     for (const auto& r : rows)
         EXPECT_EQ(fs::path(strat_model_builder::unit_grid_file(r.unit, "Top")).filename().string(), r.file) << r.unit;
     // The log says which files hold the renamed units.
-    EXPECT_TRUE(status->has("SAND: grids SAND_2_Top.grd and SAND_2_Base.grd"));
-    EXPECT_TRUE(status->has("SandClay: grids SandClay_2_Top.grd and SandClay_2_Base.grd"));
-    EXPECT_FALSE(status->has("Sand/Clay: grids SandClay_Top.grd and SandClay_Base.grd"));
+    EXPECT_TRUE(said("SAND: grids SAND_2_Top.grd and SAND_2_Base.grd"));
+    EXPECT_TRUE(said("SandClay: grids SandClay_2_Top.grd and SandClay_2_Base.grd"));
+    EXPECT_FALSE(said("Sand/Clay: grids SandClay_Top.grd and SandClay_Base.grd"));
     // Sand's own grids are still its own.
     EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100}));
 }
@@ -371,7 +434,7 @@ TEST_F(StratModel, BuildFillsTheSolidModelWithTheUnits)
     } cases[] = {{"filled", true}, {"empty", false}};
     for (const row& c : cases) {
         const std::string model_file = folder + "/strat.mod";
-        ASSERT_TRUE(strat_model_builder::build_strat_model(c.fill, model_file)) << c.what;
+        ASSERT_FALSE(strat_model_builder::build_strat_model(c.fill, model_file, modeling, context)) << c.what;
         solid_model_object m;
         ASSERT_FALSE(m.load_from_file(model_file)) << c.what;
         // The lattice is the project box's.
@@ -397,7 +460,7 @@ TEST_F(StratModel, BuildFillsTheSolidModelWithTheUnits)
                 }
     }
     // Gravel's grids never existed.
-    EXPECT_TRUE(status->has("Gravel does not exist in this project."));
+    EXPECT_TRUE(said("Gravel does not exist in this project."));
 }
 
 TEST_F(StratModel, FillTakesTheGridsAtEachVoxelsOwnPlace)
@@ -418,7 +481,7 @@ TEST_F(StratModel, FillTakesTheGridsAtEachVoxelsOwnPlace)
     ASSERT_FALSE(top.save_to_file(grid_file("Sand", "Top")));
     ASSERT_FALSE(base.save_to_file(grid_file("Sand", "Base")));
     const std::string model_file = folder + "/strat.mod";
-    ASSERT_TRUE(strat_model_builder::build_strat_model(true, model_file));
+    ASSERT_FALSE(strat_model_builder::build_strat_model(true, model_file, modeling, context));
     solid_model_object m;
     ASSERT_FALSE(m.load_from_file(model_file));
     ASSERT_EQ(m.nx, 2);
@@ -444,7 +507,7 @@ TEST_F(StratModel, BuildExtentsComeFromTheTopContacts)
     // A unit without any contact stops nothing.
     sql("INSERT INTO StratType (StratTypeId, Name, [G-Value], ShowInLegend) VALUES (9, 'Void', 5, 1);");
     // A model file in a folder that does not exist goes to the project.
-    ASSERT_TRUE(strat_model_builder::build_strat_model(false, folder + "/missing/strat.mod"));
+    ASSERT_FALSE(strat_model_builder::build_strat_model(false, folder + "/missing/strat.mod", modeling, context));
     solid_model_object m;
     ASSERT_FALSE(m.load_from_file(folder + "/strat.mod"));
     EXPECT_DOUBLE_EQ(m.x_min, 0);
@@ -489,8 +552,8 @@ TEST_F(LackingUnit, TwoHolesAreTooFewForTheUnitUntilTheFillGivesTheThirdNoThickn
 {
     const auto list = units();
     ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
-    ASSERT_TRUE(strat_model_builder::apply_strat_modeling(true, *list));
-    EXPECT_TRUE(status->has("Unable to generate surface for Channel superface.  Only 2 point(s)."));
+    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
+    EXPECT_TRUE(said("Unable to generate surface for Channel superface.  Only 2 point(s)."));
     EXPECT_FALSE(fs::exists(grid_file("Channel", "Top")));
 
     // The fill gives C the channel at the top of the till, with no
@@ -499,7 +562,7 @@ TEST_F(LackingUnit, TwoHolesAreTooFewForTheUnitUntilTheFillGivesTheThirdNoThickn
     FillStratigraphy(*dm, true, lines);
     ASSERT_EQ(dm->RefreshDatabase(), 1);
     ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
-    ASSERT_TRUE(strat_model_builder::apply_strat_modeling(true, *list));
+    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
     EXPECT_DOUBLE_EQ(thickness(0, 0), 5.0);
     EXPECT_DOUBLE_EQ(thickness(2, 0), 5.0);
     EXPECT_DOUBLE_EQ(thickness(0, 2), 0.0);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/global_obj.h"
 #include "core/grid_object.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/unit_solids.h"
 #include "platform/record_set.h"
@@ -78,11 +80,16 @@ TEST(UnitSolidSampling, SmoothingLeavesMissingValuesOutOfTheMean)
     for (const row& r : rows) {
         profile_samples s;
         for (std::size_t i = 0; i < r.z.size(); ++i) s.push_back({double(i), 7, r.z[i]});
-        smooth_profile(s, r.passes);
+        collecting_run_context context;
+        smooth_profile(s, r.passes, context);
         for (std::size_t i = 0; i < s.size(); ++i) {
             EXPECT_NEAR(s[i].z, r.expected[i], 1e-12) << r.what << " sample " << i;
             EXPECT_EQ(s[i].x, double(i)) << r.what;
         }
+        // One status line a pass, also where there is nothing to smooth.
+        std::vector<std::string> passes;
+        for (int p = 1; p <= r.passes; ++p) passes.push_back("Smoothing: Pass #" + std::to_string(p));
+        EXPECT_EQ(context.texts(report_severity::status), passes) << r.what;
     }
 }
 
@@ -127,6 +134,7 @@ TEST(UnitSolidSampling, ClippingCountsNodesMissingInBothGrids)
 
 struct UnitSolids : unit_grids_test::UnitGridsFixture {
     std::unique_ptr<db_record_set> units;
+    collecting_run_context context;
 
     void SetUp() override
     {
@@ -153,6 +161,9 @@ struct UnitSolids : unit_grids_test::UnitGridsFixture {
                  return i == 2 && j == 2 ? M : i == 0 && j == 0 ? 99.5 : 90.0;
              }));
     }
+    // Drawn, with no failure to give back.
+    static bool drawn(const io_result<bool>& solid) { return solid.ok() && solid.value; }
+    static bool passed_over(const io_result<bool>& solid) { return solid.ok() && !solid.value; }
     static bool has(const std::vector<std::string>& lines, const std::string& part)
     {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
@@ -214,7 +225,7 @@ TEST_F(UnitSolids, UnitSolidGroupHoldsSurfacesSidesAndTheVolume)
     write_sand();
     v3d_object scene;
     e1_object e1;
-    ASSERT_TRUE(e1.write_unit_solid(1, 1, *units, false, 0));
+    ASSERT_TRUE(drawn(e1.write_unit_solid(1, 1, *units, false, 0, context)));
     const std::vector<std::string> lines = finished_lines(scene);
     for (const char* group : {"Sand", "Top", "Base", "Sides"})
         EXPECT_TRUE(has(lines, std::string("<GROUP Name=\"") + group + "\"")) << group;
@@ -247,7 +258,7 @@ TEST_F(UnitSolids, ClippingWritesClippedGridsButTheVolumeIgnoresIt)
         fs::remove(unit_file("Sand_Base_clipped"));
         v3d_object scene;
         e1_object e1;
-        ASSERT_TRUE(e1.write_unit_solid(1, 1, *units, true, r.cutoff));
+        ASSERT_TRUE(drawn(e1.write_unit_solid(1, 1, *units, true, r.cutoff, context)));
         const std::vector<std::string> lines = finished_lines(scene);
         EXPECT_EQ(fs::exists(unit_file("Sand_Top_clipped")), r.written) << r.cutoff;
         EXPECT_EQ(fs::exists(unit_file("Sand_Base_clipped")), r.written) << r.cutoff;
@@ -270,14 +281,14 @@ TEST_F(UnitSolids, TwoUnitsTakeTheUpperColourAndItsDensity)
     save("Sand_Base", lattice(2, 2, 0, 0, 10, 10, [](int, int) { return 90.0; }));
     v3d_object scene;
     e1_object e1;
-    ASSERT_TRUE(e1.write_unit_solid(2, 1, *units, false, 0));
+    ASSERT_TRUE(drawn(e1.write_unit_solid(2, 1, *units, false, 0, context)));
     const std::vector<std::string> lines = finished_lines(scene);
     EXPECT_TRUE(has(lines, "<GROUP Name=\"Clay\""));
     EXPECT_TRUE(has(lines, "<INFO>Volume = " + format_real(0, -4000) + "</INFO>"));
     EXPECT_TRUE(has(lines, "<INFO>Mass   = missing density value</INFO>"));
     EXPECT_TRUE(has(lines, "<COLOR Red=\"0\" Green=\"255\" Blue=\"0\"/>"));
     double volume = 0, mass = 0;
-    ASSERT_TRUE(e1.compute_unit_volume(2, 1, volume, mass, *units));
+    ASSERT_TRUE(e1.compute_unit_volume(2, 1, volume, mass, *units, context));
     EXPECT_EQ(volume, -4000);
     EXPECT_EQ(mass, -1.7e308);
 }
@@ -287,20 +298,38 @@ TEST_F(UnitSolids, AMissingGridWritesNothingAndTheVolumeWarns)
     save("Sand_Top", lattice(2, 2, 0, 0, 10, 10, [](int, int) { return 80.0; }));
     v3d_object scene;
     e1_object e1;
-    EXPECT_FALSE(e1.write_unit_solid(1, 1, *units, false, 0));
-    EXPECT_FALSE(e1.write_unit_solid(9, 1, *units, false, 0));
+    EXPECT_TRUE(passed_over(e1.write_unit_solid(1, 1, *units, false, 0, context)));
+    EXPECT_TRUE(passed_over(e1.write_unit_solid(9, 1, *units, false, 0, context)));
     const std::vector<std::string> lines = finished_lines(scene);
     EXPECT_FALSE(has(lines, "<GROUP Name=\"Sand\""));
     double volume = 7, mass = 8;
-    EXPECT_FALSE(e1.compute_unit_volume(1, 1, volume, mass, *units));
+    EXPECT_FALSE(e1.compute_unit_volume(1, 1, volume, mass, *units, context));
     EXPECT_EQ(volume, 7);
     EXPECT_EQ(mass, 8);
-    const std::vector<std::string> texts = status_texts();
+    const std::vector<std::string> texts = context.texts(report_severity::status);
     const auto at = std::find(texts.begin(), texts.end(), "WARNING: No grid created for -");
     ASSERT_NE(at, texts.end());
     ASSERT_GE(texts.end() - at, 3);
     EXPECT_EQ(at[1], "  Sand_Top.grd or");
     EXPECT_EQ(at[2], "  Sand_Base.grd");
+}
+
+TEST_F(UnitSolids, AGridThatDoesNotReadIsGivenBackNamedAndNothingIsWritten)
+{
+    write_sand();
+    {
+        std::ofstream damaged(unit_file("Sand_Base"), std::ios::trunc);
+        damaged << "DSAA\n3 3\nnot a number\n";
+    }
+    v3d_object scene;
+    e1_object e1;
+    const io_result<bool> solid = e1.write_unit_solid(1, 1, *units, false, 0, context);
+    ASSERT_FALSE(solid.ok());
+    EXPECT_NE(solid.error.text.find("Sand_Base.grd"), std::string::npos) << solid.error.text;
+    // The caller shows it: the solid told nothing itself.
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
+    const std::vector<std::string> lines = finished_lines(scene);
+    EXPECT_FALSE(has(lines, "<GROUP Name=\"Sand\""));
 }
 
 } // namespace

@@ -215,6 +215,45 @@ class StratDiagrams(FixtureProjectRuns, unittest.TestCase):
             offset += math.hypot(b[0] - a[0], b[1] - a[1])
         self.assertNotIn(8454143, {r["fields"]["fill_colour"] for r in fills})
 
+    def test_a_unit_grid_that_does_not_read_fails_the_model_line(self):
+        """STRAT_MODEL over unit grids one of which is damaged: the log names
+        the file, the command's line counts as failed and the run ends with
+        status 1 (the line used to count as done)."""
+        self.run_commands(["DEFINE: STRATMOD INTERPOLATE_SURFACES yes", "EXECUTE: STRAT_MODEL"])
+        damaged = find_file(self.project, "Sand_top.grd")
+        with open(damaged, "w", newline="") as f:
+            f.write("DSAA\r\n3 3\r\nnot a number\r\n")
+        model = os.path.join(self.runs, "model.xml")
+        log = self.run_fixture_commands(SETTINGS + [
+            "DEFINE: STRATMOD INTERPOLATE_SURFACES no", "DEFINE: GENERAL 3D_OUTPUT " + model,
+            "EXECUTE: STRAT_MODEL"], make_project=False, timeout=150, line_fails=True)
+        self.assertTrue(any(line.startswith("ERROR: Grid file \"%s\"" % damaged) for line in log), log)
+        self.assertEqual([line for line in log if line.endswith(" failed.")],
+                         [line for line in log if line.startswith("<<KCL>>EXECUTE: STRAT_MODEL in line ")
+                          and line.endswith(" failed.")])
+        self.assertEqual(len([line for line in log if line.endswith(" failed.")]), 1, log)
+
+    def test_a_unit_grid_that_cannot_be_written_fails_the_rebuild(self):
+        """STRAT_MODEL rebuilding the unit grids with a flat base under
+        Bedrock, where a folder takes the place of Bedrock's base grid: the
+        log names the file that could not be written, the command's line
+        counts as failed and the run ends with status 1."""
+        self.run_commands([])
+        bedrock = self.sqlite("SELECT StratTypeId FROM StratType WHERE Name = 'Bedrock';").strip()
+        in_the_way = os.path.join(self.project, "Bedrock_Base.grd")
+        os.mkdir(in_the_way)
+        log = self.run_fixture_commands(SETTINGS + [
+            "DEFINE: STRATMOD INTERPOLATE_SURFACES yes", "DEFINE: BASEPLATE ACTIVE yes",
+            "DEFINE: BASEPLATE STRAT_UNIT " + bedrock, "DEFINE: BASEPLATE ELEVATION 100",
+            "DEFINE: GENERAL 3D_OUTPUT " + os.path.join(self.runs, "model.xml"),
+            "EXECUTE: STRAT_MODEL"], make_project=False, timeout=150, line_fails=True)
+        self.assertTrue(any(line.startswith("ERROR: ") and in_the_way in line for line in log), log)
+        self.assertEqual(len([line for line in log if line.endswith(" failed.")]), 1, log)
+        self.assertTrue(any(line.startswith("<<KCL>>EXECUTE: STRAT_MODEL in line ") and line.endswith(" failed.")
+                            for line in log), log)
+        # The other units' grids were made all the same.
+        self.assertIsNotNone(find_file(self.project, "Sand_base.grd"))
+
     def test_surface_above_a_smaller_model_cuts_to_zeros(self):
         surface = os.path.join(self.runs, "surface.grd")
         # Far wider than the model (the contacts' extents) and finer.
