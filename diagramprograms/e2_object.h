@@ -421,11 +421,9 @@ public:
     // With interpolate_surfaces (STRATMOD INTERPOLATE_SURFACES) the unit
     // surfaces gridded again from the contacts under the modelling rules.
     // Fails when the gridding dimensions were refused or the modelling told
-    // an error. Without the arguments the settings are read now and the
-    // program's run context taken (for the shape fences); false on failure.
+    // an error.
     io_error rebuild_unit_surfaces(bool interpolate_surfaces, const strat_modeling_options& modeling,
                                    run_context& context);
-    bool rebuild_unit_surfaces();
 
     // Aquifer programs (aquifer_programs.cpp) over the water grids of
     // grid_water_levels (aquifer_programs.h), with their options and the

@@ -191,9 +191,6 @@ constexpr strat_row strat_common_fields[] = {
     {"GENERAL", "REMINDERS", &strat_program_options::reminders},
     {"STRATMOD", "INTERPOLATE_SURFACES", &strat_program_options::interpolate_surfaces},
 };
-constexpr strat_row interpolate_field[] = {
-    {"STRATMOD", "INTERPOLATE_SURFACES", &strat_program_options::interpolate_surfaces},
-};
 
 // The aquifer profiles fill their water like a unit, with their own
 // pattern.
@@ -256,13 +253,6 @@ strat_program_options read_strat_program_options(strat_program program)
         break;
     }
     return o;
-}
-
-bool read_interpolate_surfaces_option()
-{
-    strat_program_options o;
-    read_options(o, interpolate_field);
-    return o.interpolate_surfaces;
 }
 
 TPatternFillRec read_aquifer_pattern_option()

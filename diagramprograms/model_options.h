@@ -129,8 +129,5 @@ struct strat_program_options {
 };
 strat_program_options read_strat_program_options(strat_program program);
 
-// STRATMOD INTERPOLATE_SURFACES alone, for the shape fences that rebuild
-// the unit surfaces.
-bool read_interpolate_surfaces_option();
 // AQ_PROFILE PATTERN: the water fill of the aquifer profiles.
 TPatternFillRec read_aquifer_pattern_option();

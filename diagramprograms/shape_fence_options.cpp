@@ -31,5 +31,6 @@ strat_efence_options read_strat_efence_options()
     read_options(o, strat_efence_fields);
     o.locator = read_section_locator_options();
     read_options(o, strat_unit_fields);
+    if (o.interpolate_surfaces) o.modeling = read_strat_modeling_options();
     return o;
 }

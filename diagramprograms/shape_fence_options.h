@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diagramprograms/section_locator.h"
+#include "diagramprograms/strat_model_options.h"
 
 // The section locator's options; the smoothing passes of the panel
 // profiles (STRAT_EFENCE SMOOTHING) and the shapefile to write
@@ -16,6 +17,8 @@ struct strat_efence_options {
     int32_t smoothing_passes = 0;
     std::string shape_file;
     bool interpolate_surfaces = false;
+    // Read only when the surfaces are gridded again.
+    strat_modeling_options modeling;
     bool reminders = false;
 };
 strat_efence_options read_strat_efence_options();

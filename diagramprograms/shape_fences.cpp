@@ -263,7 +263,7 @@ io_error e2_object::strat_efence(const strat_efence_options& options, run_contex
     const std::string panel_list_file = (fs::path(folder) / "PanelList.tmp").string();
     if (io_error e = locate_lines_for("STRAT_EFENCE", options.locator, context)) return e;
     if (!strat_types) return told_failure();
-    if (!rebuild_unit_surfaces(options.interpolate_surfaces)) return told_failure();
+    if (io_error e = rebuild_unit_surfaces(options.interpolate_surfaces, options.modeling, context)) return e;
 
     std::vector<grid_list_entry> units;
     bool cancelled = false;

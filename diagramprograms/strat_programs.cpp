@@ -116,13 +116,6 @@ io_error e2_object::rebuild_unit_surfaces(bool interpolate_surfaces, const strat
     return {};
 }
 
-bool e2_object::rebuild_unit_surfaces()
-{
-    const bool interpolate = read_interpolate_surfaces_option();
-    const strat_modeling_options modeling = interpolate ? read_strat_modeling_options() : strat_modeling_options{};
-    return !rebuild_unit_surfaces(interpolate, modeling, program_run_context());
-}
-
 io_error strat_profile(e2_object& e2, const strat_program_options& o, run_context& context)
 {
     if (!locate_lines_for("STRAT_PROFILE")) return told_failure();
