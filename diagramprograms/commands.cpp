@@ -7,12 +7,12 @@
 #include "boreholedb/routine_ids.h"
 #include "commands/command_table.h"
 #include "core/run_context.h"
-#include "core/status.h"
 #include "diagramprograms/aquifer_fracture_options.h"
 #include "diagramprograms/aquifer_programs.h"
 #include "diagramprograms/data_model_programs.h"
 #include "diagramprograms/fracture_programs.h"
 #include "diagramprograms/contact_picker.h"
+#include "diagramprograms/contact_picker_options.h"
 #include "diagramprograms/contact_sections.h"
 #include "diagramprograms/grid_programs.h"
 #include "diagramprograms/grid_strat_programs.h"
@@ -59,16 +59,12 @@ command_routine lith_command(const R::lith_program_routine& id, lith_program_opt
     };
 }
 
-// An export with its options read as it starts; the status line is
-// cleared after it.
+// An export with its options read as it starts.
 template <class Options>
 command_routine export_command(const routine_id<bool(const Options&, run_context&)>& id, Options (*read)())
 {
     return [id, read](const command_call& c) {
-        if (!c.require(id)) return false;
-        const bool written = c(id, read(), program_run_context());
-        status_done();
-        return take_routine_outcome(written);
+        return c.require(id) && take_routine_outcome(c(id, read(), program_run_context()));
     };
 }
 
@@ -98,6 +94,16 @@ command_routine log_command(const R::log_program_routine& id, log_kind kind)
     };
 }
 
+// PICK_STRAT: the boreholes' X, Y, Z recomputed where flagged, then its
+// options read and the project box handed in.
+bool branch_pick_strat(const command_call& c)
+{
+    if (!c.require(R::e2_object::pick_strat, R::Tdm::CalculateXYZ)) return false;
+    c(R::Tdm::CalculateXYZ, true);
+    const pick_contacts_options options = read_pick_contacts_options();
+    return take_told_outcome(c(R::e2_object::pick_strat, options, open_project_box(), program_run_context()));
+}
+
 bool branch_append_2d(const command_call& c)
 {
     if (!c.require(R::e1_object::append_2d)) return false;
@@ -105,16 +111,6 @@ bool branch_append_2d(const command_call& c)
     const std::string parasite = c.s("PARASITE");
     const std::string output = c.s("OUTPUT");
     return take_shown_outcome(c(R::e1_object::append_2d, host, parasite, output));
-}
-
-// APPEND_3D with its options read as it starts; the status line is
-// cleared before a failure is shown.
-bool branch_append_3d(const command_call& c)
-{
-    if (!c.require(R::e1_object::append_3d)) return false;
-    const io_error failure = c(R::e1_object::append_3d, scene_files::read_append_3d_options(), program_run_context());
-    status_done();
-    return take_shown_outcome(failure);
 }
 
 // A conversion with the options of its section, read as it starts.
@@ -276,7 +272,7 @@ void register_diagramprograms_commands()
          })},
         {"3D_STRUCTURE", structure_command(false)},
         {"APPEND_2D", branch_append_2d},
-        {"APPEND_3D", branch_append_3d},
+        {"APPEND_3D", options_command(R::e1_object::append_3d, scene_files::read_append_3d_options)},
         {"AQ_EXPORT", plain_command(R::e1_object::aquifer_export)},
         {"AQ_FENCE", options_command(R::e2_object::aquifer_fence, read_aquifer_fence_options)},
         {"AQ_MODEL", options_command(R::e2_object::aquifer_model, read_aquifer_model_options)},
@@ -316,7 +312,7 @@ void register_diagramprograms_commands()
         {"LOG_FENCE", log_command(R::e2_object::log_fence, log_kind::fence)},
         {"LOG_PROFILE", log_command(R::e2_object::log_profile, log_kind::profile)},
         {"LOG_SECTION", contact_section_command(R::e2_object::log_section)},
-        {"PICK_STRAT", plain_command(R::e2_object::pick_strat)},
+        {"PICK_STRAT", branch_pick_strat},
         {"VSK2BMP", conversion_command(R::e1_object::plot_to_bmp, +[] { return plot_conversions::read_raster_options(image_bmp); })},
         {"VSK2JPG", conversion_command(R::e1_object::plot_to_jpg, +[] { return plot_conversions::read_raster_options(image_jpeg); })},
         {"VSK2PNG", conversion_command(R::e1_object::plot_to_png, +[] { return plot_conversions::read_raster_options(image_png); })},

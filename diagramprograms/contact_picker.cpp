@@ -18,11 +18,8 @@
 #include "commands/strat_type_cache.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/services.h"
-#include "core/settings_store.h"
-#include "core/status.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/picked_layout.h"
 #include "diagramprograms/routine_ids.h"
@@ -45,10 +42,10 @@ contact_picker_services& contact_picker_hooks() { return layer_services<contact_
 
 // ---- options ----
 
-void contact_picker_model::read_options()
+void contact_picker_model::set_options(const contact_picker_view_options& options)
 {
-    decimals = settings_store ? settings_store->read_integer("PICKOPS", "DECIMALS", 1) : 1;
-    hang_from_kb = read_setting_boolean("PICK_CONTACTS", "HANG_FROM_KB");
+    decimals = options.decimals;
+    hang_from_kb = options.hang_from_kb;
 }
 
 std::string contact_picker_model::caption_prefix() const
@@ -510,24 +507,30 @@ bool contact_picker_model::save_picks(db_connection& db, std::vector<std::string
 
 // ---- PICK_STRAT ----
 
-bool e2_object::pick_strat()
+io_error e2_object::pick_strat(const pick_contacts_options& options)
 {
-    if (!locate_lines_for("PICK_STRAT")) return false;
-    if (!dm) return false;
+    if (!locate_lines_for("PICK_STRAT")) return told_failure();
+    if (!dm) return told_failure();
+    // An error told on the way fails the command; the steps after it run
+    // as before (the picker opens on a plot drawn in part).
+    bool told = false;
+    const auto tell = [&](const std::string& text) {
+        context().error(text);
+        told = true;
+    };
     pick_section_boreholes();
     std::unique_ptr<db_record_set> locations, stratigraphy;
     try {
         locations = dm->OpenPickedLocations();
         stratigraphy = dm->OpenPickedStratigraphy();
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, std::string("Error: The picked boreholes could not be read: ") + e.what());
+        tell(std::string("Error: The picked boreholes could not be read: ") + e.what());
     }
     std::string plot_file;
     if (locations && stratigraphy) {
         double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-        lay_out_picked_boreholes(read_setting_boolean("PICK_CONTACTS", "HANG_FROM_KB"), x_min, y_min, x_max, y_max,
-                                 read_setting_integer("PICK_CONTACTS", "LOG_SPACING"),
-                                 read_setting_real("PICK_CONTACTS", "MANUAL_SPACING"), *locations);
+        lay_out_picked_boreholes(options.hang_from_kb, x_min, y_min, x_max, y_max, options.log_spacing,
+                                 options.manual_spacing, *locations);
         try {
             diagram = std::make_unique<diagram_object>(1, "Profile");
             plot_file = diagram->file_name;
@@ -539,25 +542,31 @@ bool e2_object::pick_strat()
                 logs.create_log_diagram(*diagram, 3, "", x_min, y_min, x_max, y_max, false);
             } catch (const std::exception& e) {
                 // The plot is finished and the picker opened all the same.
-                message_box(dialog_kind::error, std::string("Error: ") + e.what());
+                tell(std::string("Error: ") + e.what());
             }
             diagram->finish(true, false, 1.0);
         } catch (const std::exception& e) {
-            message_box(dialog_kind::error, std::string("Error: ") + e.what());
+            tell(std::string("Error: ") + e.what());
         }
         diagram.reset();
         // The layout's copies of the stratigraphy are done with; the
         // picker reads the database's own rows.
         stratigraphy.reset();
         const auto& show = contact_picker_hooks().show_contact_picker;
-        if (batch_mode || !show || plot_file.empty()) status_message(picker_not_shown_text);
+        if (batch_mode || !show || plot_file.empty()) context().status(picker_not_shown_text);
         else show(plot_file, *locations);
     }
     locations.reset();
     stratigraphy.reset();
     dm->CloseDatabase();
     dm->RefreshDatabase();
-    return true;
+    return told ? told_failure() : io_error{};
 }
 
-void register_contact_picker() { register_e2_program(routine::e2_object::pick_strat, &e2_object::pick_strat); }
+void register_contact_picker()
+{
+    register_routine(routine::e2_object::pick_strat,
+                     [](const pick_contacts_options& options, const project_dimension_values& box, run_context& context) {
+                         return e2_object(options.frame, box, context).pick_strat(options);
+                     });
+}

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "diagramprograms/contact_picker_options.h"
+
 class db_connection;
 class db_record_set;
 
@@ -62,9 +64,8 @@ public:
     bool hang_from_kb = false;
     // 0 discard, 1 save, 2 adjust and save.
     int close_option = 0;
-    // Reads PICKOPS DECIMALS (1 when the key is missing) and
-    // PICK_CONTACTS HANG_FROM_KB.
-    void read_options();
+    // Takes the window's options (read_contact_picker_view_options).
+    void set_options(const contact_picker_view_options& options);
     // "Contact Picker: Depth = " when hanging from the collar, else
     // "Contact Picker: Elevation = ".
     std::string caption_prefix() const;

@@ -55,6 +55,7 @@ struct fracture_scene_options;
 struct fracture_sheet_options;
 struct fracture_text_options;
 struct strat_efence_options;
+struct pick_contacts_options;
 
 // A copy of the project's box (its dimensions), empty without a project.
 project_dimension_values open_project_box();
@@ -476,8 +477,9 @@ public:
     io_error strat_efence(const strat_efence_options& options, run_context& context);
     // PICK_STRAT (contact_picker.cpp): the picked boreholes of the section
     // laid out and logged in the plot "Profile", then the contact picker
-    // over it. False when the section was not located.
-    bool pick_strat();
+    // over it. told_failure() when the section was not located or an
+    // error was told on the way.
+    io_error pick_strat(const pick_contacts_options& options);
 
     // Fracture programs (fracture_programs.cpp), with their options and
     // the command's context. Each gives back its failure; one without a

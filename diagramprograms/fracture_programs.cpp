@@ -18,7 +18,6 @@
 #include "core/io_error.h"
 #include "core/number_text.h"
 #include "core/solid_model.h"
-#include "core/status.h"
 #include "core/run_context.h"
 #include "diagramprograms/aquifer_fracture_options.h"
 #include "diagramprograms/e2_object.h"
@@ -229,10 +228,8 @@ io_error e2_object::fracture_surface(const fracture_model_options& options, cons
                                      run_context& context)
 {
     if (io_error e = choose_fracture_model(options, context)) return e;
-    if (!cut_model_file_at_surface(model_file, map.surface_grid, map.grid_name, surface_cut_rule::below_surface)) {
-        status_done();
+    if (!cut_model_file_at_surface(model_file, map.surface_grid, map.grid_name, surface_cut_rule::below_surface))
         return told_failure();
-    }
     context.status("Generating fracture map ...");
     show_grid_map(nullptr, map.map_2d == 1, map.grid_name);
     return {};
@@ -312,7 +309,6 @@ io_error e2_object::fractures_to_text(const fracture_text_options& options, run_
     std::string text;
     for (const fracture_point& p : points) text += fracture_text_line(p, *delimiter, options.decimals) + "\r\n";
     const std::string failure = write_file_safely(file, text);
-    status_done();
     if (!failure.empty()) return {io_error_code::cannot_write, "Unable to create " + file + ". " + failure};
     // Only the file just written, and never in an unattended run.
     if (options.view_in_editor && !batch_mode && gridding_hooks().open_document)

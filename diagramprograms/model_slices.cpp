@@ -7,14 +7,13 @@
 #include <cmath>
 #include <memory>
 
-#include "core/error_report.h"
 #include "core/io_error.h"
 #include "core/error_object.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "diagramprograms/e2_object.h"
 #include "gridding/grid_map.h"
 #include "gridtools/trimap.h"
@@ -42,7 +41,7 @@ void split_slice_cell(const xyz_point& c1, const xyz_point& c2, const xyz_point&
 
 void walk_model_slice(const solid_model_object& model, double x1, double y1, double length, double step,
                       double step_x, double step_y, double x_offset, double cutoff,
-                      std::vector<triangle_record>& out)
+                      std::vector<triangle_record>& out, run_context& context)
 {
     if (!(step > 0) || !(length > 0)) return;
     const double half = model.z_spacing / 2;
@@ -63,7 +62,7 @@ void walk_model_slice(const solid_model_object& model, double x1, double y1, dou
         d = d2;
         x = x2;
         y = y2;
-        status_progress(d / length);
+        context.progress(d / length);
         // The steps are equal parts of the length: the last one reaches it
         // but for the rounding of the sum.
         if (d2 + 1e-7 >= length) break;
@@ -89,7 +88,7 @@ io_error e2_object::read_model()
 bool e2_object::load_model()
 {
     const io_error e = read_model();
-    if (e.failed()) error_message_box(e.text);
+    if (e.failed()) context().error(e.text);
     return !e.failed();
 }
 
@@ -100,7 +99,7 @@ bool e2_object::draw_model_slice(double& x_offset, double x1, double y1, double 
     if (!plan_slice(length, step, model->x_spacing, model->y_spacing, x1, y1, x2, y2, step_x, step_y)) return false;
     if (include_colorfill) {
         std::vector<triangle_record> cells;
-        walk_model_slice(*model, x1, y1, length, step, step_x, step_y, x_offset, colorfill_cutoff, cells);
+        walk_model_slice(*model, x1, y1, length, step, step_x, step_y, x_offset, colorfill_cutoff, cells, context());
         diagram->triangles.Clear();
         for (const triangle_record& t : cells) diagram->triangles.AddTriangle(t.p1, t.p2, t.p3);
         diagram->write_color_fill(0, colorfill_scale(g_min, g_max), true);
@@ -108,9 +107,9 @@ bool e2_object::draw_model_slice(double& x_offset, double x1, double y1, double 
     if (include_contours) {
         // Record 0 of a triangle stream is the placeholder its readers skip.
         triangle_stream stream(1);
-        walk_model_slice(*model, x1, y1, length, step, step_x, step_y, x_offset, contour_cutoff, stream);
+        walk_model_slice(*model, x1, y1, length, step, step_x, step_y, x_offset, contour_cutoff, stream, context());
         const io_result<bool> traced = contour_triangle_network(stream, *diagram);
-        if (!traced.ok()) show_io_error(traced.error);
+        if (!traced.ok()) context().error(traced.error);
     }
     x_offset += length;
     return true;
@@ -146,7 +145,7 @@ section_program e2_object::model_section_program(const std::string& plot_name) c
 
 bool e2_object::model_profile()
 {
-    status_message("Creating profile from solid model (" + model_file + ") ...");
+    context().status("Creating profile from solid model (" + model_file + ") ...");
     if (!load_model()) return false;
     profile_program program = model_profile_program("Profile");
     program.draw_cells = [this](double x1, double y1, double x2, double y2, double& x_offset) {
@@ -161,7 +160,7 @@ bool e2_object::model_profile()
 
 bool e2_object::model_section()
 {
-    status_message("Creating section from solid model (" + model_file + ") ...");
+    context().status("Creating section from solid model (" + model_file + ") ...");
     if (!load_model()) return false;
     section_program program = model_section_program("Section");
     program.draw_cells = [this](double xp, double yp, double x, double y, double& x_offset) {
@@ -176,7 +175,7 @@ bool e2_object::model_section()
 
 bool e2_object::model_fence()
 {
-    status_message("Creating fence diagram from solid model (" + model_file + ") ...");
+    context().status("Creating fence diagram from solid model (" + model_file + ") ...");
     if (!load_model()) return false;
     run_model_fence_panels(false);
     model.reset();

@@ -10,6 +10,7 @@
 #include "core/geometry.h"
 #include "gridding/triangulation.h"
 
+class run_context;
 class solid_model_object;
 
 // The triangles of one slice cell with corners c1 near-bottom, c2
@@ -26,10 +27,11 @@ void split_slice_cell(const xyz_point& c1, const xyz_point& c2, const xyz_point&
 // step and layer pair is one cell between the nearest model nodes of the
 // step's ends (indices clamped to the model), from x offset + d to x
 // offset + min(d + step, length), its bands half a Z spacing below the
-// layers' nodes. The cells' triangles are appended to out.
+// layers' nodes. The cells' triangles are appended to out; the part of
+// the length walked is the context's progress.
 void walk_model_slice(const solid_model_object& model, double x1, double y1, double length, double step,
                       double step_x, double step_y, double x_offset, double cutoff,
-                      std::vector<triangle_record>& out);
+                      std::vector<triangle_record>& out, run_context& context);
 
 // The colour code of a lithology corner value: white for a null node,
 // otherwise the value rounded to the nearest integer.

@@ -39,6 +39,7 @@ struct isopach_3d_options;
 struct isopach_options;
 struct structure_map_options;
 struct type_map_options;
+struct pick_contacts_options;
 namespace scene_files {
 struct append_3d_options;
 }
@@ -176,7 +177,11 @@ inline constexpr data_model_routine pdata_model{"e2_object.pdata_model"};
 inline constexpr data_model_routine pdata_profile{"e2_object.pdata_profile"};
 inline constexpr data_model_routine pdata_section{"e2_object.pdata_section"};
 inline constexpr data_model_routine pdata_surface{"e2_object.pdata_surface"};
-inline constexpr plain_routine pick_strat{"e2_object.pick_strat"};
+// PICK_STRAT over the project box given; a failure without a text has
+// been told already.
+inline constexpr routine_id<io_error(const pick_contacts_options&, const project_dimension_values& box,
+                                     run_context& context)>
+    pick_strat{"e2_object.pick_strat"};
 // The solid and grid programs give back their failure; the command
 // shows it.
 inline constexpr routine_id<io_error(const solid_fence_options&, run_context& context)> solid_fence{

@@ -20,7 +20,6 @@
 #include "core/project_dimensions.h"
 #include "core/run_context.h"
 #include "core/table_numbers.h"
-#include "core/status.h"
 #include "diagramprograms/aquifer_fracture_options.h"
 #include "diagramprograms/routine_ids.h"
 #include "gridtools/sheet_access.h"
@@ -737,10 +736,6 @@ io_error table_to_sheet(datasheet_grid& grid, datasheet_column_kinds& kinds, TAb
 
 io_error lith_to_idata(const lith_to_idata_options& options, run_context& context)
 {
-    // The status line is cleared however the command ends.
-    struct status_cleared {
-        ~status_cleared() { status_done(); }
-    } cleared;
     const int64_t track = options.track;
     const io_result<lith_value_table> table = read_lith_value_table(options.table_name);
     if (!table) return table.error;

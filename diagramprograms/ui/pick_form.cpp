@@ -210,7 +210,7 @@ TPickForm::TPickForm(QWidget* parent) : QDialog(parent)
     setProperty("help_context", pick_form_help_context);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     resize(1000, 720);
-    model_.read_options();
+    model_.set_options(read_contact_picker_view_options());
     model_.set_units(picker_units_from_cache());
     if (const auto picture = load_picture_file(program_folder + "Tables/Arrow_01.bmp"))
         arrow_ = transparent_arrow(picture.value);
@@ -606,7 +606,7 @@ void TPickForm::RefreshBtnClick() { draw(); }
 
 void TPickForm::PicksOptionsClick()
 {
-    if (show_menu_options("PICKOPS")) model_.read_options();
+    if (show_menu_options("PICKOPS")) model_.set_options(read_contact_picker_view_options());
 }
 
 void TPickForm::HelpButtonClick() { show_help_topic(picker_help_page); }

@@ -428,7 +428,7 @@ TEST_F(ContactPickerProject, PickStratDrawsTheSectionAndHandsItToThePicker)
     };
     {
         e2_object e2;
-        EXPECT_TRUE(e2.pick_strat());
+        EXPECT_FALSE(e2.pick_strat(read_pick_contacts_options()).failed());
     }
     ASSERT_FALSE(shown_file.empty());
     EXPECT_TRUE(std::filesystem::exists(shown_file));
@@ -449,7 +449,7 @@ TEST_F(ContactPickerProject, PickStratDrawsTheSectionAndHandsItToThePicker)
     batch_mode = true;
     {
         e2_object e2;
-        EXPECT_TRUE(e2.pick_strat());
+        EXPECT_FALSE(e2.pick_strat(read_pick_contacts_options()).failed());
     }
     batch_mode = false;
     EXPECT_TRUE(shown_file.empty());

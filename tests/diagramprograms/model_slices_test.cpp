@@ -13,6 +13,7 @@
 
 #include "core/grid_object.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/services.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e2_object.h"
@@ -132,8 +133,13 @@ TEST(SliceWalk, TwoLayersGiveOneRowOfCellsHalfASpacingBelowTheNodes)
     const solid_model_object m = line_model(5, 2, column_and_layer);
     const double length = 40, step = 40.0 / 6;
     std::vector<triangle_record> t;
-    walk_model_slice(m, 0, 0, length, step, step, 0, 100, e2_no_cutoff, t);
+    collecting_run_context context;
+    walk_model_slice(m, 0, 0, length, step, step, 0, 100, e2_no_cutoff, t, context);
     ASSERT_EQ(t.size(), 6u * 4u);
+    // Each step's part of the length is the walk's progress, to the end.
+    ASSERT_EQ(context.steps.size(), 6u);
+    EXPECT_NEAR(context.steps[0], 1.0 / 6, 1e-12);
+    EXPECT_NEAR(context.steps.back(), 1.0, 1e-12);
     double x_lo = 1e9, x_hi = -1e9, y_lo = 1e9, y_hi = -1e9;
     for (const triangle_record& r : t)
         for (const xyz_point& p : {r.p1, r.p2, r.p3}) {
@@ -162,7 +168,8 @@ TEST(SliceWalk, AStepPastTheLengthIsCutAtItAndNodesAreClampedToTheModel)
     // to 40; a cut that runs beyond the model uses its last column.
     const solid_model_object m = line_model(3, 3, column_and_layer);
     std::vector<triangle_record> t;
-    walk_model_slice(m, 0, 0, 40, 15, 15, 0, 0, e2_no_cutoff, t);
+    collecting_run_context context;
+    walk_model_slice(m, 0, 0, 40, 15, 15, 0, 0, e2_no_cutoff, t, context);
     ASSERT_EQ(t.size(), 3u * 2u * 4u);
     double x_hi = -1e9;
     for (const triangle_record& r : t) x_hi = std::max({x_hi, r.p1.x, r.p2.x});
@@ -180,7 +187,8 @@ TEST(SliceWalk, NullNodesStopTheFillAtTheEdgeOfTheDefinedModel)
 {
     const solid_model_object m = line_model(6, 3, null_beyond_column_2);
     std::vector<triangle_record> t;
-    walk_model_slice(m, 0, 0, 50, 5, 5, 0, 0, e2_no_cutoff, t);
+    collecting_run_context context;
+    walk_model_slice(m, 0, 0, 50, 5, 5, 0, 0, e2_no_cutoff, t, context);
     ASSERT_FALSE(t.empty());
     for (const triangle_record& r : t)
         for (const xyz_point& p : {r.p1, r.p2, r.p3}) {

@@ -607,7 +607,6 @@ TEST_F(LithToIdata, EachBoreholesTrackIsRewrittenFromItsLithology)
         << "flagged where there were intervals, even with no value for them";
     EXPECT_EQ(messages_text(), "Line 3: no TAB between the name and the value.\n"
                                "Line 2: no lithology type is named \"Granite\".\n");
-    EXPECT_EQ(monitor.GetState(), TStatusState::done);
     EXPECT_NE(std::find(panel.captions.begin(), panel.captions.end(), "Copying lithology from borehole C..."),
               panel.captions.end());
 }
@@ -618,7 +617,6 @@ TEST_F(LithToIdata, AMissingTableEndsTheCommandBeforeAnyChange)
     EXPECT_FALSE(shown(sheet_transfers::lith_to_idata(read_lith_to_idata_options(), program_run_context())));
     EXPECT_EQ(messages_text(), "Cannot read the lithology value table [" + table_file + ".missing].\n");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Interval"), (table{{"3"}}));
-    EXPECT_EQ(monitor.GetState(), TStatusState::done);
 }
 
 } // namespace

@@ -123,7 +123,7 @@ struct PickForm : e2_test::E2Fixture {
             std::filesystem::remove(file, ec);
         };
         e2_object e2;
-        EXPECT_TRUE(e2.pick_strat());
+        EXPECT_FALSE(e2.pick_strat(read_pick_contacts_options()).failed());
         EXPECT_TRUE(opened);
     }
     static void check_only(TPickForm& form, const std::vector<std::string>& titles)

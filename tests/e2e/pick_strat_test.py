@@ -9,7 +9,9 @@ of FENCELOC STYLE 3 along xy.tab through BH-1, BH-2 and BH-3.
 - The "Profile" plot is written (GENERAL 2D_OUTPUT) and the outside
   decoder reads it: each log's red axis at its laid-out distance.
 - sqlite3 shows the WellPick rows of the section (the boreholes nearest
-  the vertices, in order) and the Stratigraphy unchanged."""
+  the vertices, in order) and the Stratigraphy unchanged.
+- A section that cannot be located fails its line, and the /HIDE run ends
+  with status 1."""
 import math
 import os
 import unittest
@@ -57,6 +59,24 @@ class PickStrat(FixtureProjectRuns, unittest.TestCase):
         for a, b in zip(names, names[1:]):
             distances.append(distances[-1] + math.hypot(collars[b][0] - collars[a][0], collars[b][1] - collars[a][1]))
         self.assertEqual(self.red_axes(self.decode_plot(plot)), [(round(d, 3), 0.0) for d in distances])
+
+    def test_a_section_table_that_cannot_be_read_fails_the_line(self):
+        """PICK_STRAT whose section comes from a point table that is not
+        there draws nothing and shows no picker: the locator's error names
+        the table, the line counts as failed (it used to count as done) and
+        the /HIDE run ends by itself with status 1."""
+        self.run_fixture_commands([], timeout=110)
+        missing = os.path.join(self.runs, "gone.tab")
+        self.replace_settings_line("XY_TABLE", missing)
+        plot = os.path.join(self.runs, "profile.vs6")
+        run = ["DEFINE: FENCELOC STYLE 3", "DEFINE: FENCELOC SHOW_MAP no", "DEFINE: GENERAL 2D_OUTPUT " + plot,
+               "EXECUTE: PICK_STRAT"]
+        log = self.run_fixture_commands(run, make_project=False, timeout=120, line_fails=True)
+        self.assertTrue(any(l.startswith("ERROR: ") and missing in l for l in log), log)
+        self.assertEqual([l for l in log if l.endswith(" failed.")],
+                         ["<<KCL>>EXECUTE: PICK_STRAT in line %d failed." % (4 + run.index("EXECUTE: PICK_STRAT"))])
+        self.assertNotIn(NOT_SHOWN, log)
+        self.assertFalse(os.path.exists(plot), log)
 
 
 if __name__ == "__main__":
