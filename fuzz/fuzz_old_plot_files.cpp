@@ -13,6 +13,7 @@
 #include "core/ini_store.h"
 #include "core/settings_store.h"
 #include "fuzz/fuzz_scratch.h"
+#include "core/run_context.h"
 #include "plotwindow/convert/older_plot_converters.h"
 
 namespace {
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const auto convert : {convert_ov32_plot, convert_ov32d_plot, convert_ov32e_plot}) {
         std::remove(output_file().c_str());
-        const io_error e = convert(source_file(), output_file());
+        collecting_run_context context;
+        const io_error e = convert(source_file(), output_file(), context);
         if (e) {
             if (e.text.empty()) __builtin_trap();
             if (std::FILE* f = std::fopen(output_file().c_str(), "rb")) {

@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "core/text_file_reader.h"
 #include "platform/safe_file_write.h"
@@ -32,18 +33,18 @@ struct attribute_entry {
 
 // The entries of the attribute table; false (after its message) when the
 // table cannot be read or holds too many entries.
-bool load_attribute_table(const std::string& file, std::vector<attribute_entry>& entries)
+bool load_attribute_table(const std::string& file, std::vector<attribute_entry>& entries, run_context& context)
 {
-    status_message("Loading attribute table from " + file + " ...");
+    context.status("Loading attribute table from " + file + " ...");
     std::string bytes;
     if (!read_whole_file(file, bytes)) {
-        show_error_screen(0, "Cannot open file \"" + file + "\".");
+        context.error("Cannot open file \"" + file + "\".");
         return false;
     }
     for (std::string line : split_lines(decode_file_text(bytes))) {
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         if (entries.size() == most_attributes) {
-            show_error_screen(0, "Maximum attributes exceeded.");
+            context.error("Maximum attributes exceeded.");
             return false;
         }
         attribute_entry e;
@@ -134,9 +135,10 @@ int64_t count_of(double value)
 
 class dlg_reader {
 public:
-    dlg_reader(const dlg_import_options& options, const std::vector<attribute_entry>& table)
+    dlg_reader(const dlg_import_options& options, const std::vector<attribute_entry>& table, run_context& context)
         : o_(options),
           table_(table),
+          context_(context),
           in_([this](const std::string& message) {
               aborted_ = ask_to_abort(message);
               return aborted_;
@@ -147,12 +149,12 @@ public:
     bool run()
     {
         if (io_error e = in_.open_file(o_.dlg_file)) {
-            show_io_error(e);
+            context_.error(e);
             return false;
         }
         in_.set_comments(false);
         in_.set_fixed_record_mode(o_.no_line_breaks);
-        status_message("Reading header data ...");
+        context_.status("Reading header data ...");
         dlg_header h;
         if (!read_header(h)) {
             in_.close_file();
@@ -162,7 +164,7 @@ public:
             const std::string failure = write_file_safely(o_.output_file, report_text(h, o_.no_line_breaks));
             in_.close_file();
             if (!failure.empty()) {
-                show_error_screen(0, "Cannot create file \"" + o_.output_file + "\". " + failure);
+                context_.error("Cannot create file \"" + o_.output_file + "\". " + failure);
                 return false;
             }
             return true;
@@ -170,11 +172,11 @@ public:
         try {
             out_ = std::make_unique<diagram_object>(1, o_.output_file);
         } catch (const std::exception& e) {
-            show_error_screen(0, e.what());
+            context_.error(e.what());
             in_.close_file();
             return false;
         }
-        status_message("Reading polyline data ...");
+        context_.status("Reading polyline data ...");
         bool user_aborted = false;
         while (!aborted_) {
             in_.read_line();
@@ -188,7 +190,7 @@ public:
                     read_line_element();
             }
             pump_events();
-            if (status_aborted()) {
+            if (context_.cancelled()) {
                 user_aborted = true;
                 break;
             }
@@ -205,7 +207,7 @@ private:
     bool read_header(dlg_header& h)
     {
         if (!next_record() || in_.current_line().find("USGS") == std::string_view::npos) {
-            show_error_screen(0, o_.dlg_file + " is not a valid DLG file.");
+            context_.error(o_.dlg_file + " is not a valid DLG file.");
             return false;
         }
         h.banner = trimmed(std::string(in_.current_line()));
@@ -281,7 +283,7 @@ private:
                 }
             }
             if (!matched && o_.warn_undefined)
-                show_error_screen(0, "Warning: " + int_to_text(major) + "/" + int_to_text(minor) + " not defined.");
+                context_.error("Warning: " + int_to_text(major) + "/" + int_to_text(minor) + " not defined.");
         }
         if (!(matched || o_.plot_undefined || attributes <= 0)) return;
         if (line_type.colour == 0) return;
@@ -298,6 +300,7 @@ private:
 
     const dlg_import_options& o_;
     const std::vector<attribute_entry>& table_;
+    run_context& context_;
     bool aborted_ = false;
     askii_object in_;
     std::unique_ptr<diagram_object> out_;
@@ -305,14 +308,18 @@ private:
 
 } // namespace
 
+bool Tdlg_to_quenmark_object::Convert(const dlg_import_options& options, run_context& context)
+{
+    context.status("Converting " + options.dlg_file + " DLG file to " + options.output_file + " Quenmark format ...");
+    std::vector<attribute_entry> table;
+    if (!load_attribute_table(options.attribute_table, table, context)) return false;
+    dlg_reader reader(options, table, context);
+    return reader.run();
+}
+
 bool Tdlg_to_quenmark_object::Convert(const dlg_import_options& options)
 {
-    status_message("Converting " + options.dlg_file + " DLG file to " + options.output_file +
-                   " Quenmark format ...");
-    std::vector<attribute_entry> table;
-    if (!load_attribute_table(options.attribute_table, table)) return false;
-    dlg_reader reader(options, table);
-    return reader.run();
+    return Convert(options, program_run_context());
 }
 
 bool dlg_file_has_no_line_breaks(const std::string& file)

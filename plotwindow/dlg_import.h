@@ -25,9 +25,14 @@ struct dlg_import_options {
     double clip_x_min = 0, clip_x_max = 0, clip_y_min = 0, clip_y_max = 0;
 };
 
+class run_context;
+
 class Tdlg_to_quenmark_object {
 public:
-    // True when the file was converted (or reported) and not aborted.
+    // True when the file was converted (or reported) and not cancelled;
+    // a failure is told through the context.
+    bool Convert(const dlg_import_options& options, run_context& context);
+    // The same on the program's context.
     bool Convert(const dlg_import_options& options);
 };
 

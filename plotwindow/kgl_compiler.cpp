@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "core/error_object.h"
-#include "core/error_report.h"
 #include "core/geometry.h"
 #include "core/global_obj.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/text_file_reader.h"
@@ -80,8 +80,8 @@ std::string kgl_without_leading_blanks(std::string_view text)
 
 class kgl_compiler {
 public:
-    kgl_compiler(askii_object& reader, g_object& writer, bool& read_failed)
-        : reader_(reader), writer_(writer), read_failed_(read_failed)
+    kgl_compiler(askii_object& reader, g_object& writer, bool& read_failed, run_context& context)
+        : reader_(reader), writer_(writer), read_failed_(read_failed), context_(context)
     {
     }
 
@@ -159,6 +159,7 @@ private:
     askii_object& reader_;
     g_object& writer_;
     bool& read_failed_;
+    run_context& context_;
     int32_t colour_ = 0;
     int32_t width_ = 1;
     uint8_t style_ = kgl_style_solid;
@@ -180,7 +181,7 @@ bool kgl_compiler::run()
         // The status line (and the log behind it) hears of the first
         // commands and then of every thousandth, so that a long file does
         // not write a log line per command.
-        if (commands < 100 || commands % 1000 == 0) status_message("Processing " + field);
+        if (commands < 100 || commands % 1000 == 0) context_.status("Processing " + field);
         ++commands;
         switch (kgl_keyword_of(field)) {
         case kgl_keyword::circle: circle(); break;
@@ -310,7 +311,7 @@ void kgl_compiler::linestyle()
         style_ = static_cast<uint8_t>(-n);
         width_ = 0;
     } else {
-        show_error_screen(0, "WARNING: Invalid linestyle!");
+        context_.error("WARNING: Invalid linestyle!");
         style_ = kgl_style_solid;
         width_ = 0;
     }
@@ -427,7 +428,7 @@ void kgl_compiler::raster()
     try {
         writer_.write_raster_file(0, x_min, y_min, x_max, y_max, r, true);
     } catch (const std::exception& e) {
-        status_message(std::string("RASTER: ") + e.what());
+        context_.status(std::string("RASTER: ") + e.what());
     }
     next_line();
 }
@@ -555,14 +556,14 @@ void kgl_compiler::trifill()
 
 } // namespace
 
-bool compile_kgl_file(const std::string& input_file, const std::string& output_file)
+io_error compile_kgl(const kgl_compile_options& options, run_context& context)
 {
+    const std::string& input_file = options.input_file;
+    const std::string& output_file = options.output_file;
     std::error_code ec;
-    if (input_file.empty() || !std::filesystem::is_regular_file(input_file, ec)) {
-        show_error_screen(0, "The input file [" + input_file + "] does not exist.");
-        return false;
-    }
-    status_message("Opening input file [" + input_file + "]...");
+    if (input_file.empty() || !std::filesystem::is_regular_file(input_file, ec))
+        return {io_error_code::not_found, "The input file [" + input_file + "] does not exist."};
+    context.status("Opening input file [" + input_file + "]...");
     // A bad number is reported by the reader's own question; the compiler
     // only needs to know that the read failed.
     bool read_failed = false;
@@ -570,44 +571,45 @@ bool compile_kgl_file(const std::string& input_file, const std::string& output_f
         read_failed = true;
         return ask_to_abort(message);
     });
-    if (io_error e = reader.open_file(input_file)) {
-        show_error_screen(0, e.text);
-        return false;
-    }
+    if (io_error e = reader.open_file(input_file)) return e;
     reader.set_comments(true);
     reader.set_fixed_record_mode(false);
 
-    status_message("Creating ouput file [" + output_file + "]...");
+    context.status("Creating ouput file [" + output_file + "]...");
     bool compiled = false;
     int32_t line_counter = 0;
     std::string rest;
     try {
-        g_object writer(read_setting_string("TABLES", "PATTERN_TABLE"), read_setting_string("TABLES", "SYMBOL_TABLE"));
+        g_object writer(options.tables.pattern_table, options.tables.symbol_table);
         writer.begin_plot(output_file);
-        status_message("Reading commands ...");
-        kgl_compiler compiler(reader, writer, read_failed);
+        context.status("Reading commands ...");
+        kgl_compiler compiler(reader, writer, read_failed, context);
         try {
             compiled = compiler.run();
         } catch (const std::system_error& e) {
             // The input became unreadable: what was written is kept.
-            show_error_screen(0, e.what());
             writer.finish();
-            status_done();
-            return false;
+            return {io_error_code::cannot_read, e.what()};
         }
         line_counter = compiler.line_counter();
         rest = std::string(reader.current_line());
         writer.finish();
     } catch (const std::exception& e) {
-        status_done();
-        show_error_screen(0, e.what());
-        return false;
+        return {io_error_code::cannot_write, e.what()};
     }
     if (!compiled) {
         char head[64];
         std::snprintf(head, sizeof head, "Invalid entry on line %d:\r\n\t", static_cast<int>(line_counter));
-        show_error_screen(0, head + rest);
+        return {io_error_code::bad_format, head + rest};
     }
+    return {};
+}
+
+bool compile_kgl_file(const std::string& input_file, const std::string& output_file)
+{
+    run_context& context = program_run_context();
+    const io_error failure = compile_kgl({input_file, output_file, read_plot_library_tables()}, context);
     status_done();
-    return compiled;
+    context.error(failure);
+    return !failure.failed();
 }

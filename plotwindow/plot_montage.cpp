@@ -9,13 +9,11 @@
 #include "core/file_routines.h"
 #include "core/general_routines.h"
 #include "core/global_obj.h"
-#include "core/globals.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/program_launch.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
+#include "plotwindow/routine_ids.h"
 #include "platform/safe_file_write.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_services.h"
@@ -32,18 +30,13 @@ bool file_exists(const std::string& file)
     return !file.empty() && fs::is_regular_file(file, ec);
 }
 
-void missing_file_message(const std::string& file)
-{
-    message_box(dialog_kind::error, "Error: \"" + file + "\" file does not exist.");
-}
-
 // A listed file is processed when it exists; a missing one is named in a
 // message (error notification on) or on the status line and passed over.
-bool listed_file_usable(const std::string& file, bool error_notification)
+bool listed_file_usable(const std::string& file, bool error_notification, run_context& context)
 {
     if (file_exists(file)) return true;
-    if (error_notification) missing_file_message(file);
-    else status_message("The file \"" + file + "\" does not exist: it is passed over.");
+    if (error_notification) context.error("Error: \"" + file + "\" file does not exist.");
+    else context.status("The file \"" + file + "\" does not exist: it is passed over.");
     return false;
 }
 
@@ -104,10 +97,10 @@ raster_fields stretched_raster(const std::string& file)
     return r;
 }
 
-void show_plot(const std::string& file)
+void show_plot(const std::string& file, run_context& context)
 {
     if (const auto& show = plot_hooks().show_plot_window) show(file, 0.9, 0.9, 1.0);
-    else status_message("2D plot saved to " + file);
+    else context.status("2D plot saved to " + file);
 }
 
 } // namespace
@@ -122,24 +115,32 @@ std::string montage_file_of_cell(const std::string& cell)
 
 // ---- MONTAGE ----
 
-std::string run_plot_montage(const datasheet_cells& sheet, const montage_fields& fields)
+io_result<std::string> run_plot_montage(const datasheet_cells& sheet, const montage_fields& fields,
+                                        run_context& context)
 {
     diagram_object destination(1, make_temp_file_name("Montage"));
+    bool appended_all = true;
     for (int row = 1; row < sheet.row_count; ++row) {
         const std::string cell = cell_of(sheet, fields.file_column, row);
         if (cell.empty()) continue;
         const std::string file = montage_file_of_cell(cell);
-        if (!listed_file_usable(file, fields.error_notification)) continue;
-        status_message("Processing " + file + " file ...");
+        if (!listed_file_usable(file, fields.error_notification, context)) continue;
+        context.status("Processing " + file + " file ...");
         const double x_min = str_to_real_def(cell_of(sheet, fields.x_min_column, row), undefined_value);
         const double y_min = str_to_real_def(cell_of(sheet, fields.y_min_column, row), undefined_value);
         const double x_max = str_to_real_def(cell_of(sheet, fields.x_max_column, row), undefined_value);
         const double y_max = str_to_real_def(cell_of(sheet, fields.y_max_column, row), undefined_value);
         const std::string transformed = make_temp_file_name("MON");
         if (!transform_plot_file(file, transformed, false, 0, 1, 0, 1, x_min, y_min, x_max, y_max)) continue;
-        if (io_error e = destination.append_plot_file(transformed)) show_io_error(e);
+        if (io_error e = destination.append_plot_file(transformed)) {
+            context.error(e);
+            appended_all = false;
+        }
     }
     destination.finish(true, true, 1.0);
+    // The plots that could be appended are kept and shown; a plot that
+    // could not fails the command.
+    if (!appended_all) return told_failure();
     return destination.file_name;
 }
 
@@ -215,7 +216,7 @@ io_result<std::vector<std::string>> merge_scene_lines(const std::vector<std::str
     return c;
 }
 
-bool run_scene_montage(const datasheet_cells& sheet, const montage_3d_fields& fields)
+io_error run_scene_montage(const datasheet_cells& sheet, const montage_3d_fields& fields, run_context& context)
 {
     std::vector<std::string> merged;
     bool any = false;
@@ -223,137 +224,104 @@ bool run_scene_montage(const datasheet_cells& sheet, const montage_3d_fields& fi
         const std::string cell = cell_of(sheet, fields.file_column, row);
         if (cell.empty()) continue;
         const std::string file = montage_file_of_cell(cell);
-        if (!listed_file_usable(file, fields.error_notification)) continue;
-        status_message("Processing " + file + " file ...");
+        if (!listed_file_usable(file, fields.error_notification, context)) continue;
+        context.status("Processing " + file + " file ...");
         io_result<std::vector<std::string>> lines = read_lines(file);
-        if (!lines) {
-            show_io_error(lines.error);
-            return false;
-        }
+        if (!lines) return lines.error;
         if (!any) {
             merged = std::move(lines.value);
             any = true;
             continue;
         }
         io_result<std::vector<std::string>> next = merge_scene_lines(merged, fields.output_file, lines.value, file);
-        if (!next) {
-            show_io_error(next.error);
-            return false;
-        }
+        if (!next) return next.error;
         merged = std::move(next.value);
     }
     if (!any) {
-        status_message("No scene file was listed: nothing is written.");
-        return false;
+        context.status("No scene file was listed: nothing is written.");
+        return told_failure();
     }
-    if (io_error e = write_lines(fields.output_file, merged)) {
-        show_io_error(e);
-        return false;
-    }
-    status_done();
-    if (!batch_mode || read_setting_boolean("GENERAL", "3D_DISPLAY")) {
+    if (io_error e = write_lines(fields.output_file, merged)) return e;
+    if (fields.show_scene) {
         if (const auto& start = scene_hooks().start_viewer) start(fields.output_file);
         else start_3d_viewer(fields.output_file);
     }
-    return true;
+    return {};
 }
 
 // ---- APPEND_RASTER ----
 
-bool append_raster(const std::string& host_file, const std::string& raster_file, const std::string& output_file,
-                   bool raster_first, double x_min, double y_min, double x_max, double y_max)
+io_error append_raster(const append_raster_options& options, run_context& context)
 {
-    if (!file_exists(raster_file)) {
-        message_box(dialog_kind::error, "The raster image file [" + raster_file + "] does not exist.");
-        return false;
-    }
+    const std::string& host_file = options.host_file;
+    const std::string& raster_file = options.raster_file;
+    const plot_rectangle& box = options.box;
+    if (!file_exists(raster_file))
+        return {io_error_code::not_found, "The raster image file [" + raster_file + "] does not exist."};
     const std::string raster_plot = make_temp_file_name("ApndRstr");
     try {
         diagram_object plot(1, raster_plot);
-        plot.write_raster_file(-1, x_min, y_min, x_max, y_max, stretched_raster(raster_file), true);
+        plot.write_raster_file(-1, box.x_min, box.y_min, box.x_max, box.y_max, stretched_raster(raster_file), true);
         plot.finish(true, false, 1.0);
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, e.what());
-        return false;
+        return {io_error_code::cannot_write, e.what()};
     }
     const std::string combined = make_temp_file_name("ApndRstr");
-    const std::string& first = raster_first ? raster_plot : host_file;
-    const std::string& second = raster_first ? host_file : raster_plot;
+    const std::string& first = options.raster_first ? raster_plot : host_file;
+    const std::string& second = options.raster_first ? host_file : raster_plot;
     io_error failure = copy_file(first, combined);
     if (!failure) failure = append_plot_file(combined, second);
     // The output is replaced only by a complete copy (copy_file writes
     // beside it and renames), so a failure leaves an older output whole.
-    if (!failure) failure = copy_file(combined, output_file);
-    if (failure) {
-        show_io_error(failure);
-        return false;
-    }
-    show_plot(output_file);
-    return true;
+    if (!failure) failure = copy_file(combined, options.output_file);
+    if (failure) return failure;
+    show_plot(options.output_file, context);
+    return {};
 }
 
 // ---- BITMAP_2_VSK ----
 
 namespace {
 
-struct TRaster2Vsk {
-    int input_column = 1, min_x_column = 2, min_y_column = 3, max_x_column = 4, max_y_column = 5;
-    bool single_file = true;
-    std::string input_file;
-    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-
-    void read_settings()
-    {
-        const std::string s = "RASTER2VSK";
-        input_column = read_setting_integer(s, "INPUT_COLUMN");
-        min_x_column = read_setting_integer(s, "MIN_X_COLUMN");
-        min_y_column = read_setting_integer(s, "MIN_Y_COLUMN");
-        max_x_column = read_setting_integer(s, "MAX_X_COLUMN");
-        max_y_column = read_setting_integer(s, "MAX_Y_COLUMN");
-        single_file = read_setting_integer(s, "SINGLE_FILE") == 1;
-        input_file = read_setting_string(s, "INPUT_FILE");
-        x_min = read_setting_real("RECTANGLE_DIMENSIONS", "X_MIN");
-        y_min = read_setting_real("RECTANGLE_DIMENSIONS", "Y_MIN");
-        x_max = read_setting_real("RECTANGLE_DIMENSIONS", "X_MAX");
-        y_max = read_setting_real("RECTANGLE_DIMENSIONS", "Y_MAX");
+// The rasters of the options written into the plot.
+void write_rasters(const raster_to_plot_options& o, const datasheet_cells& sheet, diagram_object& plot)
+{
+    if (o.single_file == 1) {
+        const plot_rectangle& b = o.box;
+        plot.write_raster_file(-1, b.x_min, b.y_min, b.x_max, b.y_max, stretched_raster(o.input_file), true);
+        return;
     }
-
-    void run(const datasheet_cells& sheet, diagram_object& plot) const
-    {
-        if (single_file) {
-            plot.write_raster_file(-1, x_min, y_min, x_max, y_max, stretched_raster(input_file), true);
-            return;
-        }
-        for (int row = 1; row < sheet.row_count; ++row) {
-            std::string name;
-            if (!parse_text_field(cell_of(sheet, input_column, row), name)) continue;
-            const std::string file = montage_file_of_cell(name);
-            if (!file_exists(file)) continue;
-            double a = 0, b = 0, c = 0, d = 0;
-            if (!parse_coordinate_text(cell_of(sheet, min_x_column, row), a) ||
-                !parse_coordinate_text(cell_of(sheet, min_y_column, row), b) ||
-                !parse_coordinate_text(cell_of(sheet, max_x_column, row), c) ||
-                !parse_coordinate_text(cell_of(sheet, max_y_column, row), d))
-                continue;
-            plot.write_raster_file(-1, a, b, c, d, stretched_raster(file), true);
-        }
+    for (int row = 1; row < sheet.row_count; ++row) {
+        std::string name;
+        if (!parse_text_field(cell_of(sheet, o.input_column, row), name)) continue;
+        const std::string file = montage_file_of_cell(name);
+        if (!file_exists(file)) continue;
+        double a = 0, b = 0, c = 0, d = 0;
+        if (!parse_coordinate_text(cell_of(sheet, o.min_x_column, row), a) ||
+            !parse_coordinate_text(cell_of(sheet, o.min_y_column, row), b) ||
+            !parse_coordinate_text(cell_of(sheet, o.max_x_column, row), c) ||
+            !parse_coordinate_text(cell_of(sheet, o.max_y_column, row), d))
+            continue;
+        plot.write_raster_file(-1, a, b, c, d, stretched_raster(file), true);
     }
-};
+}
 
 } // namespace
 
-std::string raster_to_plot(const datasheet_cells& sheet)
+io_result<std::string> raster_to_plot(const datasheet_cells& sheet, const raster_to_plot_options& options,
+                                      run_context& context)
 {
-    TRaster2Vsk converter;
-    converter.read_settings();
     diagram_object plot(1, "TRAS");
+    bool written = true;
     try {
-        converter.run(sheet, plot);
+        write_rasters(options, sheet, plot);
     } catch (const std::exception& e) {
         // The rows written so far are kept and shown.
-        message_box(dialog_kind::error, e.what());
+        context.error(e.what());
+        written = false;
     }
     plot.finish(true, true, 1.0);
+    if (!written) return told_failure();
     return plot.file_name;
 }
 
@@ -362,16 +330,17 @@ std::string raster_to_plot(const datasheet_cells& sheet)
 void register_plot_montage_routines()
 {
     namespace R = routine;
-    register_routine(R::VSK_montage_object::run, [](datasheet_grid& grid, const montage_fields& fields) {
-        run_plot_montage(cells_of_sheet(grid), fields);
-    });
-    register_routine(R::VSK_montage_3D_object::run, [](datasheet_grid& grid, const montage_3d_fields& fields) {
-        run_scene_montage(cells_of_sheet(grid), fields);
-    });
-    register_routine(R::append_raster_object::run,
-                     [](const std::string& host, const std::string& parasite, const std::string& output,
-                        bool raster_first, double x_min, double y_min, double x_max, double y_max) {
-                         append_raster(host, parasite, output, raster_first, x_min, y_min, x_max, y_max);
+    register_routine(R::VSK_montage_object::run,
+                     [](datasheet_grid& grid, const montage_fields& fields, run_context& context) {
+                         return run_plot_montage(cells_of_sheet(grid), fields, context).error;
                      });
-    register_routine(R::bitmap_to_plot_file, [](datasheet_grid& grid) { raster_to_plot(cells_of_sheet(grid)); });
+    register_routine(R::VSK_montage_3D_object::run,
+                     [](datasheet_grid& grid, const montage_3d_fields& fields, run_context& context) {
+                         return run_scene_montage(cells_of_sheet(grid), fields, context);
+                     });
+    register_routine(R::append_raster_object::run, append_raster);
+    register_routine(R::bitmap_to_plot_file,
+                     [](datasheet_grid& grid, const raster_to_plot_options& options, run_context& context) {
+                         return raster_to_plot(cells_of_sheet(grid), options, context).error;
+                     });
 }

@@ -15,6 +15,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "plotfile/plot_canvas.h"
 #include "plotfile/plot_format.h"
@@ -301,9 +302,11 @@ std::string choose_plot_to_open(const open_plot_dialogs& dialogs)
             if (!dialogs.choose_converted_name || !dialogs.choose_converted_name(target) || target.empty())
                 return "";
             const std::string temp = make_temp_file_name("~vs6");
-            io_error failure = single                               ? convert_ov32_plot(chosen, temp)
-                               : signature == plot_signature_d ? convert_ov32d_plot(chosen, temp)
-                                                                    : convert_ov32e_plot(chosen, temp);
+            run_context& context = program_run_context();
+            io_error failure = single                          ? convert_ov32_plot(chosen, temp, context)
+                               : signature == plot_signature_d ? convert_ov32d_plot(chosen, temp, context)
+                                                               : convert_ov32e_plot(chosen, temp, context);
+            if (!failure) status_done();
             if (!failure) failure = copy_file(temp, target);
             std::error_code ec;
             fs::remove(temp, ec);

@@ -6,9 +6,7 @@
 #include <stdexcept>
 
 #include "core/error_object.h"
-#include "core/message_box.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/style_records.h"
 #include "platform/dbase_table.h"
 #include "platform/safe_file_write.h"
@@ -51,13 +49,18 @@ TShapeReader::~TShapeReader() = default;
 
 io_result<std::unique_ptr<TShapeReader>> TShapeReader::Create(const std::string& file_name)
 {
+    return Create(file_name, program_run_context());
+}
+
+io_result<std::unique_ptr<TShapeReader>> TShapeReader::Create(const std::string& file_name, run_context& context)
+{
     const fs::path given(file_name);
     const std::string base = (given.parent_path() / given.stem()).string();
-    status_message("Opening " + base + ".shp");
+    context.status("Opening " + base + ".shp");
     std::string shp;
     if (!read_whole_file(file_name, shp))
         return io_error{io_error_code::cannot_open, "Cannot open file \"" + file_name + "\"."};
-    status_message("Opening " + base + ".dbf");
+    context.status("Opening " + base + ".dbf");
     std::string dbf_name;
     std::error_code ec;
     for (const char* extension : {".dbf", ".DBF"})
@@ -71,7 +74,7 @@ io_result<std::unique_ptr<TShapeReader>> TShapeReader::Create(const std::string&
     io_result<std::unique_ptr<TShapeReader>> reader = FromBytes(std::move(shp), dbf, file_name);
     if (!reader.ok()) return reader;
     if (!dbf_name.empty() && (!dbf_read || !reader.value->has_table()))
-        message_box(dialog_kind::warning, "Error loading DBF [" + base + ".dbf" + "]");
+        context.warn("Error loading DBF [" + base + ".dbf" + "]");
     return reader;
 }
 
@@ -246,32 +249,7 @@ io_error TShapeReader::read_record(size_t start, size_t length, int32_t number)
 
 namespace {
 
-struct shape_style {
-    int32_t symbol_colour = 0;
-    int32_t symbol_number = 1;
-    double symbol_size = 0.01;
-    TLineTypeRec line;
-    int32_t background = 16777215;
-    int32_t foreground = 0;
-    int32_t fill_type = 0;
-    int32_t fill_pattern = 1;
-    double fill_density = 3.0;
-};
-
-shape_style read_style()
-{
-    shape_style s;
-    s.symbol_colour = read_setting_integer("SHAPE2VSK", "SYMBOL_COLOR");
-    s.symbol_number = read_setting_integer("SHAPE2VSK", "SYMBOL_NUMBER");
-    s.symbol_size = read_setting_real("SHAPE2VSK", "SYMBOL_SIZE");
-    read_setting_line_type("SHAPE2VSK", "LINE_STYLE", s.line);
-    s.background = read_setting_integer("SHAPE2VSK", "POLY_BACKGROUND");
-    s.foreground = read_setting_integer("SHAPE2VSK", "POLY_FOREGROUND");
-    s.fill_type = read_setting_integer("SHAPE2VSK", "FILL_TYPE");
-    s.fill_pattern = read_setting_integer("SHAPE2VSK", "FILL_PATTERN");
-    s.fill_density = read_setting_real("SHAPE2VSK", "FILL_DENSITY");
-    return s;
-}
+using shape_style = shape_to_plot_options;
 
 bool is_point_type(int32_t t) { return t == 1 || t == 8 || t == 11 || t == 18 || t == 21; }
 bool is_line_type(int32_t t) { return t == 3 || t == 13 || t == 23; }
@@ -315,14 +293,21 @@ void for_each_part(diagram_object& out, const TShapeReader& reader, Write write)
 
 } // namespace
 
-io_result<std::unique_ptr<TShape2Vsk>> TShape2Vsk::Create()
+io_result<std::unique_ptr<TShape2Vsk>> TShape2Vsk::Create(const shape_to_plot_options& options,
+                                                           run_context& context)
 {
     std::unique_ptr<TShape2Vsk> converter(new TShape2Vsk);
-    converter->output_ = read_setting_string("SHAPE2VSK", "2D_OUTPUT");
-    auto reader = TShapeReader::Create(read_setting_string("SHAPE2VSK", "SHP_NAME"));
+    converter->options_ = options;
+    converter->output_ = options.output_file;
+    auto reader = TShapeReader::Create(options.shp_name, context);
     if (!reader.ok()) return reader.error;
     converter->reader_ = std::move(reader.value);
     return converter;
+}
+
+io_result<std::unique_ptr<TShape2Vsk>> TShape2Vsk::Create()
+{
+    return Create(read_shape_to_plot_options(), program_run_context());
 }
 
 io_result<bool> TShape2Vsk::Convert()
@@ -332,7 +317,7 @@ io_result<bool> TShape2Vsk::Convert()
     if (read.value == 0) return false;
     const int32_t type = reader_->shape_type();
     if (!is_point_type(type) && !is_line_type(type) && !is_polygon_type(type)) return false;
-    const shape_style style = read_style();
+    const shape_style& style = options_;
     std::unique_ptr<diagram_object> out;
     try {
         out = std::make_unique<diagram_object>(1, output_);
@@ -367,17 +352,17 @@ io_result<bool> TShape2Vsk::Convert()
     return true;
 }
 
+io_result<bool> shape_to_plot(const shape_to_plot_options& options, run_context& context)
+{
+    auto converter = TShape2Vsk::Create(options, context);
+    if (!converter.ok()) return converter.error;
+    return converter.value->Convert();
+}
+
 bool shape_to_plot()
 {
-    auto converter = TShape2Vsk::Create();
-    if (!converter.ok()) {
-        show_io_error(converter.error);
-        return false;
-    }
-    const io_result<bool> converted = converter.value->Convert();
-    if (!converted.ok()) {
-        show_io_error(converted.error);
-        return false;
-    }
-    return converted.value;
+    run_context& context = program_run_context();
+    const io_result<bool> converted = shape_to_plot(read_shape_to_plot_options(), context);
+    context.error(converted.error);
+    return converted.ok() && converted.value;
 }

@@ -1,16 +1,18 @@
 #pragma once
 // Reading ESRI shapefiles into a flat list of part and point blocks, and
 // turning them into a new 2D plot (SHAPE2VSK): points become symbols,
-// polylines polylines and polygons polyfills, styled from the settings
-// section SHAPE2VSK. Attributes are not carried into the plot.
+// polylines polylines and polygons polyfills, styled by the SHAPE2VSK
+// options. Attributes are not carried into the plot.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/io_error.h"
+#include "plotwindow/plotwindow_options.h"
 
 class dbase_reader;
+class run_context;
 
 enum class shape_block_kind : uint8_t {
     point,       // shape type, x, y (a PointM's measure dropped)
@@ -45,7 +47,10 @@ struct shape_block_head {
 class TShapeReader {
 public:
     // Opens the shapefile and its ".dbf" when there is one (a table that
-    // cannot be read only warns), reads and checks the header.
+    // cannot be read only warns through the context), reads and checks the
+    // header.
+    static io_result<std::unique_ptr<TShapeReader>> Create(const std::string& file_name, run_context& context);
+    // The same on the program's context.
     static io_result<std::unique_ptr<TShapeReader>> Create(const std::string& file_name);
     // The same from the bytes of a ".shp" and of a ".dbf" (empty: none).
     static io_result<std::unique_ptr<TShapeReader>> FromBytes(std::string shp, const std::string& dbf,
@@ -85,9 +90,11 @@ private:
     std::vector<shape_block_head> heads_;
 };
 
-// The SHAPE2VSK conversion: reads its settings and opens SHP_NAME.
+// The SHAPE2VSK conversion: opens the options' shapefile.
 class TShape2Vsk {
 public:
+    static io_result<std::unique_ptr<TShape2Vsk>> Create(const shape_to_plot_options& options, run_context& context);
+    // The same with the SHAPE2VSK options read now, on the program's context.
     static io_result<std::unique_ptr<TShape2Vsk>> Create();
     // False, and no plot file, when the shapefile holds no record or a
     // kind of shape that is not converted; else 2D_OUTPUT is written.
@@ -98,8 +105,13 @@ public:
 private:
     TShape2Vsk() = default;
     std::unique_ptr<TShapeReader> reader_;
+    shape_to_plot_options options_;
     std::string output_;
 };
 
-// e1_object.shape_to_plot: runs the conversion; an error is shown.
+// e1_object.shape_to_plot: runs the conversion. True when the plot was
+// written; false (no error) when there was nothing to convert.
+io_result<bool> shape_to_plot(const shape_to_plot_options& options, run_context& context);
+// The same with the SHAPE2VSK options read now, on the program's context,
+// an error shown.
 bool shape_to_plot();

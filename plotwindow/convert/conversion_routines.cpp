@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "core/settings_store.h"
+#include "commands/command_table.h"
+#include "core/run_context.h"
+#include "core/status.h"
 #include "diagramprograms/routine_ids.h"
 #include "plotfile/plot_clipper.h"
 #include "plotfile/plot_transforms.h"
@@ -22,10 +24,16 @@ void register_plot_conversion_routines()
                      });
     register_routine(R::clip_plot_file, [](const std::string& input, const std::string& output, double x_min,
                                            double y_min, double x_max, double y_max) {
-        clip_plot_to_rectangle(input, x_min, y_min, x_max, y_max, output);
+        return !clip_plot_to_rectangle(input, x_min, y_min, x_max, y_max, output).empty();
     });
-    register_routine(R::plot_file_to_dxf, [] { export_plot_to_dxf(); });
+    register_routine(R::plot_file_to_dxf, [](const dxf_export_options& options, run_context& context) {
+        return export_plot_to_dxf(options, context);
+    });
+    // The id is a routine without an outcome: its failure (told as it
+    // happens) fails the command that runs it from here.
     register_routine(R::e1_object::dxf_import, [] {
-        import_dxf_file(read_setting_string("DXF_IMPORT", "FILE_NAME"), read_setting_string("DXF_IMPORT", "VSK_FILE"));
+        const io_result<std::string> plot = import_dxf_file(read_dxf_import_options(), program_run_context());
+        status_done();
+        take_shown_outcome(plot.error);
     });
 }

@@ -12,7 +12,7 @@
 #include "core/geometry.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_format.h"
 
@@ -111,11 +111,11 @@ public:
     }
 
     // Posts the progress when it moved on by more than a tenth.
-    void report_progress()
+    void report_progress(run_context& context)
     {
         const double fraction = bytes_.empty() ? 1.0 : double(position_) / double(bytes_.size());
         if (fraction > reported_ + 0.1) {
-            status_progress(fraction);
+            context.progress(fraction);
             reported_ = fraction;
         }
     }
@@ -182,7 +182,6 @@ public:
             writer_->discard();
             return {io_error_code::cannot_write, e.what()};
         }
-        status_done();
         return {};
     }
     ~destination_plot()
@@ -200,9 +199,9 @@ bool no_blob(const old_record&, blob_size&, bool& has_blob)
     return true;
 }
 
-void skip_short_record(const old_record& r, const std::string& file_name)
+void skip_short_record(const old_record& r, const std::string& file_name, run_context& context)
 {
-    status_message("Record " + int_to_text(r.type) + " at offset " + offset_text(r.offset) + " of " + file_name +
+    context.status("Record " + int_to_text(r.type) + " at offset " + offset_text(r.offset) + " of " + file_name +
                    " is too short (" + int_to_text(int64_t(r.payload.size())) + " bytes) and was passed over.");
 }
 
@@ -219,12 +218,12 @@ size_t ov32_payload_needed(uint16_t type)
     }
 }
 
-void convert_ov32_record(const old_record& r, diagram_object& out, const std::string& source)
+void convert_ov32_record(const old_record& r, diagram_object& out, const std::string& source, run_context& context)
 {
     const std::string_view p = r.payload;
     const size_t needed = ov32_payload_needed(r.type);
     if (needed > 0 && p.size() < needed) {
-        skip_short_record(r, source);
+        skip_short_record(r, source, context);
         return;
     }
     const auto f = [&p](size_t offset) { return double(value_at<float>(p, offset)); };
@@ -250,7 +249,7 @@ void convert_ov32_record(const old_record& r, diagram_object& out, const std::st
     case 17:
     case 19:
     case 30: break;
-    default: status_message("Undefined record = " + int_to_text(r.type)); break;
+    default: context.status("Undefined record = " + int_to_text(r.type)); break;
     }
 }
 
@@ -372,12 +371,13 @@ void write_old_raster(diagram_object& out, std::string_view p, std::string_view 
                             value_at<double>(p, 24), raster, &bytes, true);
 }
 
-void convert_ov32d_record(const old_record& r, pen_state& pen, diagram_object& out, const std::string& source)
+void convert_ov32d_record(const old_record& r, pen_state& pen, diagram_object& out, const std::string& source,
+                          run_context& context)
 {
     const std::string_view p = r.payload;
     const size_t needed = ov32d_payload_needed(r.type);
     if (needed > 0 && p.size() < needed) {
-        skip_short_record(r, source);
+        skip_short_record(r, source, context);
         return;
     }
     const auto d = [&p](size_t offset) { return value_at<double>(p, offset); };
@@ -710,14 +710,14 @@ void write_old_kind(diagram_object& out, const plot_color_legend_payload& p, std
     out.write_color_legend(p, true);
 }
 
-void convert_ov32e_record(const old_record& r, diagram_object& out, const std::string& source)
+void convert_ov32e_record(const old_record& r, diagram_object& out, const std::string& source, run_context& context)
 {
     const std::string_view p = r.payload;
     const auto d = [&p](size_t offset) { return value_at<double>(p, offset); };
     if (r.type == plot_triangle_fill_type || r.type == plot_quad_fill_type) {
         const bool triangle = r.type == plot_triangle_fill_type;
         if (p.size() < (triangle ? 52u : 68u)) {
-            skip_short_record(r, source);
+            skip_short_record(r, source, context);
             return;
         }
         if (triangle)
@@ -729,13 +729,13 @@ void convert_ov32e_record(const old_record& r, diagram_object& out, const std::s
     // A polyfill of another length has its fields elsewhere: reading it
     // as this layout would take wrong values.
     if (r.type == plot_polyfill_type && p.size() != 120) {
-        status_message("Polyfill record at offset " + offset_text(r.offset) + " of " + source + " has " +
+        context.status("Polyfill record at offset " + offset_text(r.offset) + " of " + source + " has " +
                        int_to_text(int64_t(p.size())) + " bytes, not 120, and was passed over.");
         return;
     }
     with_old_kind(r.type, [&](auto kind) {
         if (!decode_old(p, kind)) {
-            skip_short_record(r, source);
+            skip_short_record(r, source, context);
             return;
         }
         write_old_kind(out, kind, r.blob);
@@ -746,7 +746,7 @@ void convert_ov32e_record(const old_record& r, diagram_object& out, const std::s
 
 template <typename BlobOf, typename Convert>
 io_error run_conversion(const std::string& source, const std::string& destination, bool with_extents,
-                        bool stop_on_abort, BlobOf blob_of, Convert convert)
+                        bool stop_on_abort, BlobOf blob_of, Convert convert, run_context& context)
 {
     loaded_source in;
     if (io_error e = load_source(source, with_extents, in)) return e;
@@ -759,8 +759,8 @@ io_error run_conversion(const std::string& source, const std::string& destinatio
         if (io_error e = walker.next(record, end, blob_of)) return e;
         if (end) break;
         convert(record, *out);
-        walker.report_progress();
-        if (stop_on_abort && status_aborted()) break;
+        walker.report_progress(context);
+        if (stop_on_abort && context.cancelled()) break;
     }
     return out.finish();
 }
@@ -782,37 +782,41 @@ plot_file_signature plot_file_signature_of(const std::string& file_name)
     return plot_file_signature::none;
 }
 
-io_error convert_ov32_plot(const std::string& source, const std::string& destination)
+io_error convert_ov32_plot(const std::string& source, const std::string& destination, run_context& context)
 {
-    status_message("Converting " + source + " (single-precision) to " + destination + " (double-precision) ...");
-    return run_conversion(source, destination, false, false, no_blob,
-                          [&source](const old_record& r, diagram_object& out) { convert_ov32_record(r, out, source); });
+    context.status("Converting " + source + " (single-precision) to " + destination + " (double-precision) ...");
+    return run_conversion(
+        source, destination, false, false, no_blob,
+        [&](const old_record& r, diagram_object& out) { convert_ov32_record(r, out, source, context); }, context);
 }
 
-io_error convert_ov32d_plot(const std::string& source, const std::string& destination)
+io_error convert_ov32d_plot(const std::string& source, const std::string& destination, run_context& context)
 {
-    status_message("Converting " + source + " to " + destination + " ...");
+    context.status("Converting " + source + " to " + destination + " ...");
     pen_state pen;
-    return run_conversion(source, destination, true, true, ov32d_blob,
-                          [&](const old_record& r, diagram_object& out) { convert_ov32d_record(r, pen, out, source); });
+    return run_conversion(
+        source, destination, true, true, ov32d_blob,
+        [&](const old_record& r, diagram_object& out) { convert_ov32d_record(r, pen, out, source, context); },
+        context);
 }
 
-io_error convert_ov32e_plot(const std::string& source, const std::string& destination)
+io_error convert_ov32e_plot(const std::string& source, const std::string& destination, run_context& context)
 {
-    status_message("Converting " + source + " to " + destination + " ...");
-    return run_conversion(source, destination, true, true, ov32e_blob,
-                          [&source](const old_record& r, diagram_object& out) { convert_ov32e_record(r, out, source); });
+    context.status("Converting " + source + " to " + destination + " ...");
+    return run_conversion(
+        source, destination, true, true, ov32e_blob,
+        [&](const old_record& r, diagram_object& out) { convert_ov32e_record(r, out, source, context); }, context);
 }
 
-io_error update_plot_file(const std::string& source, const std::string& destination)
+io_error update_plot_file(const std::string& source, const std::string& destination, run_context& context)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(source, ec))
         return {io_error_code::not_found, "The plot file \"" + source + "\" does not exist."};
     switch (plot_file_signature_of(source)) {
-    case plot_file_signature::ov32: return convert_ov32_plot(source, destination);
-    case plot_file_signature::ov32d: return convert_ov32d_plot(source, destination);
-    case plot_file_signature::ov32e: return convert_ov32e_plot(source, destination);
+    case plot_file_signature::ov32: return convert_ov32_plot(source, destination, context);
+    case plot_file_signature::ov32d: return convert_ov32d_plot(source, destination, context);
+    case plot_file_signature::ov32e: return convert_ov32e_plot(source, destination, context);
     case plot_file_signature::current:
         return {io_error_code::bad_format, "The plot file \"" + source + "\" is already in the current format."};
     case plot_file_signature::none: break;

@@ -16,16 +16,21 @@
 
 #include "core/io_error.h"
 
+class run_context;
+
 enum class plot_file_signature { none, ov32, ov32d, ov32e, current };
 
 // The format named by the file's signature ("OV32F" is the current one);
 // none for a file that is no plot file or cannot be read.
 plot_file_signature plot_file_signature_of(const std::string& file_name);
 
-io_error convert_ov32_plot(const std::string& source, const std::string& destination);
-io_error convert_ov32d_plot(const std::string& source, const std::string& destination);
-io_error convert_ov32e_plot(const std::string& source, const std::string& destination);
+// Each tells its steps and the records it passes over through the
+// context's status line, and its progress; the OV32D and OV32E converters
+// stop when the context is cancelled, keeping what was converted.
+io_error convert_ov32_plot(const std::string& source, const std::string& destination, run_context& context);
+io_error convert_ov32d_plot(const std::string& source, const std::string& destination, run_context& context);
+io_error convert_ov32e_plot(const std::string& source, const std::string& destination, run_context& context);
 
-// The converter of the source's format; a current plot is copied as it
-// is; anything else is an error naming the file.
-io_error update_plot_file(const std::string& source, const std::string& destination);
+// The converter of the source's format; a plot already in the current
+// format or anything else is an error naming the file.
+io_error update_plot_file(const std::string& source, const std::string& destination, run_context& context);

@@ -7,10 +7,11 @@
 #include <limits>
 #include <stdexcept>
 
+#include "commands/command_table.h"
 #include "commands/program_routines.h"
 #include "core/error_object.h"
 #include "core/global_obj.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "diagramprograms/routine_ids.h"
 #include "core/grid_object.h"
@@ -50,22 +51,27 @@ std::string raster_base_name(const std::string& file_name)
     return base;
 }
 
+ov2dto3d_object::ov2dto3d_object(const std::string& pattern_file, const std::string& symbol_file,
+                                 run_context& context)
+    : g_primal_object(pattern_file, symbol_file), context_(context)
+{
+}
+
 ov2dto3d_object::ov2dto3d_object(const std::string& pattern_file, const std::string& symbol_file)
-    : g_primal_object(pattern_file, symbol_file)
+    : ov2dto3d_object(pattern_file, symbol_file, program_run_context())
 {
 }
 
 ov2dto3d_object::~ov2dto3d_object() = default;
 
-void ov2dto3d_object::read_settings()
+void ov2dto3d_object::use_options(const plot_to_scene_options& o)
 {
-    const std::string s = "VS2D_TO_VS3D";
-    floating = read_setting_boolean(s, "FLOAT");
-    elevation = read_setting_real(s, "ELEVATION");
-    grid_name = read_setting_string(s, "GRID_NAME");
-    offset = read_setting_real(s, "OFFSET");
-    read_setting_font_3d(s, "FONT", font);
-    group_title = read_setting_string(s, "GROUP_TITLE");
+    floating = o.floating;
+    elevation = o.elevation;
+    grid_name = o.grid_name;
+    offset = o.offset;
+    font = o.font;
+    group_title = o.group_title;
 }
 
 io_error ov2dto3d_object::load_grid()
@@ -235,7 +241,7 @@ void ov2dto3d_object::draw_raster(int32_t layer, double x_min, double y_min, dou
     if (!scene()) return;
     const std::string base = raster_base_name(raster.FileName);
     if (base.empty()) {
-        status_message("The raster image [" + raster.FileName + "] has no usable file name: it is left out.");
+        context_.status("The raster image [" + raster.FileName + "] has no usable file name: it is left out.");
         return;
     }
     std::string picture = raster.FileName;
@@ -244,12 +250,12 @@ void ov2dto3d_object::draw_raster(int32_t layer, double x_min, double y_min, dou
         // The plot keeps the picture's bytes: they stand in for the file.
         const std::string folder = project_folder();
         if (folder.empty() || raster_stream.empty()) {
-            status_message("The raster image [" + raster.FileName + "] cannot be found: it is left out.");
+            context_.status("The raster image [" + raster.FileName + "] cannot be found: it is left out.");
             return;
         }
         picture = folder + (folder.back() == '/' ? "" : "/") + "copy_of_" + base;
         if (io_error e = write_whole_file(picture, raster_stream)) {
-            status_message(e.text);
+            context_.status(e.text);
             return;
         }
     }
@@ -278,7 +284,7 @@ void ov2dto3d_object::draw_symbol(int32_t layer, const TLineTypeRec& line_type, 
             const int count = std::min<int>(s.segment_count, library_max_segments);
             segments.assign(s.segments, s.segments + count);
         } catch (const std::runtime_error& e) {
-            status_message(e.what());
+            context_.status(e.what());
         }
         found = symbol_segments_.emplace(number, std::move(segments)).first;
     }
@@ -302,15 +308,14 @@ void ov2dto3d_object::draw_triangle_fill(int32_t colour, int32_t, double x1, dou
     scene()->write_triangle(colour, 1, true, scene_point(x1, y1), scene_point(x2, y2), scene_point(x3, y3));
 }
 
-io_error convert_plot_to_3d(const std::string& plot_file)
+io_error convert_plot_to_3d(const plot_to_scene_options& options, run_context& context)
 {
-    status_message("Converting Vistral/2D file to Vistral/3D file ...");
+    context.status("Converting Vistral/2D file to Vistral/3D file ...");
     io_error failure;
     try {
-        ov2dto3d_object converter(read_setting_string("TABLES", "PATTERN_TABLE"),
-                                  read_setting_string("TABLES", "SYMBOL_TABLE"));
-        converter.file_name = plot_file;
-        converter.read_settings();
+        ov2dto3d_object converter(options.tables.pattern_table, options.tables.symbol_table, context);
+        converter.file_name = options.input_file;
+        converter.use_options(options);
         // The grid first: a grid that cannot be read begins no scene.
         failure = converter.load_grid();
         if (!failure) {
@@ -324,13 +329,25 @@ io_error convert_plot_to_3d(const std::string& plot_file)
     } catch (const std::exception& e) {
         failure = {io_error_code::cannot_read, e.what()};
     }
+    return failure;
+}
+
+io_error convert_plot_to_3d(const std::string& plot_file)
+{
+    plot_to_scene_options options = read_plot_to_scene_options();
+    options.input_file = plot_file;
+    const io_error failure = convert_plot_to_3d(options, program_run_context());
     status_done();
     return failure;
 }
 
 void register_plot_to_scene_routine()
 {
+    // The id is a routine without an outcome: its failure fails the
+    // command that runs it from here.
     register_routine(routine::e1_object::plot_to_3d, [] {
-        if (io_error e = convert_plot_to_3d(read_setting_string("VSD_TO_VS3D", "INPUT_FILE"))) show_io_error(e);
+        const io_error failure = convert_plot_to_3d(read_plot_to_scene_options(), program_run_context());
+        status_done();
+        take_shown_outcome(failure);
     });
 }

@@ -20,17 +20,22 @@
 #include "core/io_error.h"
 #include "core/style_records.h"
 #include "plotfile/plot_writer.h"
+#include "plotwindow/plotwindow_options.h"
 
 class grid_object;
+class run_context;
 class v3d_object;
 
 class ov2dto3d_object : public g_primal_object {
 public:
+    // What is left out of the scene is told on the context's status line.
+    ov2dto3d_object(const std::string& pattern_file, const std::string& symbol_file, run_context& context);
+    // The same on the program's context.
     ov2dto3d_object(const std::string& pattern_file, const std::string& symbol_file);
     ~ov2dto3d_object() override;
 
-    // The options of section VS2D_TO_VS3D.
-    void read_settings();
+    // The options of the conversion (VS2D_TO_VS3D).
+    void use_options(const plot_to_scene_options& options);
     // Loads grid_name (only when not floating); the grid's error.
     io_error load_grid();
     // Takes a grid that is already loaded (not floating).
@@ -70,6 +75,7 @@ private:
     double nearest_defined_node(double x, double y) const;
     bool draped() const { return !floating && grid_ != nullptr; }
 
+    run_context& context_;
     std::unique_ptr<grid_object> grid_;
     std::map<int32_t, std::vector<TSegmentRec>> symbol_segments_;
 };
@@ -79,13 +85,16 @@ private:
 // plain file name ("", ".", "..").
 std::string raster_base_name(const std::string& file_name);
 
-// Converts the plot file into a new scene (TABLES PATTERN_TABLE and
-// SYMBOL_TABLE, the VS2D_TO_VS3D options) inside a group named
-// GROUP_TITLE, finishes it and hands it to the 3D viewer. A grid that
-// cannot be loaded, a plot that cannot be read or a scene that cannot be
-// written is the error; with a bad grid no scene is begun.
+// Converts the options' plot file into a new scene (drawn with their
+// libraries) inside a group named by their group title, finishes it and
+// hands it to the 3D viewer. A grid that cannot be loaded, a plot that
+// cannot be read or a scene that cannot be written is the error; with a
+// bad grid no scene is begun.
+io_error convert_plot_to_3d(const plot_to_scene_options& options, run_context& context);
+// The same for the plot file with the VS2D_TO_VS3D options and the TABLES
+// libraries read now, on the program's context.
 io_error convert_plot_to_3d(const std::string& plot_file);
 
-// Registers e1_object.plot_to_3d (VS2D_VS3D: the plot file of
-// VSD_TO_VS3D INPUT_FILE); failures are shown.
+// Registers e1_object.plot_to_3d (VS2D_VS3D); a failure is shown and
+// fails the command that runs it.
 void register_plot_to_scene_routine();

@@ -9,7 +9,7 @@
 #include "core/general_routines.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
@@ -108,7 +108,7 @@ void dxf_bulge_arc(const xy_point& from, const xy_point& to, double bulge, std::
     }
 }
 
-TDxf_Reader::TDxf_Reader() : output_file(make_temp_file_name("DXFr")) {}
+TDxf_Reader::TDxf_Reader(run_context& context) : output_file(make_temp_file_name("DXFr")), context_(context) {}
 
 // A plot still held here was not finished (the conversion raised): it is
 // dropped, so that nothing half-written is left under the output name.
@@ -120,11 +120,11 @@ TDxf_Reader::~TDxf_Reader()
 void TDxf_Reader::Open(const std::string& file_name)
 {
     file_name_ = file_name;
-    status_message("Opening " + file_name);
+    context_.status("Opening " + file_name);
     std::string bytes;
     if (file_name.empty() || !read_whole_file(file_name, bytes)) {
         failure_text = "Unable to open [" + file_name + "]";
-        show_error_screen(0, failure_text);
+        context_.error(failure_text);
         failed = true;
         return;
     }
@@ -148,7 +148,7 @@ void TDxf_Reader::Close()
     open_ = false;
     lines_.clear();
     text_.clear();
-    status_message("Done reading " + file_name_ + " ...");
+    context_.status("Done reading " + file_name_ + " ...");
 }
 
 int32_t TDxf_Reader::colour_of_index(const std::string& value)
@@ -184,7 +184,7 @@ bool TDxf_Reader::read_group()
         error_ = error_kind::group_code;
         failed = true;
         failure_text = "Invalid or missing DXF Group Code on line " + std::to_string(line_count_ + 1);
-        show_error_screen(0, failure_text);
+        context_.error(failure_text);
         return false;
     }
     std::string_view value = lines_[next_line_++];
@@ -231,13 +231,11 @@ void TDxf_Reader::entity_groups(Visitor&& visit)
 
 void TDxf_Reader::Convert()
 {
-    show_warnings = read_setting_boolean("DXF_IMPORT", "SHOW_WARNINGS");
-    dxf_layers = read_setting_boolean("DXF_IMPORT", "DXF_LAYERS");
     if (failed || !open_ || lines_.empty()) {
         failed = true;
         if (failure_text.empty()) {
             failure_text = file_name_ + " is empty or not open.";
-            show_error_screen(0, failure_text);
+            context_.error(failure_text);
         }
         return;
     }
@@ -300,14 +298,14 @@ void TDxf_Reader::Convert()
         }
         if ((++polls & 255u) == 0) {
             pump_events();
-            if (status_aborted()) {
+            if (context_.cancelled()) {
                 failed = true;
                 error_ = error_kind::aborted;
             }
         }
         if (line_count_ / 1000 > reported) {
             reported = line_count_ / 1000;
-            status_message("Line = " + int_to_text_grouped(reported * 1000));
+            context_.status("Line = " + int_to_text_grouped(reported * 1000));
         }
     }
     if (!failed && !ended && in_entities_) {
@@ -337,24 +335,24 @@ void TDxf_Reader::report_failure()
     switch (error_) {
     case error_kind::integer:
         failure_text = "Invalid integer on line " + line + ": " + value_;
-        show_error_screen(0, failure_text);
+        context_.error(failure_text);
         break;
     case error_kind::real:
         failure_text = "Invalid real number on line " + line + ": " + value_;
-        show_error_screen(0, failure_text);
+        context_.error(failure_text);
         break;
     case error_kind::unterminated:
         failure_text = "The ENTITIES section of " + file_name_ + " is not ended before the end of the file (line " +
                        line + ").";
-        show_error_screen(0, failure_text);
+        context_.error(failure_text);
         break;
     case error_kind::aborted:
         failure_text = "The import of " + file_name_ + " was stopped at line " + line + ".";
-        status_message(failure_text);
+        context_.status(failure_text);
         break;
     case error_kind::group_code:
         // Shown when it was read; the closing line names where it stopped.
-        show_error_screen(0, "Invalid " + line + ": " + value_);
+        context_.error("Invalid " + line + ": " + value_);
         break;
     case error_kind::none:
         break;
@@ -850,24 +848,36 @@ void TDxf_Reader::read_mtext()
 
 // DXFIMPORT
 
-std::string import_dxf_file(const std::string& dxf_file, const std::string& plot_file)
+io_result<std::string> import_dxf_file(const dxf_import_options& options, run_context& context)
 {
     begin_busy();
     std::string result;
     try {
-        TDxf_Reader reader;
-        reader.Open(dxf_file);
-        if (!plot_file.empty()) reader.output_file = plot_file;
+        TDxf_Reader reader(context);
+        reader.dxf_layers = options.dxf_layers;
+        reader.show_warnings = options.show_warnings;
+        reader.Open(options.dxf_file);
+        if (!options.plot_file.empty()) reader.output_file = options.plot_file;
         reader.Convert();
         reader.Close();
         if (!reader.failed) result = reader.output_file;
     } catch (const std::exception& e) {
         // A missing pattern or symbol library, or a plot that cannot be
         // written.
-        show_error_screen(0, e.what());
+        context.error(e.what());
         result.clear();
     }
     end_busy();
-    status_done();
+    if (result.empty()) return told_failure();
     return result;
+}
+
+std::string import_dxf_file(const std::string& dxf_file, const std::string& plot_file)
+{
+    dxf_import_options options = read_dxf_import_options();
+    options.dxf_file = dxf_file;
+    options.plot_file = plot_file;
+    const io_result<std::string> plot = import_dxf_file(options, program_run_context());
+    status_done();
+    return plot.value;
 }

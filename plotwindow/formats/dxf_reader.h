@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/io_error.h"
+#include "plotwindow/plotwindow_options.h"
 
 class diagram_object;
+class run_context;
 
 // The object coordinate system of an extrusion direction (groups 210,
 // 220, 230) by the DXF reference's arbitrary-axis rule; the default
@@ -41,11 +44,12 @@ void dxf_bulge_arc(const xy_point& from, const xy_point& to, double bulge, std::
 
 class TDxf_Reader {
 public:
-    // The output name starts as a temporary "DXFr" name.
-    TDxf_Reader();
+    // The output name starts as a temporary "DXFr" name. The steps, the
+    // failures and Cancel go through the context.
+    explicit TDxf_Reader(run_context& context);
     ~TDxf_Reader();
 
-    // Reads the file; a file that cannot be opened is shown ("Unable to
+    // Reads the file; a file that cannot be opened is told ("Unable to
     // open [name]") and fails the reader.
     void Open(const std::string& file_name);
     void Close();
@@ -96,6 +100,7 @@ private:
                       double width, int32_t layer);
     void report_failure();
 
+    run_context& context_;
     std::string file_name_;
     bool open_ = false;
     std::string text_;
@@ -122,6 +127,10 @@ private:
     int32_t polyline_layer_ = 0;
 };
 
-// DXFIMPORT: DXF_IMPORT FILE_NAME into DXF_IMPORT VSK_FILE. The plot's
-// name is returned, empty when the import failed.
+// DXFIMPORT: the options' drawing into their plot (a temporary "DXFr"
+// plot when none is named). The plot's name is returned; a failure has
+// been told through the context and no plot is left under the name.
+io_result<std::string> import_dxf_file(const dxf_import_options& options, run_context& context);
+// The same with the DXF_IMPORT layers and warnings read now, on the
+// program's context; empty when the import failed.
 std::string import_dxf_file(const std::string& dxf_file, const std::string& plot_file);

@@ -5,12 +5,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <type_traits>
 
 #include "core/error_object.h"
 #include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/global_obj.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/plot_services.h"
@@ -100,40 +101,34 @@ std::string TDXF_Obj::real_text(double value)
     return std::string(negative ? "-" : " ") + mantissa + "E" + exp_text;
 }
 
-TDXF_Obj::TDXF_Obj()
-    : g_primal_object(read_setting_string("TABLES", "PATTERN_TABLE"), read_setting_string("TABLES", "SYMBOL_TABLE"))
+TDXF_Obj::TDXF_Obj(const dxf_export_options& o, run_context& context)
+    : g_primal_object(o.tables.pattern_table, o.tables.symbol_table), context_(&context)
 {
-    const char* const S = "VSK2DXF";
-    input_file = read_setting_string(S, "INPUT_FILE");
-    output_file = read_setting_string(S, "OUTPUT_FILE");
-    rescale = read_setting_boolean(S, "RESCALE");
-    horizontal_scale = read_setting_real(S, "HORIZONTAL_SCALE");
-    vertical_scale = read_setting_real(S, "VERTICAL_SCALE");
-    x_origin = read_setting_real(S, "X_ORIGIN");
-    y_origin = read_setting_real(S, "Y_ORIGIN");
-    exaggeration = read_setting_real(S, "EXAGGERATION");
-    export_elevations = read_setting_boolean(S, "EXPORT_ELEVATIONS");
-    default_elevation = read_setting_real(S, "DEFAULT_ELEVATION");
-    layer_mode = read_setting_integer(S, "SEPARATE_LAYERS");
-    layer_name = read_setting_string(S, "LAYER_NAME");
-    root_name = read_setting_string(S, "ROOT_NAME");
-    export_comments = read_setting_boolean(S, "EXPORT_COMMENTS");
-    export_extents = read_setting_boolean(S, "EXPORT_EXTENTS");
-    static const char* const kinds[kind_count][2] = {
-        {"EXPORT_ARCS", "ARC_LAYER"},         {"EXPORT_LINES", "LINE_LAYER"},     {"EXPORT_PATTERNS", "PATTERN_LAYER"},
-        {"EXPORT_POLYLINES", "POLYLINE_LAYER"}, {"EXPORT_SOLIDS", "SOLID_LAYER"}, {"EXPORT_SYMBOLS", "SYMBOL_LAYER"},
-        {"EXPORT_TEXT", "TEXT_LAYER"},
-    };
+    input_file = o.input_file;
+    output_file = o.output_file;
+    rescale = o.rescale;
+    horizontal_scale = o.horizontal_scale;
+    vertical_scale = o.vertical_scale;
+    x_origin = o.x_origin;
+    y_origin = o.y_origin;
+    exaggeration = o.exaggeration;
+    export_elevations = o.export_elevations;
+    default_elevation = o.default_elevation;
+    layer_mode = o.layer_mode;
+    layer_name = o.layer_name;
+    root_name = o.root_name;
+    export_comments = o.export_comments;
+    export_extents = o.export_extents;
+    static_assert(std::extent_v<decltype(dxf_export_options::kinds)> == kind_count);
     for (int k = 0; k < kind_count; ++k) {
-        export_kind[k] = read_setting_boolean(S, kinds[k][0]);
-        kind_layer[k] = read_setting_string(S, kinds[k][1]);
+        export_kind[k] = o.kinds[k].exported;
+        kind_layer[k] = o.kinds[k].layer;
     }
-    // Read for the settings' sake; they change nothing in the drawing.
-    (void)read_setting_integer(S, "PEN_COLOR");
-    (void)read_setting_boolean(S, "ERROR_REPORT");
     const std::string folder = project_folder();
     if (!folder.empty()) std::ofstream((std::filesystem::path(folder) / "DXF Errors.Txt").string(), std::ios::trunc);
 }
+
+TDXF_Obj::TDXF_Obj() : TDXF_Obj(read_dxf_export_options(), program_run_context()) {}
 
 // A drawing that was begun but not ended (the replay raised) is
 // abandoned: its temporary is removed and an older drawing stays.
@@ -214,7 +209,7 @@ io_error TDXF_Obj::BeginDrawing()
     plot_height_ = extents.y_max - extents.y_min;
     width_unit_ = plot_width_ * h_factor_ / 8;
     pattern_unit_ = h_factor_ * plot_width_ * 0.1;
-    status_message("Creating " + output_file + " ...");
+    context_->status("Creating " + output_file + " ...");
 
     replacement_.emplace(output_file);
     if (replacement_->ready()) file_ = std::fopen(replacement_->temporary().c_str(), "wb");
@@ -584,16 +579,12 @@ void TDXF_Obj::draw_triangle_fill(int32_t colour, int32_t layer, double x1, doub
     elevation(33, default_elevation);
 }
 
-void export_plot_to_dxf()
+io_error export_plot_to_dxf(const dxf_export_options& options, run_context& context)
 {
     begin_busy();
     io_error failure;
-    std::string output;
-    bool process_output = false;
     try {
-        TDXF_Obj writer;
-        output = writer.output_file;
-        process_output = read_setting_boolean("VSK2DXF", "PROCESS_OUTPUT");
+        TDXF_Obj writer(options, context);
         failure = writer.BeginDrawing();
         if (!failure) failure = writer.replay();
         // A drawing cut short is abandoned by the writer's destructor and
@@ -603,10 +594,15 @@ void export_plot_to_dxf()
         failure = {io_error_code::bad_format, e.what()};
     }
     end_busy();
+    if (failure) return failure;
+    if (options.process_output && plot_hooks().open_document) plot_hooks().open_document(options.output_file);
+    return {};
+}
+
+void export_plot_to_dxf()
+{
+    run_context& context = program_run_context();
+    const io_error failure = export_plot_to_dxf(read_dxf_export_options(), context);
     status_done();
-    if (failure) {
-        show_io_error(failure);
-        return;
-    }
-    if (process_output && plot_hooks().open_document) plot_hooks().open_document(output);
+    context.error(failure);
 }

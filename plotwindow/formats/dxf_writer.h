@@ -4,9 +4,9 @@
 // and SEQEND). The writer replays the plot and turns every primitive
 // into entities; the compound kinds reach it as primitives.
 //
-// Settings come from the section VSK2DXF. The drawing is written to a
-// temporary file beside OUTPUT_FILE and renamed over it when complete,
-// so a failed export leaves an older drawing as it was.
+// The options are VSK2DXF's (dxf_export_options). The drawing is written
+// to a temporary file beside the output and renamed over it when
+// complete, so a failed export leaves an older drawing as it was.
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -16,10 +16,16 @@
 #include "core/io_error.h"
 #include "platform/safe_file_write.h"
 #include "plotfile/plot_writer.h"
+#include "plotwindow/plotwindow_options.h"
+
+class run_context;
 
 class TDXF_Obj : public g_primal_object {
 public:
-    // Reads the VSK2DXF settings and the libraries of TABLES.
+    // The options' files, settings and libraries; the steps go to the
+    // context's status line.
+    TDXF_Obj(const dxf_export_options& options, run_context& context);
+    // The VSK2DXF options read now, on the program's context.
     TDXF_Obj();
     // Abandons a drawing that was begun and not ended: nothing reaches
     // the output name.
@@ -97,8 +103,13 @@ private:
     std::optional<file_replacement> replacement_;
     std::FILE* file_ = nullptr;
     bool write_failed_ = false;
+    run_context* context_;
 };
 
-// The VSK2DXF command: exports VSK2DXF INPUT_FILE to OUTPUT_FILE and,
-// with PROCESS_OUTPUT, opens the drawing. Failures are shown.
+// The VSK2DXF command: exports the options' input to their output and,
+// with process_output, opens the drawing. The failure is returned; no
+// drawing reaches the output name then.
+io_error export_plot_to_dxf(const dxf_export_options& options, run_context& context);
+// The same with the VSK2DXF options read now, on the program's context,
+// the failure shown (the plot window's File menu, the benchmarks).
 void export_plot_to_dxf();

@@ -27,6 +27,7 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "diagramprograms/plot_conversions.h"
 #include "diagramprograms/routine_ids.h"
@@ -441,11 +442,12 @@ void TVS2DFrm::Append1Click()
     std::string converted;
     if (plot_file_signature_of(chosen) != plot_file_signature::current) {
         converted = make_temp_file_name("~vs6");
-        if (update_plot_file(chosen, converted)) {
+        if (update_plot_file(chosen, converted, program_run_context())) {
             remove_tool_temporary(converted);
             message_box(dialog_kind::error, "Unable to convert [" + chosen + "]");
             return;
         }
+        status_done();
     }
     const std::string temp = make_temp_file_name("apnd");
     status_message("Saving screen to " + temp + " ...");
@@ -597,19 +599,16 @@ void TVS2DFrm::ImportDxfClick()
 {
     if (!show_options("DXFIMPORT")) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto reader = std::make_unique<TDxf_Reader>();
-    reader->Open(read_setting_string("DXF_IMPORT", "FILE_NAME"));
-    reader->output_file = read_setting_string("DXF_IMPORT", "VSK_FILE");
-    if (!reader->failed) reader->Convert();
-    reader->Close();
+    const io_result<std::string> plot = import_dxf_file(read_dxf_import_options(), program_run_context());
+    status_done();
     QApplication::restoreOverrideCursor();
     // A failed import writes no plot; a file of that name from before is
     // the user's and stays.
-    if (reader->failed) return;
-    if (model_.plot.Count() != 0) show_result_plot(reader->output_file, 0.8, 0.8);
+    if (!plot) return;
+    if (model_.plot.Count() != 0) show_result_plot(plot.value, 0.8, 0.8);
     else {
         model_.delete_file_on_close = false;
-        LoadPlot(reader->output_file, true);
+        LoadPlot(plot.value, true);
     }
 }
 

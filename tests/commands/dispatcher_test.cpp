@@ -948,7 +948,11 @@ TEST_F(DispatcherBranch, PlotWindowOpensOnlyAfterASuccessfulTransformation)
         note("transform " + in + " " + out + (scale_based ? " scaled" : ""));
         return transformed;
     });
-    register_routine(R::update_plot_file, [this](const std::string&, const std::string&) { note("update"); });
+    io_error update_failure;
+    register_routine(R::update_plot_file, [&](const plot_update_options& o, run_context&) {
+        note("update " + o.input_file + " " + o.output_file);
+        return update_failure;
+    });
     register_routine(R::show_plot_window, [this](const std::string& file, double w, double h, double scale) {
         note("show " + file + (w == 0.9 && h == 0.9 && scale == 1.0 ? " at 0.9 0.9 1" : " elsewhere"));
     });
@@ -958,6 +962,14 @@ TEST_F(DispatcherBranch, PlotWindowOpensOnlyAfterASuccessfulTransformation)
     transformed = true;
     execute_subroutine("RESCALE_2D");
     EXPECT_TRUE(journal_has("show out.vs6 at 0.9 0.9 1"));
+    update_failure = {io_error_code::bad_format, "old.vs6 is no older plot."};
+    execute_subroutine("UPDATE_VS2D");
+    EXPECT_TRUE(journal_has("update old.vs6 new.vs6"));
+    EXPECT_FALSE(journal_has("show new.vs6 at 0.9 0.9 1"));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].second, "old.vs6 is no older plot.");
+    recorder.messages.clear();
+    update_failure = {};
     execute_subroutine("UPDATE_VS2D");
     EXPECT_TRUE(journal_has("show new.vs6 at 0.9 0.9 1"));
     EXPECT_TRUE(recorder.messages.empty());

@@ -1,6 +1,8 @@
 """OV2006 compiling graphics language files with AGL2VSK from a command
 file; the plots are read back by the outside plot decoder and compared
-with golden records reviewed once (tests/data/kgl/*.json)."""
+with golden records reviewed once (tests/data/kgl/*.json). An invalid
+entry keeps the plot made before it and fails the command-file line, so
+that the /HIDE run ends with status 1."""
 import json
 import os
 import shutil
@@ -38,7 +40,7 @@ class KglCompile(unittest.TestCase):
         self.folder = os.path.join(self.run_.home, "agl")
         os.makedirs(self.folder)
 
-    def compile(self, name):
+    def compile(self, name, status=0):
         source = os.path.join(self.folder, name)
         shutil.copy(os.path.join(DATA, name), source)
         output = os.path.join(self.folder, name.replace(".agl", ".vs6"))
@@ -48,7 +50,7 @@ class KglCompile(unittest.TestCase):
             "DEFINE: AGL2VSK OUTPUT_FILE_NAME %s\n"
             "EXECUTE: AGL2VSK\n"
             "EXIT:\n" % (source, output))
-        self.assertEqual(rc, 0, out)
+        self.assertEqual(rc, status, out)
         return output, log
 
     def check_golden(self, name, output):
@@ -72,11 +74,12 @@ class KglCompile(unittest.TestCase):
         self.assertNotIn("Invalid entry on line", log)
 
     def test_an_invalid_entry_leaves_a_partial_plot_and_its_message(self):
-        output, log = self.compile("invalid_entry.agl")
+        output, log = self.compile("invalid_entry.agl", status=1)
         self.check_golden("invalid_entry.agl", output)
         # The fixture's empty line is skipped and not counted: the entry is
         # the file's fifth line but the fourth delivered one.
         self.assertIn("Invalid entry on line 4:", log)
+        self.assertIn("<<KCL>>EXECUTE: AGL2VSK in line 3 failed.", log)
 
     def test_an_empty_file_gives_a_valid_plot(self):
         source = os.path.join(self.folder, "empty.agl")

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "plotfile/plot_canvas.h"
 #include "plotfile/plot_writer.h"
@@ -59,6 +61,7 @@ struct OlderPlots : ::testing::Test {
     std::string folder;
     std::unique_ptr<ini_store> saved;
     std::unique_ptr<message_scope> messages;
+    collecting_run_context context;
 
     void SetUp() override
     {
@@ -93,7 +96,7 @@ TEST_F(OlderPlots, SignaturesNameTheFormat)
     test_env::write_file(in("note.txt"), "just a text file\n");
     EXPECT_EQ(plot_file_signature_of(in("note.txt")), plot_file_signature::none);
     EXPECT_EQ(plot_file_signature_of(in("missing.vs6")), plot_file_signature::none);
-    const io_error e = update_plot_file(in("note.txt"), in("out.vs6"));
+    const io_error e = update_plot_file(in("note.txt"), in("out.vs6"), context);
     EXPECT_TRUE(e.failed());
     EXPECT_FALSE(fs::exists(in("out.vs6")));
 }
@@ -102,7 +105,7 @@ TEST_F(OlderPlots, PenAndPathStreamBecomesCurrentRecords)
 {
     const std::string out = in("out.vs6");
     const std::string source_bytes = test_env::read_file(in("d_polygon.vs6"));
-    ASSERT_FALSE(convert_ov32d_plot(in("d_polygon.vs6"), out));
+    ASSERT_FALSE(convert_ov32d_plot(in("d_polygon.vs6"), out, context));
     EXPECT_EQ(test_env::read_file(in("d_polygon.vs6")), source_bytes);
     EXPECT_EQ(plot_file_signature_of(out), plot_file_signature::current);
 
@@ -124,7 +127,7 @@ TEST_F(OlderPlots, PenAndPathStreamBecomesCurrentRecords)
     EXPECT_EQ(fill["blob"].toArray()[2].toArray()[1].toDouble(), 40);
 
     // Type 22: the rectangle and every later record take the fill colour.
-    ASSERT_FALSE(convert_ov32d_plot(in("d_pen.vs6"), out));
+    ASSERT_FALSE(convert_ov32d_plot(in("d_pen.vs6"), out, context));
     records = decoded_records(out);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0]["type"].toInt(), 36);
@@ -134,7 +137,7 @@ TEST_F(OlderPlots, PenAndPathStreamBecomesCurrentRecords)
     EXPECT_EQ(field(records[1], "line_type.colour"), 16711680);
 
     // Type 201: alignment 23 gives v1 h2; 45 keeps them; 131 gives v2 h0.
-    ASSERT_FALSE(convert_ov32d_plot(in("d_align.vs6"), out));
+    ASSERT_FALSE(convert_ov32d_plot(in("d_align.vs6"), out, context));
     records = decoded_records(out);
     ASSERT_EQ(records.size(), 3u);
     const int expected[3][2] = {{1, 2}, {1, 2}, {2, 0}};
@@ -145,7 +148,7 @@ TEST_F(OlderPlots, PenAndPathStreamBecomesCurrentRecords)
     EXPECT_EQ(text_field(records[0]), "first");
 
     // A polyline path; a line whose ends coincide is dropped.
-    ASSERT_FALSE(convert_ov32d_plot(in("d_path.vs6"), out));
+    ASSERT_FALSE(convert_ov32d_plot(in("d_path.vs6"), out, context));
     records = decoded_records(out);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["type"].toInt(), 44);
@@ -155,7 +158,7 @@ TEST_F(OlderPlots, PenAndPathStreamBecomesCurrentRecords)
 TEST_F(OlderPlots, UnknownRecordsAreCopiedUnlessTheCurrentFormatUsesTheirType)
 {
     const std::string out = in("out.vs6");
-    ASSERT_FALSE(convert_ov32d_plot(in("d_unknown.vs6"), out));
+    ASSERT_FALSE(convert_ov32d_plot(in("d_unknown.vs6"), out, context));
     const std::vector<QJsonObject> records = decoded_records(out);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0]["type"].toInt(), 77);
@@ -166,7 +169,7 @@ TEST_F(OlderPlots, UnknownRecordsAreCopiedUnlessTheCurrentFormatUsesTheirType)
 TEST_F(OlderPlots, SinglePrecisionRecordsWidenToDoubles)
 {
     const std::string out = in("out.vs6");
-    ASSERT_FALSE(update_plot_file(in("s_line.vs6"), out));
+    ASSERT_FALSE(update_plot_file(in("s_line.vs6"), out, context));
     const std::vector<QJsonObject> records = decoded_records(out);
     ASSERT_EQ(records.size(), 2u);
     const QJsonObject line = records[0];
@@ -234,7 +237,7 @@ QImage render(const std::string& plot)
 TEST_F(OlderPlots, OldLayoutDrawsLikeItsCurrentForm)
 {
     const std::string out = in("converted.vs6");
-    ASSERT_FALSE(convert_ov32e_plot(in("e_shapes.vs6"), out));
+    ASSERT_FALSE(convert_ov32e_plot(in("e_shapes.vs6"), out, context));
     const std::vector<QJsonObject> records = decoded_records(out);
     ASSERT_EQ(records.size(), 5u);
     const int types[] = {36, 43, 38, 44, 37};
@@ -267,7 +270,11 @@ TEST_F(OlderPlots, OldLayoutDrawsLikeItsCurrentForm)
 TEST_F(OlderPlots, PolyfillOfAnotherLengthIsPassedOver)
 {
     const std::string out = in("out.vs6");
-    ASSERT_FALSE(convert_ov32e_plot(in("e_odd_polyfill.vs6"), out));
+    ASSERT_FALSE(convert_ov32e_plot(in("e_odd_polyfill.vs6"), out, context));
+    const std::vector<std::string> steps = context.texts(report_severity::status);
+    EXPECT_EQ(std::count_if(steps.begin(), steps.end(),
+                            [](const std::string& t) { return t.starts_with("Polyfill record at offset"); }),
+              1);
     const std::vector<QJsonObject> records = decoded_records(out);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["type"].toInt(), 43);
@@ -290,7 +297,7 @@ TEST_F(OlderPlots, DamagedSourcesWriteNothingUnderTheChosenName)
     raster_payload[32] = char(0x40), raster_payload[34] = 1;  // 65600 bytes
     const struct {
         std::string file;
-        io_error (*convert)(const std::string&, const std::string&);
+        io_error (*convert)(const std::string&, const std::string&, run_context&);
         std::string text;
     } cases[] = {
         {put("cut_header.vs6", d + "\x0e"), convert_ov32d_plot, "cannot be read (its header is cut short)"},
@@ -306,7 +313,7 @@ TEST_F(OlderPlots, DamagedSourcesWriteNothingUnderTheChosenName)
         {in("missing.vs6"), convert_ov32e_plot, "missing.vs6"},
     };
     for (const auto& c : cases) {
-        const io_error error = c.convert(c.file, out);
+        const io_error error = c.convert(c.file, out, context);
         ASSERT_TRUE(error.failed()) << c.file;
         EXPECT_NE(error.text.find(c.text), std::string::npos) << error.text;
         EXPECT_NE(error.text.find(fs::path(c.file).filename().string()), std::string::npos) << error.text;

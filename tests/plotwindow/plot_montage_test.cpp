@@ -9,6 +9,7 @@
 #include "core/global_obj.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/services.h"
 #include "plotfile/plot_services.h"
 #include "plotwindow/plot_montage.h"
@@ -93,9 +94,11 @@ TEST_F(Montage, EachPlotLandsInItsRectangle)
         {"3", "b.vs6", "10", "20", "30", "60"},
     };
     montage_fields fields{1, 2, 3, 4, 5, true};
-    message_scope messages;
-    const std::string out = run_plot_montage(sheet_of(rows), fields);
-    EXPECT_TRUE(messages.texts().empty());
+    collecting_run_context context;
+    const io_result<std::string> montage = run_plot_montage(sheet_of(rows), fields, context);
+    ASSERT_TRUE(montage) << montage.error.text;
+    const std::string& out = montage.value;
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
     EXPECT_EQ(shown, std::vector<std::string>{out});
     record_reader reader(out);
     ASSERT_FALSE(reader.error) << reader.error.text;
@@ -121,11 +124,14 @@ TEST_F(Montage, AMissingPlotIsReportedAndPassedOver)
                         {"1", gone, "0", "0", "1", "1"},
                         {"2", path("a.vs6"), "0", "0", "1", "1"}};
     for (const bool notify : {true, false}) {
-        message_scope messages;
-        const std::string out = run_plot_montage(sheet_of(rows), montage_fields{1, 2, 3, 4, 5, notify});
-        if (notify) EXPECT_EQ(messages.texts(), std::vector<std::string>{"Error: \"" + gone + "\" file does not exist."});
-        else EXPECT_TRUE(messages.texts().empty());
-        EXPECT_EQ(record_reader(out).of("polyline").size(), 1u);
+        collecting_run_context context;
+        const io_result<std::string> out = run_plot_montage(sheet_of(rows), montage_fields{1, 2, 3, 4, 5, notify}, context);
+        // A missing file is passed over: the montage of the others does not fail.
+        ASSERT_TRUE(out);
+        const std::vector<std::string> errors = context.texts(report_severity::error);
+        if (notify) EXPECT_EQ(errors, std::vector<std::string>{"Error: \"" + gone + "\" file does not exist."});
+        else EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(record_reader(out.value).of("polyline").size(), 1u);
     }
 }
 
@@ -212,9 +218,9 @@ TEST_F(Montage, SceneMontageWritesAWellFormedSceneAndHandsItOn)
     const std::string out = path("montage.xml");
     test_env::write_file(out, "an older montage");
     const table rows = {{"", "File"}, {"1", "one.xml"}, {"2", path("two.xml")}, {"3", path("three.xml")}};
-    message_scope messages;
-    ASSERT_TRUE(run_scene_montage(sheet_of(rows), montage_3d_fields{1, out, true}));
-    EXPECT_TRUE(messages.texts().empty());
+    collecting_run_context context;
+    ASSERT_FALSE(run_scene_montage(sheet_of(rows), montage_3d_fields{1, out, true}, context));
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
     EXPECT_EQ(viewer_calls, std::vector<std::string>{out});
     EXPECT_EQ(std::system(("xmllint --noout --nonet '" + out + "'").c_str()), 0);
     const std::string text = test_env::read_file(out);
@@ -227,10 +233,9 @@ TEST_F(Montage, SceneMontageWritesAWellFormedSceneAndHandsItOn)
     write_scene(path("bad.xml"), {"<V3D>", "   <GROUP>"});
     viewer_calls.clear();
     const table damaged = {{"", "File"}, {"1", "one.xml"}, {"2", path("bad.xml")}};
-    message_scope errors;
-    EXPECT_FALSE(run_scene_montage(sheet_of(damaged), montage_3d_fields{1, out, true}));
-    ASSERT_EQ(errors.texts().size(), 1u);
-    EXPECT_NE(errors.texts()[0].find("bad.xml"), std::string::npos);
+    const io_error failure = run_scene_montage(sheet_of(damaged), montage_3d_fields{1, out, true}, context);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure.text.find("bad.xml"), std::string::npos) << failure.text;
     EXPECT_EQ(test_env::read_file(out), text);
     EXPECT_TRUE(viewer_calls.empty());
 }
@@ -260,7 +265,9 @@ TEST_F(Montage, ScenesOfTheSceneWriterMergeIntoAValidScene)
     viewer_calls.clear();
 
     const std::string out = path("joined.xml");
-    ASSERT_TRUE(run_scene_montage(sheet_of({{"", "File"}, {"1", a}, {"2", b}}), montage_3d_fields{1, out, true}));
+    collecting_run_context context;
+    ASSERT_FALSE(
+        run_scene_montage(sheet_of({{"", "File"}, {"1", a}, {"2", b}}), montage_3d_fields{1, out, true}, context));
     int status = 0;
     const std::string dtd = source_root() + "app/vistrex3d2006/Vistrex3D2006.dtd";
     const std::string report =
@@ -278,7 +285,8 @@ TEST_F(Montage, TheRasterLiesUnderOrOverTheHost)
     const std::string image = picture("air.png");
     for (const bool first : {true, false}) {
         const std::string out = path(first ? "under.vs6" : "over.vs6");
-        ASSERT_TRUE(append_raster(host, image, out, first, 1, 2, 8, 9));
+        collecting_run_context context;
+        ASSERT_FALSE(append_raster({host, image, out, first, {1, 2, 8, 9}}, context));
         record_reader reader(out);
         ASSERT_FALSE(reader.error) << reader.error.text;
         std::vector<std::string> order;
@@ -295,10 +303,10 @@ TEST_F(Montage, TheRasterLiesUnderOrOverTheHost)
     // The host is not changed.
     EXPECT_EQ(record_reader(host).of("raster").size(), 0u);
 
-    message_scope messages;
-    EXPECT_FALSE(append_raster(host, path("none.png"), path("x.vs6"), true, 0, 0, 1, 1));
-    EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{"The raster image file [" + path("none.png") + "] does not exist."});
+    collecting_run_context context;
+    const io_error failure = append_raster({host, path("none.png"), path("x.vs6"), true, {0, 0, 1, 1}}, context);
+    EXPECT_EQ(failure.text, "The raster image file [" + path("none.png") + "] does not exist.");
+    EXPECT_TRUE(context.reports.empty());
     EXPECT_FALSE(fs::exists(path("x.vs6")));
 }
 
@@ -306,7 +314,8 @@ TEST_F(Montage, RasterPlotsFromTheDatasheetTakeLetteredCoordinates)
 {
     picture("a.png");
     const std::string b = picture("b.png");
-    settings_store->write_integer("RASTER2VSK", "SINGLE_FILE", 0);
+    raster_to_plot_options options;
+    options.single_file = 0;
     // Cells as a user of this locale types them.
     const std::string point = current_locale_separators().decimal;
     const table rows = {
@@ -317,7 +326,8 @@ TEST_F(Montage, RasterPlotsFromTheDatasheetTakeLetteredCoordinates)
         {"4", "  ", "0", "0", "1", "1"},
         {"5", b, "1", "2", "3", "4"},
     };
-    const std::string out = raster_to_plot(sheet_of(rows));
+    collecting_run_context context;
+    const std::string out = raster_to_plot(sheet_of(rows), options, context).value;
     EXPECT_EQ(shown, std::vector<std::string>{out});
     const std::vector<record> rasters = record_reader(out).of("raster");
     ASSERT_EQ(rasters.size(), 2u);
@@ -328,11 +338,10 @@ TEST_F(Montage, RasterPlotsFromTheDatasheetTakeLetteredCoordinates)
     EXPECT_EQ(rasters[1].pts[1].y, 4);
 
     // One file in the rectangle of RECTANGLE_DIMENSIONS.
-    settings_store->write_integer("RASTER2VSK", "SINGLE_FILE", 1);
-    settings_store->write_string("RASTER2VSK", "INPUT_FILE", b);
-    settings_store->write_string("RECTANGLE_DIMENSIONS", "X_MIN", "5");
-    settings_store->write_string("RECTANGLE_DIMENSIONS", "Y_MAX", "50");
-    const std::vector<record> single = record_reader(raster_to_plot(sheet_of({}))).of("raster");
+    options.single_file = 1;
+    options.input_file = b;
+    options.box = {5, 0, 0, 50};
+    const std::vector<record> single = record_reader(raster_to_plot(sheet_of({}), options, context).value).of("raster");
     ASSERT_EQ(single.size(), 1u);
     EXPECT_EQ(single[0].pts[0].x, 5);
     EXPECT_EQ(single[0].pts[1].y, 50);
