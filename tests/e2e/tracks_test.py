@@ -297,5 +297,39 @@ class Tracks(CommandFileLog, unittest.TestCase):
         self.assertEqual(plain, german)
 
 
+    def test_a_report_that_cannot_be_written_fails_its_line(self):
+        """IDATA_EXPORT and PDATA_EXPORT into a folder that is not there
+        write nothing: the error names the file, each command's line counts
+        as failed (it used to count as done), the later line still runs,
+        and HALT: ends the program with status 1."""
+        self.fresh_run()
+        missing = os.path.join(self.project, "no such folder", "report.txt")
+        kept = self.out("kept.txt")
+        body = ["DEFINE: IDATA_EXPORT TRACK 1", "DEFINE: IDATA_EXPORT OUTPUT_TYPE 2",
+                "DEFINE: IDATA_EXPORT EDIT_FILE F", "DEFINE: IDATA_EXPORT REPORT_NAME " + missing,
+                "EXECUTE: IDATA_EXPORT",
+                "DEFINE: PDATA_EXPORT TRACK 1", "DEFINE: PDATA_EXPORT OUTPUT_TYPE 2",
+                "DEFINE: PDATA_EXPORT EDIT_FILE F", "DEFINE: PDATA_EXPORT REPORT_NAME " + missing,
+                "EXECUTE: PDATA_EXPORT",
+                "DEFINE: PDATA_EXPORT REPORT_NAME " + kept, "EXECUTE: PDATA_EXPORT"]
+        with open(FIXTURE, newline="") as f:
+            fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
+        lines = fixture + body + ["HALT:", ""]
+        path = os.path.join(self.runs, "halt.kcl")
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(lines))
+        self.run_.start(path, "/HIDE")
+        rc, out = self.run_.wait_for_exit(110)
+        self.assertEqual(rc, 1, out)
+        log = self.log_lines()
+        self.assertEqual(len([l for l in log if missing in l and "Unable to create" in l]), 2, log)
+        idata_line = 1 + lines.index("EXECUTE: IDATA_EXPORT")
+        pdata_line = 1 + lines.index("EXECUTE: PDATA_EXPORT")
+        self.assertEqual([l for l in log if l.endswith(" failed.")],
+                         ["<<KCL>>EXECUTE: IDATA_EXPORT in line %d failed." % idata_line,
+                          "<<KCL>>EXECUTE: PDATA_EXPORT in line %d failed." % pdata_line])
+        self.assertFalse(os.path.exists(os.path.dirname(missing)))
+        self.assertTrue(os.path.exists(kept), log)
+
 if __name__ == "__main__":
     unittest.main()

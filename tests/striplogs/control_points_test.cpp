@@ -344,11 +344,11 @@ TEST_F(ControlPoints, DuplicateFilterAgreesWithEveryPairCompared)
         for (const xyzg_point& p : input) points.add_point(p.x, p.y, p.z, p.g, "H");
         EXPECT_EQ(points.duplicates, int64_t(input.size() - kept.size()));
         EXPECT_EQ(status.count("Duplicate Point Removed: Borehole ID = H"), int(input.size() - kept.size()));
+        ASSERT_EQ(points.points.size(), kept.size());
+        for (size_t n = 0; n < kept.size(); ++n) EXPECT_EQ(points.points[n].g, kept[n].g) << n;
     }
-    ASSERT_EQ(xyzg_points.size(), kept.size());
     ASSERT_GT(kept.size(), 100u);
     ASSERT_LT(kept.size(), input.size() - 100);
-    for (size_t n = 0; n < kept.size(); ++n) EXPECT_EQ(xyzg_points[n].g, kept[n].g) << n;
 }
 
 } // namespace
