@@ -296,7 +296,6 @@ class Tracks(CommandFileLog, unittest.TestCase):
         german = self.check_run(",", ".")
         self.assertEqual(plain, german)
 
-
     def test_a_report_that_cannot_be_written_fails_its_line(self):
         """IDATA_EXPORT and PDATA_EXPORT into a folder that is not there
         write nothing: the error names the file, each command's line counts
@@ -314,22 +313,18 @@ class Tracks(CommandFileLog, unittest.TestCase):
                 "DEFINE: PDATA_EXPORT REPORT_NAME " + kept, "EXECUTE: PDATA_EXPORT"]
         with open(FIXTURE, newline="") as f:
             fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
-        lines = fixture + body + ["HALT:", ""]
-        path = os.path.join(self.runs, "halt.kcl")
-        with open(path, "w", newline="") as f:
-            f.write("\r\n".join(lines))
-        self.run_.start(path, "/HIDE")
-        rc, out = self.run_.wait_for_exit(110)
+        lines = fixture + body
+        rc, out, log, failed = self.run_to_halt_file(os.path.join(self.runs, "halt.kcl"), lines)
         self.assertEqual(rc, 1, out)
-        log = self.log_lines()
         self.assertEqual(len([l for l in log if missing in l and "Unable to create" in l]), 2, log)
         idata_line = 1 + lines.index("EXECUTE: IDATA_EXPORT")
         pdata_line = 1 + lines.index("EXECUTE: PDATA_EXPORT")
-        self.assertEqual([l for l in log if l.endswith(" failed.")],
+        self.assertEqual(failed,
                          ["<<KCL>>EXECUTE: IDATA_EXPORT in line %d failed." % idata_line,
                           "<<KCL>>EXECUTE: PDATA_EXPORT in line %d failed." % pdata_line])
         self.assertFalse(os.path.exists(os.path.dirname(missing)))
         self.assertTrue(os.path.exists(kept), log)
+
 
 if __name__ == "__main__":
     unittest.main()
