@@ -63,18 +63,19 @@ void BM_dupecheck(benchmark::State& state)
     const std::vector<xyzg_point>& input = points();
     for (auto _ : state) {
         int64_t removed = 0;
+        std::vector<xyzg_point> kept;
         {
             data_to_xyzg_object filter;
             for (const xyzg_point& p : input) filter.add_point(p.x, p.y, p.z, p.g, "Bench");
             removed = filter.duplicates;
+            kept = std::move(filter.points);
         }
         // The removed indices: all minus the kept ones (g is the index).
         double sum = double(point_count) * (point_count - 1) / 2;
-        for (const xyzg_point& p : xyzg_points) sum -= p.g;
+        for (const xyzg_point& p : kept) sum -= p.g;
         state.counters["removed"] = double(removed);
         state.counters["index_sum"] = sum;
         our_removed = removed, our_index_sum = sum;
-        xyzg_points.clear();
     }
 }
 BENCHMARK(BM_dupecheck)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -12,6 +12,7 @@
 #include "commands/dispatcher.h"
 #include "core/project_dimensions.h"
 #include "core/run_context.h"
+#include "core/status.h"
 #include "datasheet/borehole_survey.h"
 #include "datasheet/catalogue_imports.h"
 #include "datasheet/cluster_analysis.h"
@@ -31,10 +32,12 @@
 #include "datasheet/utilities_datasheet.h"
 #include "datasheet/xls_exchange.h"
 #include "diagramprograms/aquifer_fracture_options.h"
+#include "diagramprograms/point_export_options.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagrams/routine_ids.h"
 #include "gridtools/routine_ids.h"
 #include "striplogs/routine_ids.h"
+#include "striplogs/track_extraction.h"
 
 namespace R = routine;
 
@@ -142,12 +145,12 @@ bool branch_extract_idata(const command_call& c)
     c(R::TQU::clear_rows);
     c(R::TQU::new_datasheet, 0);
     c(R::TOV::switch_to_quenmark_utilities);
-    const int track = c.i("TRACK");
-    const std::string upper = c.s("UPPER_SURFACE_GRID");
-    const std::string lower = c.s("LOWER_SURFACE_GRID");
-    const int decimals = c.i("DECIMALS");
-    c(R::extract_idata_object::run, track, upper, lower, decimals, c.grid());
-    return true;
+    // A grid that does not load, or a database error, is shown and fails
+    // the command.
+    const extract_idata_options options = read_extract_idata_options();
+    const io_error failure = c(R::extract_idata_object::run, options, c.grid(), program_run_context());
+    status_done();
+    return take_shown_outcome(failure);
 }
 
 bool branch_frac2gu(const command_call& c)
@@ -167,14 +170,17 @@ bool branch_idata_export(const command_call& c)
     if (!c.require(R::idata_handler_object::write_datasheet, R::idata_handler_object::write_report,
                    R::TOV::switch_to_quenmark_utilities, R::TQU::new_datasheet))
         return false;
-    if (c.i("OUTPUT_TYPE") == 1) {
+    const track_export_options options = read_idata_export_options();
+    bool done = false;
+    if (options.output_type == 1) {
         c(R::TOV::switch_to_quenmark_utilities);
         c(R::TQU::new_datasheet, 0);
-        c(R::idata_handler_object::write_datasheet);
+        done = c(R::idata_handler_object::write_datasheet, options, program_run_context());
     } else {
-        c(R::idata_handler_object::write_report);
+        done = c(R::idata_handler_object::write_report, options, program_run_context());
     }
-    return true;
+    status_done();
+    return take_routine_outcome(done);
 }
 
 bool branch_lith_volume(const command_call& c)
@@ -216,14 +222,17 @@ bool branch_pdata_export(const command_call& c)
     if (!c.require(R::pdata_handler_object::write_datasheet, R::pdata_handler_object::write_report,
                    R::TOV::switch_to_quenmark_utilities, R::TQU::new_datasheet))
         return false;
-    if (c.i("OUTPUT_TYPE") == 1) {
+    const track_export_options options = read_pdata_export_options();
+    bool done = false;
+    if (options.output_type == 1) {
         c(R::TOV::switch_to_quenmark_utilities);
         c(R::TQU::new_datasheet, 0);
-        c(R::pdata_handler_object::write_datasheet);
+        done = c(R::pdata_handler_object::write_datasheet, options, program_run_context());
     } else {
-        c(R::pdata_handler_object::write_report);
+        done = c(R::pdata_handler_object::write_report, options, program_run_context());
     }
-    return true;
+    status_done();
+    return take_routine_outcome(done);
 }
 
 bool branch_polypro(const command_call& c)

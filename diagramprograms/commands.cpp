@@ -22,6 +22,7 @@
 #include "diagramprograms/map_options.h"
 #include "diagramprograms/plan_maps.h"
 #include "diagramprograms/plot_conversions.h"
+#include "diagramprograms/point_export_options.h"
 #include "diagramprograms/point_exports.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/scene_files.h"
@@ -59,12 +60,13 @@ command_routine lith_command(const R::lith_program_routine& id, lith_program_opt
     };
 }
 
-// An export with its options read as it starts.
+// An export with its options read as it starts; a file that could not be
+// written is shown and fails the command.
 template <class Options>
-command_routine export_command(const routine_id<bool(const Options&, run_context&)>& id, Options (*read)())
+command_routine export_command(const routine_id<io_error(const Options&, run_context&)>& id, Options (*read)())
 {
     return [id, read](const command_call& c) {
-        return c.require(id) && take_routine_outcome(c(id, read(), program_run_context()));
+        return c.require(id) && take_shown_outcome(c(id, read(), program_run_context()));
     };
 }
 
@@ -273,7 +275,7 @@ void register_diagramprograms_commands()
         {"3D_STRUCTURE", structure_command(false)},
         {"APPEND_2D", branch_append_2d},
         {"APPEND_3D", options_command(R::e1_object::append_3d, scene_files::read_append_3d_options)},
-        {"AQ_EXPORT", plain_command(R::e1_object::aquifer_export)},
+        {"AQ_EXPORT", export_command(R::e1_object::aquifer_export, read_aquifer_export_options)},
         {"AQ_FENCE", options_command(R::e2_object::aquifer_fence, read_aquifer_fence_options)},
         {"AQ_MODEL", options_command(R::e2_object::aquifer_model, read_aquifer_model_options)},
         {"AQ_PLAN", options_command(R::e1_object::aquifer_plan, read_aquifer_plan_options)},

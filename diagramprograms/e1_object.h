@@ -134,9 +134,6 @@ public:
     io_error strat_surface(const type_map_options& options, run_context& context);
 
     // ---- Aquifer programs (AQ_PLAN and the water grids: aquifer_programs.h) ----
-    // AQ_EXPORT (point_exports.cpp): the water points of AQ_EXPORT METHOD
-    // into FILE_NAME, x, y and z with DECIMALS fixed decimals.
-    bool aquifer_export();
     // ---- Unit grids listed in the datasheet (grid_strat_programs.cpp) ----
     // A row counts when its title (or unit name, or grid) cell is not
     // empty; grid cells name files of the project folder, and a cell

@@ -15,13 +15,10 @@
 #include "commands/program_routines.h"
 #include "core/error_report.h"
 #include "core/globals.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/run_context.h"
-#include "core/settings_store.h"
-#include "core/status.h"
 #include "striplogs/point_extractors.h"
-#include "diagramprograms/e1_object.h"
+#include "diagramprograms/point_export_options.h"
 #include "diagramprograms/routine_ids.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
@@ -34,12 +31,11 @@ namespace {
 
 // Writes the lines (each ended by CR LF) to a temporary name beside the
 // file and renames it over the file, so that a failure keeps the old one.
-bool write_export_file(const std::string& file, const std::string& text)
+io_error write_export_file(const std::string& file, const std::string& text)
 {
     const std::string failure = write_file_safely(file, text);
-    if (failure.empty()) return true;
-    show_error_screen(0, "Unable to create " + file + ". " + failure);
-    return false;
+    if (failure.empty()) return {};
+    return {io_error_code::cannot_write, "Unable to create " + file + ". " + failure};
 }
 
 void open_export(const std::string& file)
@@ -73,16 +69,18 @@ std::string export_lines(const std::vector<Point>& points, int decimals, const s
     return text;
 }
 
-// control_points as x, y and z lines into the file; with view the file is
-// opened afterwards.
-bool write_control_points_file(const std::string& output_file, int decimals, bool view, run_context& context)
+// The extracted points as x, y and z lines into the file; with view the
+// file is opened afterwards. An extraction that found none has told why,
+// and the file is written empty.
+io_error write_xyz_points_file(const io_result<xyz_point_set>& extracted, const std::string& output_file,
+                               int decimals, bool view, run_context& context)
 {
+    context.error(extracted.error);
     context.status("Creating " + output_file);
-    const std::string text = export_lines(control_points, decimals, output_file, context, [](const xyz_point& p) {
-        return std::array<double, 3>{p.x, p.y, p.z};
-    });
-    const bool written = write_export_file(output_file, text);
-    if (written && view) open_export(output_file);
+    const std::string text = export_lines(extracted.value.points, decimals, output_file, context,
+                                          [](const xyz_point& p) { return std::array<double, 3>{p.x, p.y, p.z}; });
+    const io_error written = write_export_file(output_file, text);
+    if (!written && view) open_export(output_file);
     return written;
 }
 
@@ -90,44 +88,26 @@ bool write_control_points_file(const std::string& output_file, int decimals, boo
 
 namespace binary_to_ascii_object {
 
-bool lith_to_text(bool resample, int decimals, double interval, const std::string& output_file, bool edit_file,
-                  const xyzg_filter_options& filters, run_context& context)
+io_error lith_to_text(bool resample, int decimals, double interval, const std::string& output_file, bool edit_file,
+                      const xyzg_filter_options& filters, run_context& context)
 {
-    int32_t count = 0;
-    xyzg_ranges ranges;
-    // A failure has shown its message; the file is written empty.
-    extract_lith_points(resample, interval, count, ranges, filters, context);
+    // No points: the reason is told and the file is written empty.
+    const io_result<xyzg_point_set> extracted = lith_points(resample, interval, filters, context);
+    context.error(extracted.error);
     context.status("Creating " + output_file);
-    const std::string text = export_lines(xyzg_points, decimals, output_file, context, [](const xyzg_point& p) {
-        return std::array<double, 4>{p.x, p.y, p.z, p.g};
-    });
-    xyzg_points.clear();
-    const bool written = write_export_file(output_file, text);
-    if (written && edit_file) open_export(output_file);
+    const std::string text = export_lines(extracted.value.points, decimals, output_file, context,
+                                          [](const xyzg_point& p) {
+                                              return std::array<double, 4>{p.x, p.y, p.z, p.g};
+                                          });
+    const io_error written = write_export_file(output_file, text);
+    if (!written && edit_file) open_export(output_file);
     return written;
 }
 
-bool lith_to_text(bool resample, int decimals, double interval, const std::string& output_file, bool edit_file)
+io_error strat_to_text(int64_t unit, int data_type, bool view, const std::string& output_file, int decimals,
+                       run_context& context)
 {
-    const bool written = lith_to_text(resample, decimals, interval, output_file, edit_file,
-                                      read_xyzg_filter_options(), program_run_context());
-    status_done();
-    return written;
-}
-
-bool strat_to_text(int64_t unit, int data_type, bool view, const std::string& output_file, int decimals,
-                   run_context& context)
-{
-    point_extents extents;
-    extract_strat_points(unit, data_type, extents, context);
-    return write_control_points_file(output_file, decimals, view, context);
-}
-
-bool strat_to_text(int64_t unit, int data_type, bool view, const std::string& output_file, int decimals)
-{
-    const bool written = strat_to_text(unit, data_type, view, output_file, decimals, program_run_context());
-    status_done();
-    return written;
+    return write_xyz_points_file(strat_points(unit, data_type, context), output_file, decimals, view, context);
 }
 
 } // namespace binary_to_ascii_object
@@ -176,32 +156,22 @@ strat_export_options read_strat_export_options()
     return o;
 }
 
-bool lith_2_text(const lith_export_options& o, run_context& context)
+io_error lith_2_text(const lith_export_options& o, run_context& context)
 {
     return binary_to_ascii_object::lith_to_text(o.resample, o.decimals, o.interval, o.file, o.edit_file, o.filters,
                                                 context);
 }
 
-bool strat_2_text(const strat_export_options& o, run_context& context)
+io_error strat_2_text(const strat_export_options& o, run_context& context)
 {
     return binary_to_ascii_object::strat_to_text(o.unit, o.data_type, o.view, o.file, o.decimals, context);
 }
 
-bool e1_object::aquifer_export()
+io_error aquifer_export(const aquifer_export_options& o, run_context& context)
 {
-    const std::string s = "AQ_EXPORT";
-    const int method = read_setting_integer(s, "METHOD");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    const std::string file = read_setting_string(s, "FILE_NAME");
-    const bool edit = read_setting_boolean(s, "EDIT_FILE");
-    point_extents extents;
-    // With no points the extractor has said so and emptied the array: the
-    // file is written empty.
-    extract_water_points(method, extents);
     // Unattended nothing is opened.
-    const bool written = write_control_points_file(file, decimals, edit && !batch_mode, program_run_context());
-    status_done();
-    return written;
+    return write_xyz_points_file(water_points(o.method, o.dates, context), o.file, o.decimals,
+                                 o.edit_file && !batch_mode, context);
 }
 
 bool load_xyzg_from_grid(const datasheet_cells& grid, int x_column, int y_column, int z_column, int g_column,
@@ -229,22 +199,19 @@ bool node_on_grid(const grid_object& g, int32_t i, int32_t j) { return i >= 0 &&
 
 namespace extract_idata_object {
 
-bool extract_to_sheet(int64_t track, const std::string& upper_surface_grid, datasheet_grid& grid, int decimals,
-                      const std::string& lower_surface_grid)
+io_error extract_to_sheet(const extract_idata_options& o, datasheet_grid& grid, run_context& context)
 {
     grid_object upper, lower;
-    for (auto [g, file] : {std::pair{&upper, &upper_surface_grid}, std::pair{&lower, &lower_surface_grid}})
-        if (io_error e = g->load_from_file(*file)) {
-            show_io_error(e);
-            return false;
-        }
+    for (auto [g, file] : {std::pair{&upper, &o.upper_surface_grid}, std::pair{&lower, &o.lower_surface_grid}})
+        if (io_error e = g->load_from_file(*file)) return e;
     const char* titles[] = {"X", "Y", "Z", "G"};
     for (int c = 0; c < 4; ++c) write_sheet_cell(grid, c + 1, 0, titles[c]);
     int row = 1;
+    io_error failure;
     try {
         for_each_enabled_path(
             [&](const enabled_borehole& b, TWorm& path) {
-                const std::unique_ptr<db_record_set> rows = dm->OpenIntervalValues(b.id, track);
+                const std::unique_ptr<db_record_set> rows = dm->OpenIntervalValues(b.id, o.track);
                 if (!rows) return;
                 for (rows->first(); !rows->eof(); rows->next()) {
                     const db_field value = rows->field("Value");
@@ -258,17 +225,18 @@ bool extract_to_sheet(int64_t track, const std::string& upper_surface_grid, data
                     if (!node_on_grid(upper, ui, uj) || !(upper.get_node(ui, uj) >= z)) continue;
                     if (!node_on_grid(lower, li, lj) || !(z >= lower.get_node(li, lj))) continue;
                     const double values[] = {x, y, z, value.as_real()};
-                    for (int c = 0; c < 4; ++c) write_sheet_cell(grid, c + 1, row, format_real(decimals, values[c]));
+                    for (int c = 0; c < 4; ++c)
+                        write_sheet_cell(grid, c + 1, row, format_real(o.decimals, values[c]));
                     ++row;
                 }
             },
-            true);
+            true, context);
     } catch (const std::runtime_error& e) {
-        show_error_screen(0, e.what());
+        // The rows written before the database error stay in the sheet.
+        failure = {io_error_code::cannot_read, e.what()};
     }
     mark_sheet_changed(grid);
-    status_done();
-    return true;
+    return failure;
 }
 
 } // namespace extract_idata_object
@@ -277,7 +245,6 @@ void register_point_exports()
 {
     register_routine(routine::lith_to_text, lith_2_text);
     register_routine(routine::strat_to_text, strat_2_text);
-    register_routine(routine::extract_idata_object::run,
-                     [](int track, const std::string& upper, const std::string& lower, int decimals,
-                        datasheet_grid& grid) { extract_idata_object::extract_to_sheet(track, upper, grid, decimals, lower); });
+    register_routine(routine::e1_object::aquifer_export, aquifer_export);
+    register_routine(routine::extract_idata_object::run, extract_idata_object::extract_to_sheet);
 }

@@ -12,6 +12,8 @@ struct lith_program_options;
 struct log_program_options;
 struct lith_export_options;
 struct strat_export_options;
+struct aquifer_export_options;
+struct extract_idata_options;
 struct project_dimension_values;
 class run_context;
 // The model and unit programs' options (model_options.h).
@@ -70,7 +72,9 @@ inline constexpr routine_id<io_error(const std::string& host, const std::string&
     append_2d{"e1_object.append_2d"};
 inline constexpr routine_id<io_error(const scene_files::append_3d_options&, run_context& context)> append_3d{
     "e1_object.append_3d"};
-inline constexpr plain_routine aquifer_export{"e1_object.aquifer_export"};
+// AQ_EXPORT; the failure when the file could not be written.
+inline constexpr routine_id<io_error(const aquifer_export_options& options, run_context& context)> aquifer_export{
+    "e1_object.aquifer_export"};
 inline constexpr routine_id<io_error(const aquifer_plan_options&, run_context&)> aquifer_plan{"e1_object.aquifer_plan"};
 // False when it drew nothing (and has said why).
 inline constexpr routine_id<bool()> cage{"e1_object.cage"};
@@ -205,14 +209,14 @@ inline constexpr log_program_routine striplog_2d{"e2_object.striplog_2d"};
 inline constexpr log_program_routine striplog_3d{"e2_object.striplog_3d"};
 }
 namespace extract_idata_object {
-inline constexpr routine_id<void(int track, const std::string& upper_surface_grid,
-                                 const std::string& lower_surface_grid, int decimals, datasheet_grid& grid)>
+inline constexpr routine_id<io_error(const extract_idata_options& options, datasheet_grid& grid,
+                                     run_context& context)>
     run{"extract_idata_object.run"};
 }
-// False when the file could not be written (and the user has been told).
-inline constexpr routine_id<bool(const lith_export_options& options, run_context& context)> lith_to_text{
+// The failure when the file could not be written.
+inline constexpr routine_id<io_error(const lith_export_options& options, run_context& context)> lith_to_text{
     "lith_to_text"};
-inline constexpr routine_id<bool(const strat_export_options& options, run_context& context)> strat_to_text{
+inline constexpr routine_id<io_error(const strat_export_options& options, run_context& context)> strat_to_text{
     "strat_to_text"};
 
 } // namespace routine

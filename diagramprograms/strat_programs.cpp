@@ -292,6 +292,4 @@ void register_strat_programs()
             e2_object e2;
             return run(e2, options, context);
         });
-    namespace E1 = routine::e1_object;
-    register_routine(E1::aquifer_export, [] { e1_object().aquifer_export(); });
 }

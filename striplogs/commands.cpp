@@ -10,6 +10,7 @@
 #include "core/project_dimensions.h"
 #include "core/run_context.h"
 #include "core/services.h"
+#include "core/status.h"
 #include "gridding/variogram_statistics.h"
 #include "gridtools/reserves.h"
 #include "striplogs/point_extractors.h"
@@ -17,6 +18,7 @@
 #include "scene/scene_options.h"
 #include "scene/scene_writer.h"
 #include "striplogs/surface_objects.h"
+#include "striplogs/surfaceobj_options.h"
 #include "striplogs/track_extraction.h"
 
 namespace R = routine;
@@ -69,15 +71,16 @@ bool branch_prismgram(const command_call& c)
     return true;
 }
 
+// SURFACEOBJ with its options and the scene's, read as it starts; the
+// status line is cleared before a failure is shown.
 bool branch_surfaceobj(const command_call& c)
 {
     if (!c.require(R::build_surface_objects)) return false;
-    const std::string input = c.s("INPUT");
-    const bool warp = c.b("WARP");
-    const std::string surface = c.s("SURFACE");
-    const double elevation = c.r("ELEVATION");
-    c(R::build_surface_objects, input, warp, surface, elevation);
-    return true;
+    const surfaceobj_options options = read_surfaceobj_options();
+    const scene_options scene = read_scene_options();
+    const io_error failure = c(R::build_surface_objects, options, scene, program_run_context());
+    status_done();
+    return take_shown_outcome(failure);
 }
 
 bool branch_urchingram(const command_call& c)
@@ -114,18 +117,21 @@ void in_new_scene(const command_call& c, const std::function<void(scene_output& 
 void register_striplogs_commands()
 {
     // The control points that the variograms and reserves below read.
-    // Each reads its filters when it starts.
+    // Each reads its filters when it starts; the points the extractor
+    // gives back are handed to xyzg_points, which those routines read,
+    // just before they go on (a failure is shown there).
     variogram_hooks().extract_xyzg_points = [](const xyzg_source& source) {
-        xyzg_ranges ranges;
+        run_context& context = program_run_context();
         const xyzg_range_filter filter = read_xyzg_range_filter();
-        if (!source.datasheet)
-            return extract_xyzg_ascii_points(source.file, source.x_column, source.y_column, source.z_column,
-                                             source.g_column, source.delimiter_kind, ranges, 1, filter,
-                                             program_run_context());
         const auto& sheet = core_hooks().project_dimensions.datasheet;
-        return extract_xyzg_datasheet_points(sheet ? sheet() : datasheet_cells{}, source.x_column, source.y_column,
-                                             source.z_column, source.g_column, source.sampling_interval, ranges,
-                                             filter, program_run_context());
+        xyzg_ranges ranges;
+        return hand_to_xyzg_points(
+            source.datasheet ? xyzg_datasheet_points(sheet ? sheet() : datasheet_cells{}, source.x_column,
+                                                     source.y_column, source.z_column, source.g_column,
+                                                     source.sampling_interval, filter, context)
+                             : xyzg_ascii_points(source.file, source.x_column, source.y_column, source.z_column,
+                                                 source.g_column, source.delimiter_kind, 1, filter, context),
+            ranges, context, true);
     };
     reserves_hooks().extract_idata_points = [](int64_t track, int32_t& count, bool resample, double interval) {
         xyzg_ranges ranges;
@@ -139,24 +145,26 @@ void register_striplogs_commands()
         return scene;
     });
     register_routine(R::build_surface_objects,
-                     [](const std::string& input, bool warp, const std::string& surface, double elevation) {
-                         build_surface_objects(input, warp, surface, elevation, read_scene_options(),
-                                               program_run_context());
+                     [](const surfaceobj_options& options, const scene_options& scene, run_context& context) {
+                         return build_surface_objects(options, scene, context);
                      });
-    // IDATA_EXPORT and PDATA_EXPORT (their branches start the datasheet);
-    // the section is read when the routine starts.
-    register_routine(R::idata_handler_object::write_report, [] {
-        idata_handler_object(read_idata_export_options(), program_run_context()).write_report();
+    // IDATA_EXPORT and PDATA_EXPORT (their branches read the options and
+    // start the datasheet); the handler takes the datasheet when it is
+    // made.
+    register_routine(R::idata_handler_object::write_report, [](const track_export_options& o, run_context& context) {
+        return idata_handler_object(o, context).write_report();
     });
-    register_routine(R::idata_handler_object::write_datasheet, [] {
-        idata_handler_object(read_idata_export_options(), program_run_context()).write_datasheet();
+    register_routine(R::idata_handler_object::write_datasheet,
+                     [](const track_export_options& o, run_context& context) {
+                         return idata_handler_object(o, context).write_datasheet();
+                     });
+    register_routine(R::pdata_handler_object::write_report, [](const track_export_options& o, run_context& context) {
+        return pdata_handler_object(o, context).write_report();
     });
-    register_routine(R::pdata_handler_object::write_report, [] {
-        pdata_handler_object(read_pdata_export_options(), program_run_context()).write_report();
-    });
-    register_routine(R::pdata_handler_object::write_datasheet, [] {
-        pdata_handler_object(read_pdata_export_options(), program_run_context()).write_datasheet();
-    });
+    register_routine(R::pdata_handler_object::write_datasheet,
+                     [](const track_export_options& o, run_context& context) {
+                         return pdata_handler_object(o, context).write_datasheet();
+                     });
     register_command_routines({
         {"PRISMGRAM", branch_prismgram},
         {"SURFACEOBJ", branch_surfaceobj},

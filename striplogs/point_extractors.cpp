@@ -23,7 +23,6 @@
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/run_context.h"
-#include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/solid_modelling.h"
 #include "core/grid_object.h"
@@ -114,37 +113,36 @@ bool xyzg_range_filter::rejects(double x, double y, double z, double g) const
 
 namespace {
 
-void add_point(const xyzg_point& p, xyzg_ranges& r)
+void add_point(const xyzg_point& p, std::vector<xyzg_point>& points, xyzg_ranges& r)
 {
     update_min_max(r.xmin, r.xmax, p.x);
     update_min_max(r.ymin, r.ymax, p.y);
     update_min_max(r.zmin, r.zmax, p.z);
     update_min_max(r.gmin, r.gmax, p.g);
-    xyzg_points.push_back(p);
+    points.push_back(p);
 }
 
-bool finish(bool from_sheet, run_context& context)
+// The loaders' failure: too few points (or an unreadable file).
+io_error too_few_xyzg_points() { return {io_error_code::bad_value, error_screen_text(1060, "")}; }
+
+io_result<xyzg_point_set> finish(xyzg_point_set&& found, bool from_sheet, run_context& context)
 {
-    xyzg_points.shrink_to_fit();
-    context.status(int_to_text_grouped(int64_t(xyzg_points.size())) + " points loaded into memory.");
-    if (xyzg_points.size() > 1) {
-        if (from_sheet) context.status("XYZG data has been extracted from spreadsheet.");
-        return true;
-    }
-    show_error_screen(1060, "");
-    context.status("");
-    return false;
+    found.points.shrink_to_fit();
+    context.status(int_to_text_grouped(int64_t(found.points.size())) + " points loaded into memory.");
+    if (found.points.size() > 1 && from_sheet) context.status("XYZG data has been extracted from spreadsheet.");
+    io_result<xyzg_point_set> out(std::move(found));
+    if (out.value.points.size() <= 1) out.error = too_few_xyzg_points();
+    return out;
 }
 
 } // namespace
 
-bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
-                                   int g_column, int sampling_interval, xyzg_ranges& ranges,
-                                   const xyzg_range_filter& filter, run_context& context)
+io_result<xyzg_point_set> xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column,
+                                                int z_column, int g_column, int sampling_interval,
+                                                const xyzg_range_filter& filter, run_context& context)
 {
     context.status("Scanning data grid to determine range of xyz data ...");
-    ranges = {};
-    xyzg_points.clear();
+    xyzg_point_set found;
     const int step = std::max(1, sampling_interval);
     for (int row = 1; row < sheet.row_count && sheet.cell; row += step) {
         xyzg_point p{};
@@ -154,9 +152,18 @@ bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, i
             !parse_coordinate_text(sheet.cell(g_column, row), p.g))
             continue;
         if (filter.rejects(p.x, p.y, p.z, p.g)) continue;
-        add_point(p, ranges);
+        add_point(p, found.points, found.ranges);
     }
-    return finish(true, context);
+    return finish(std::move(found), true, context);
+}
+
+bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
+                                   int g_column, int sampling_interval, xyzg_ranges& ranges,
+                                   const xyzg_range_filter& filter, run_context& context)
+{
+    return hand_to_xyzg_points(
+        xyzg_datasheet_points(sheet, x_column, y_column, z_column, g_column, sampling_interval, filter, context),
+        ranges, context, true);
 }
 
 bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
@@ -166,19 +173,14 @@ bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, i
                                          read_xyzg_range_filter(), program_run_context());
 }
 
-bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
-                               int delimiter_kind, xyzg_ranges& ranges, int row_step, const xyzg_range_filter& filter,
-                               run_context& context)
+io_result<xyzg_point_set> xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column,
+                                            int g_column, int delimiter_kind, int row_step,
+                                            const xyzg_range_filter& filter, run_context& context)
 {
     context.status("Loading " + file + " file into memory ...");
-    ranges = {};
-    xyzg_points.clear();
+    xyzg_point_set found;
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        show_error_screen(1060, "");
-        context.status("");
-        return false;
-    }
+    if (!in) return too_few_xyzg_points();
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -213,10 +215,19 @@ bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_colu
             }
         }
         if (read[0] && read[1] && read[2] && read[3] && !filter.rejects(v[0], v[1], v[2], v[3]))
-            add_point({v[0], v[1], v[2], v[3]}, ranges);
+            add_point({v[0], v[1], v[2], v[3]}, found.points, found.ranges);
         if (!lines.empty()) context.progress(double(n) / double(lines.size()));
     }
-    return finish(false, context);
+    return finish(std::move(found), false, context);
+}
+
+bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
+                               int delimiter_kind, xyzg_ranges& ranges, int row_step, const xyzg_range_filter& filter,
+                               run_context& context)
+{
+    return hand_to_xyzg_points(
+        xyzg_ascii_points(file, x_column, y_column, z_column, g_column, delimiter_kind, row_step, filter, context),
+        ranges, context, true);
 }
 
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
@@ -237,7 +248,6 @@ data_to_xyzg_object::data_to_xyzg_object(const xyzg_filter_options& options, run
       upper_filter(options.ignore_points && options.upper_filter),
       lower_filter(options.ignore_points && options.lower_filter), context_(&context)
 {
-    xyzg_points.clear();
     // A strata grid that does not load leaves its filter without nodes:
     // every lookup then reads 0.
     const auto load = [&context](const std::string& file) {
@@ -282,8 +292,8 @@ void data_to_xyzg_object::add_point(double x, double y, double z, double g, cons
         context_->status("Duplicate Point Removed: Borehole ID = " + borehole);
         return;
     }
-    ::add_point({x, y, z, g}, ranges);
-    if (duplicate_check) remember(x, y, z, xyzg_points.size() - 1);
+    ::add_point({x, y, z, g}, points, ranges);
+    if (duplicate_check) remember(x, y, z, points.size() - 1);
     ++accepted;
 }
 
@@ -338,7 +348,7 @@ bool data_to_xyzg_object::is_duplicate(double x, double y, double z) const
                 const auto found = cells_.find({i, j, k});
                 if (found == cells_.end()) continue;
                 for (size_t n = found->second; n != no_point; n = next_in_cell_[n]) {
-                    const xyzg_point& p = xyzg_points[n];
+                    const xyzg_point& p = points[n];
                     if (distance_3d({p.x, p.y, p.z}, {x, y, z}) < duplicate_distance) return true;
                 }
             }
@@ -413,8 +423,6 @@ void for_each_enabled_path(const std::function<void(const enabled_borehole& bore
 
 namespace {
 
-// Runs an extraction over the database: a database error is shown and
-// empties the points. True when the walk ended normally.
 // The deepest depth a sampled extraction takes: ten thousand kilometres
 // or miles, beyond any hole, in whatever unit the project keeps. A depth
 // that is no finite number, or one far beyond any hole, would have the
@@ -433,47 +441,34 @@ void require_sample_depth(const std::string& borehole, const std::string& kind, 
                              " points were extracted.");
 }
 
-bool walk_guarded(const std::function<void()>& walk, const std::function<void()>& empty_points)
+// Runs an extraction over the database: a database error (or a stop)
+// is the failure, with its text.
+io_error walk_guarded(const std::function<void()>& walk)
 {
     try {
         walk();
-        return true;
+        return {};
     } catch (const std::runtime_error& e) {
-        show_error_screen(0, e.what());
-        empty_points();
-        return false;
+        return {io_error_code::bad_value, e.what()};
     }
 }
 
-// The end of an XYZG extraction: none found gives the message and false;
-// otherwise the array is cut to its points and the count and ranges go
-// out.
-bool finish_xyzg_extraction(const data_to_xyzg_object& points, const std::string& none, int32_t& count,
-                            xyzg_ranges& ranges_out)
+// The end of an XYZG extraction: none found is the failure none;
+// otherwise the points, cut to their number, and their ranges.
+io_result<xyzg_point_set> finish_xyzg_extraction(data_to_xyzg_object& found, const std::string& none)
 {
-    status_done();
-    if (xyzg_points.empty()) {
-        show_error_screen(0, none);
-        return false;
-    }
-    xyzg_points.shrink_to_fit();
-    count = int32_t(xyzg_points.size());
-    ranges_out = points.ranges;
-    return true;
+    if (found.points.empty()) return io_error{io_error_code::not_found, none};
+    found.points.shrink_to_fit();
+    return xyzg_point_set{std::move(found.points), found.ranges};
 }
 
-// The same for the XYZ arrays, which hand out no count.
-template <class Point>
-bool finish_xyz_extraction(std::vector<Point>& array, const point_extents& extents, const std::string& none,
-                           point_extents& extents_out)
+// The same for the XYZ arrays.
+template <class Set>
+io_result<Set> finish_xyz_extraction(Set&& found, const std::string& none)
 {
-    if (array.empty()) {
-        show_error_screen(0, none);
-        return false;
-    }
-    array.shrink_to_fit();
-    extents_out = extents;
-    return true;
+    if (found.points.empty()) return io_error{io_error_code::not_found, none};
+    found.points.shrink_to_fit();
+    return std::move(found);
 }
 
 void widen(point_extents& e, double x, double y, double z)
@@ -485,9 +480,9 @@ void widen(point_extents& e, double x, double y, double z)
 
 // Opens the module's query for each enabled borehole and hands its rows
 // over one by one; afterwards the query shows the current borehole again.
-// A database error is shown and empties the points.
-bool walk_borehole_rows(db_record_set& q, const std::function<void(const enabled_borehole&, TWorm&)>& row,
-                        const std::function<void()>& empty_points, run_context& context)
+// A database error is the failure.
+io_error walk_borehole_rows(db_record_set& q, const std::function<void(const enabled_borehole&, TWorm&)>& row,
+                            run_context& context)
 {
     const auto walk = [&] {
         for_each_enabled_path(
@@ -498,22 +493,27 @@ bool walk_borehole_rows(db_record_set& q, const std::function<void(const enabled
             false, context);
         dm->OpenForBorehole(q, -1);
     };
-    return walk_guarded(walk, empty_points);
+    return walk_guarded(walk);
 }
 
 } // namespace
 
-bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
-                          xyzg_ranges& ranges_out, const xyzg_filter_options& filters, run_context& context)
+namespace {
+
+io_error unusable_resampling_interval()
+{
+    return {io_error_code::bad_value, "The resampling interval must be greater than zero."};
+}
+
+} // namespace
+
+io_result<xyzg_point_set> idata_points(int64_t track, bool resample, double resample_interval,
+                                       const xyzg_filter_options& filters, run_context& context)
 {
     data_to_xyzg_object points(filters, context);
     context.status("Loading geochem data into memory ...");
     // Resampling needs a step that moves on.
-    if (resample && !(resample_interval > 0)) {
-        show_error_screen(0, "The resampling interval must be greater than zero.");
-        xyzg_points.clear();
-        return false;
-    }
+    if (resample && !(resample_interval > 0)) return unusable_resampling_interval();
     const auto visit = [&](const enabled_borehole& b, TWorm& path) {
         const std::unique_ptr<db_record_set> rows = dm->OpenIntervalValues(b.id, track);
         if (!rows) return;
@@ -548,8 +548,8 @@ bool extract_idata_points(int64_t track, int32_t& count, bool resample, double r
             }
         }
     };
-    if (!walk_guarded([&] { for_each_enabled_path(visit, true, context); }, [] { xyzg_points.clear(); })) return false;
-    return finish_xyzg_extraction(points, "No points located for i-data ...", count, ranges_out);
+    if (io_error e = walk_guarded([&] { for_each_enabled_path(visit, true, context); })) return e;
+    return finish_xyzg_extraction(points, "No points located for i-data ...");
 }
 
 namespace {
@@ -585,47 +585,42 @@ bool contact_point(TWorm& path, const db_field& depth1, const db_field& depth2, 
 }
 
 // The point of the query's current row in the mode, when it has one,
-// into control_points.
-void add_contact_point(TWorm& path, db_record_set& q, int mode, point_extents& e)
+// into the set.
+void add_contact_point(TWorm& path, db_record_set& q, int mode, xyz_point_set& found)
 {
     xyz_point p;
     if (!contact_point(path, q.field("Depth1"), q.field("Depth2"), mode, p)) return;
-    widen(e, p.x, p.y, p.z);
-    control_points.push_back(p);
+    widen(found.extents, p.x, p.y, p.z);
+    found.points.push_back(p);
 }
 
 } // namespace
 
-bool extract_strat_points(int64_t unit, int mode, point_extents& extents_out, run_context& context)
+io_result<xyz_point_set> strat_points(int64_t unit, int mode, run_context& context)
 {
-    control_points.clear();
     const char* words[] = {"??", "depth", "top", "base", "thickness"};
     const char* word = mode >= 1 && mode <= 4 ? words[mode] : words[0];
     context.status("Saving xyz points for Stratigraphy target = " + std::to_string(unit) + ", extracting " + word +
                    ". ");
-    point_extents e;
+    xyz_point_set found;
     if (dm) {
         db_record_set& q = dm->qStratValues;
         const auto row = [&](const enabled_borehole&, TWorm& path) {
-            if (q.field("StratTypeId").as_integer() == unit) add_contact_point(path, q, mode, e);
+            if (q.field("StratTypeId").as_integer() == unit) add_contact_point(path, q, mode, found);
         };
-        if (!walk_borehole_rows(q, row, [] { control_points.clear(); }, context)) return false;
+        if (io_error e = walk_borehole_rows(q, row, context)) return e;
     }
     std::string name;
-    if (control_points.empty() && dm && dm->LocateStratType(unit)) name = dm->qStratTypeValues.field("Name").as_text();
-    return finish_xyz_extraction(control_points, e, "No points located for " + name + " stratigraphy.", extents_out);
+    if (found.points.empty() && dm && dm->LocateStratType(unit)) name = dm->qStratTypeValues.field("Name").as_text();
+    return finish_xyz_extraction(std::move(found), "No points located for " + name + " stratigraphy.");
 }
 
-bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges_out,
-                         const xyzg_filter_options& filters, run_context& context)
+io_result<xyzg_point_set> lith_points(bool resample, double resample_interval, const xyzg_filter_options& filters,
+                                      run_context& context)
 {
     data_to_xyzg_object points(filters, context);
     context.status("Loading lithology data into memory ...");
-    if (resample && !(resample_interval > 0)) {
-        show_error_screen(0, "The resampling interval must be greater than zero.");
-        xyzg_points.clear();
-        return false;
-    }
+    if (resample && !(resample_interval > 0)) return unusable_resampling_interval();
     struct lith_row {
         double depth1, depth2, g;
     };
@@ -682,15 +677,12 @@ bool extract_lith_points(bool resample, double resample_interval, int32_t& count
             },
             false, context);
     } catch (const std::runtime_error& e) {
-        show_error_screen(0, e.what());
-        xyzg_points.clear();
-        return false;
+        return io_error{io_error_code::bad_value, e.what()};
     }
-    return finish_xyzg_extraction(points, "No points located for lith data ...", count, ranges_out);
+    return finish_xyzg_extraction(points, "No points located for lith data ...");
 }
 
-bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges_out, const xyzg_filter_options& filters,
-                          run_context& context)
+io_result<xyzg_point_set> pdata_points(int64_t track, const xyzg_filter_options& filters, run_context& context)
 {
     data_to_xyzg_object points(filters, context);
     context.status("Loading elog data into memory ...");
@@ -705,8 +697,8 @@ bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges_out
             points.add_point(at.X, at.Y, at.Z, value.as_real(), b.name);
         }
     };
-    if (!walk_guarded([&] { for_each_enabled_path(visit, true, context); }, [] { xyzg_points.clear(); })) return false;
-    return finish_xyzg_extraction(points, "No points located for p-data ...", count, ranges_out);
+    if (io_error e = walk_guarded([&] { for_each_enabled_path(visit, true, context); })) return e;
+    return finish_xyzg_extraction(points, "No points located for p-data ...");
 }
 
 namespace {
@@ -734,25 +726,22 @@ bool date_text_in_range(const std::string& first, const std::string& second, con
     return std::min(a, b) <= t && t <= std::max(a, b);
 }
 
-bool extract_water_points(int mode, point_extents& extents_out, const aquifer_date_options& dates,
-                          run_context& context)
+io_result<xyz_point_set> water_points(int mode, const aquifer_date_options& dates, run_context& context)
 {
     const bool exact = dates.exact_date;
     const std::string& target = dates.target;
     const std::string& min_date = dates.min_date;
     const std::string& max_date = dates.max_date;
-    control_points.clear();
     // A date in use that is no date stops here.
     for (const auto& [key, text] : {std::pair{"TARGET", &target}, std::pair{"MIN_DATE", &min_date},
                                     std::pair{"MAX_DATE", &max_date}}) {
         if (exact != (std::string(key) == "TARGET")) continue;
         QDateTime when;
-        if (!read_date_time_text(*text, when)) {
-            show_error_screen(0, "The AQ_DATES " + std::string(key) + " value \"" + *text + "\" is not a date.");
-            return false;
-        }
+        if (!read_date_time_text(*text, when))
+            return io_error{io_error_code::bad_value,
+                            "The AQ_DATES " + std::string(key) + " value \"" + *text + "\" is not a date."};
     }
-    point_extents e;
+    xyz_point_set found;
     if (dm) {
         db_record_set& q = dm->qAquiferValues;
         const auto row = [&](const enabled_borehole& b, TWorm& path) {
@@ -763,17 +752,16 @@ bool extract_water_points(int mode, point_extents& extents_out, const aquifer_da
                 return;
             }
             if (exact ? compare_date_texts(date, target) == 0 : date_text_in_range(min_date, max_date, date))
-                add_contact_point(path, q, mode, e);
+                add_contact_point(path, q, mode, found);
         };
-        if (!walk_borehole_rows(q, row, [] { control_points.clear(); }, context)) return false;
+        if (io_error e = walk_borehole_rows(q, row, context)) return e;
     }
-    return finish_xyz_extraction(control_points, e, "No points located for \"" + target + "\" date.", extents_out);
+    return finish_xyz_extraction(std::move(found), "No points located for \"" + target + "\" date.");
 }
 
-bool extract_fracture_points(point_extents& extents_out, run_context& context)
+io_result<fracture_point_set> fracture_points_of_boreholes(run_context& context)
 {
-    fracture_points.clear();
-    point_extents e;
+    fracture_point_set found;
     if (dm) {
         db_record_set& q = dm->qFractureValues;
         const auto row = [&](const enabled_borehole&, TWorm& path) {
@@ -781,16 +769,108 @@ bool extract_fracture_points(point_extents& extents_out, run_context& context)
             if (depth.is_null()) return;
             TPathStation at;
             path.PositionAtDepth(at, depth.as_real());
-            widen(e, at.X, at.Y, at.Z);
-            fracture_points.push_back({at.X, at.Y, at.Z, q.field("Azimuth").as_real(), q.field("Inclination").as_real(),
+            widen(found.extents, at.X, at.Y, at.Z);
+            found.points.push_back({at.X, at.Y, at.Z, q.field("Azimuth").as_real(), q.field("Inclination").as_real(),
                                        q.field("Radius").as_real(), q.field("Aperture").as_real()});
         };
-        if (!walk_borehole_rows(q, row, [] { fracture_points.clear(); }, context)) return false;
+        if (io_error e = walk_borehole_rows(q, row, context)) return e;
     }
-    return finish_xyz_extraction(fracture_points, e, "No fractures in drill hole files.", extents_out);
+    return finish_xyz_extraction(std::move(found), "No fractures in drill hole files.");
 }
 
-// ---- The extractors as the other folders call them ----
+// ---- The points handed to the program-wide arrays ----
+
+bool hand_to_xyzg_points(io_result<xyzg_point_set>&& extracted, xyzg_ranges& ranges, run_context& context,
+                         bool clear_status)
+{
+    xyzg_points = std::move(extracted.value.points);
+    ranges = extracted.value.ranges;
+    if (extracted.ok()) return true;
+    context.error(extracted.error);
+    if (clear_status) context.status("");
+    return false;
+}
+
+namespace {
+
+// A failure leaves the array empty; the extents go out only with points.
+template <class Set, class Point>
+bool hand_to_array(io_result<Set>&& extracted, std::vector<Point>& array, point_extents& extents,
+                   run_context& context)
+{
+    array = std::move(extracted.value.points);
+    if (!extracted.ok()) {
+        context.error(extracted.error);
+        return false;
+    }
+    extents = extracted.value.extents;
+    return true;
+}
+
+// An XYZG extraction into xyzg_points, with the count.
+bool hand_with_count(io_result<xyzg_point_set>&& extracted, int32_t& count, xyzg_ranges& ranges,
+                     run_context& context)
+{
+    if (!extracted.ok()) {
+        xyzg_points.clear();
+        context.error(extracted.error);
+        return false;
+    }
+    xyzg_points = std::move(extracted.value.points);
+    count = int32_t(xyzg_points.size());
+    ranges = extracted.value.ranges;
+    return true;
+}
+
+} // namespace
+
+bool hand_to_control_points(io_result<xyz_point_set>&& extracted, point_extents& extents, run_context& context)
+{
+    return hand_to_array(std::move(extracted), control_points, extents, context);
+}
+
+bool hand_to_fracture_points(io_result<fracture_point_set>&& extracted, point_extents& extents,
+                             run_context& context)
+{
+    return hand_to_array(std::move(extracted), fracture_points, extents, context);
+}
+
+bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
+                          xyzg_ranges& ranges, const xyzg_filter_options& filters, run_context& context)
+{
+    return hand_with_count(idata_points(track, resample, resample_interval, filters, context), count, ranges,
+                           context);
+}
+
+bool extract_strat_points(int64_t unit, int mode, point_extents& extents, run_context& context)
+{
+    return hand_to_control_points(strat_points(unit, mode, context), extents, context);
+}
+
+bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges,
+                         const xyzg_filter_options& filters, run_context& context)
+{
+    return hand_with_count(lith_points(resample, resample_interval, filters, context), count, ranges, context);
+}
+
+bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges, const xyzg_filter_options& filters,
+                          run_context& context)
+{
+    return hand_with_count(pdata_points(track, filters, context), count, ranges, context);
+}
+
+bool extract_water_points(int mode, point_extents& extents, const aquifer_date_options& dates,
+                          run_context& context)
+{
+    return hand_to_control_points(water_points(mode, dates, context), extents, context);
+}
+
+bool extract_fracture_points(point_extents& extents, run_context& context)
+{
+    return hand_to_fracture_points(fracture_points_of_boreholes(context), extents, context);
+}
+
+// ---- The extractors with their options read now ----
 
 bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
                           xyzg_ranges& ranges)

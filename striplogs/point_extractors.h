@@ -10,6 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/io_error.h"
+#include "gridding/control_points.h"
+
 struct datasheet_cells;
 class run_context;
 
@@ -64,24 +67,61 @@ struct xyzg_filter_options {
 };
 xyzg_filter_options read_xyzg_filter_options();
 
-// Fills xyzg_points from data rows 1 on, the first and then every
+// Points an extractor found, with their ranges. An extraction gives them
+// back as an io_result: a failure carries the text to show (and, for the
+// XYZG loaders, the single point found, if any).
+struct xyzg_point_set {
+    std::vector<xyzg_point> points;
+    xyzg_ranges ranges;
+};
+struct xyz_point_set {
+    std::vector<xyz_point> points;
+    point_extents extents;
+};
+struct fracture_point_set {
+    std::vector<fracture_point> points;
+    point_extents extents;
+};
+
+// The points of data rows 1 on, the first and then every
 // sampling_interval-th row (below 1 counts as 1), whose four cells read as
 // coordinates (a trailing N or E dropped, S or W negative) and pass the
-// range filter. True with more than one point; otherwise the extended
-// error 1060 and false. The array holds exactly the points found.
-bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
-                                   int g_column, int sampling_interval, xyzg_ranges& ranges,
-                                   const xyzg_range_filter& filter, run_context& context);
+// range filter. More than one point is a success; otherwise the failure
+// is the text of the extended error 1060, with the points found.
+io_result<xyzg_point_set> xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column,
+                                                int z_column, int g_column, int sampling_interval,
+                                                const xyzg_range_filter& filter, run_context& context);
 // The same from the lines of a text file; columns are fields counted from
 // 1; delimiter kind 2: runs of blanks, any other kind TAB; the first and
 // then every row_step-th line (below 1 counts as 1). A file that cannot
-// be read gives the error and false.
+// be read is the same failure.
+io_result<xyzg_point_set> xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column,
+                                            int g_column, int delimiter_kind, int row_step,
+                                            const xyzg_range_filter& filter, run_context& context);
+
+// ---- The points handed to the routines that read the program-wide arrays ----
+
+// An extraction's points into xyzg_points (also the points a failure
+// holds), its ranges into ranges; a failure is reported as an error to
+// the context, followed by an empty status line when clear_status is set.
+// False for a failure.
+bool hand_to_xyzg_points(io_result<xyzg_point_set>&& extracted, xyzg_ranges& ranges, run_context& context,
+                         bool clear_status = false);
+// The same into control_points and into fracture_points, with the
+// extents.
+bool hand_to_control_points(io_result<xyz_point_set>&& extracted, point_extents& extents, run_context& context);
+bool hand_to_fracture_points(io_result<fracture_point_set>&& extracted, point_extents& extents,
+                             run_context& context);
+
+// The XYZG loaders handing their points to xyzg_points: with the filter
+// handed in, or read now with the program's context (the callers in
+// other folders). True with more than one point.
+bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
+                                   int g_column, int sampling_interval, xyzg_ranges& ranges,
+                                   const xyzg_range_filter& filter, run_context& context);
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
                                int delimiter_kind, xyzg_ranges& ranges, int row_step, const xyzg_range_filter& filter,
                                run_context& context);
-
-// The two with the filter read now and the program's context, for the
-// callers in other folders.
 bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
                                    int g_column, int sampling_interval, xyzg_ranges& ranges);
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
@@ -92,9 +132,9 @@ bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_colu
 class grid_object;
 
 // What the borehole XYZG extractors share: the strata filters, the range
-// filter, the duplicate filter and the filter summary of the options;
-// xyzg_points is emptied on creation. Freeing the object with the summary
-// on reports it as information to the context.
+// filter, the duplicate filter and the filter summary of the options; the
+// object keeps the points it accepts (points). Freeing the object with the
+// summary on reports it as information to the context.
 class data_to_xyzg_object {
 public:
     data_to_xyzg_object(const xyzg_filter_options& options, run_context& context);
@@ -112,6 +152,7 @@ public:
     // The summary text shown on freeing.
     std::string filter_summary() const;
 
+    std::vector<xyzg_point> points;
     xyzg_ranges ranges;
     int64_t accepted = 0, range_rejected = 0, strata_rejected = 0, duplicates = 0;
     xyzg_range_filter range_filter;
@@ -145,40 +186,34 @@ private:
 // boreholes, in name order: one point an interval with a value, at the
 // mean of the path positions at its two depths, or with resampling one
 // at every multiple of the interval from 0 to the total depth that lies
-// in [Depth1, Depth2). True with at least one point; then the count and
-// the ranges are set. None: the error box "No points located for i-data
-// ...", xyzg_points empty and false.
-bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
-                          xyzg_ranges& ranges, const xyzg_filter_options& filters, run_context& context);
-
-struct point_extents;
+// in [Depth1, Depth2). A success holds at least one point; none is the
+// failure "No points located for i-data ...".
+io_result<xyzg_point_set> idata_points(int64_t track, bool resample, double resample_interval,
+                                       const xyzg_filter_options& filters, run_context& context);
 
 // One stratigraphic unit's contacts of the enabled boreholes, in name
-// order, into control_points: mode 1 the measured depth of the top, 2 the
-// elevation of the top, 3 the elevation of the base, 4 the thickness
-// (both elevations apart) at the top's plan position. One point for each
-// occurrence of the unit whose needed depths are present. True with at
-// least one point, and then the extents are set; none: the error box
-// "No points located for <unit> stratigraphy.", control_points empty and
-// false.
-bool extract_strat_points(int64_t unit, int mode, point_extents& extents, run_context& context);
+// order: mode 1 the measured depth of the top, 2 the elevation of the
+// top, 3 the elevation of the base, 4 the thickness (both elevations
+// apart) at the top's plan position. One point for each occurrence of the
+// unit whose needed depths are present. None is the failure "No points
+// located for <unit> stratigraphy.".
+io_result<xyz_point_set> strat_points(int64_t unit, int mode, run_context& context);
 
-// The lithology G-Values of the enabled boreholes, in name order, into
-// xyzg_points through the filters of data_to_xyzg_object: one point at
-// the mid-depth of each interval, or with resampling one at every
-// multiple of the interval from 0 to the deepest interval end, from the
-// first interval holding that depth (both ends included). True with at
-// least one point; none: "No points located for lith data ...".
-bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges,
-                         const xyzg_filter_options& filters, run_context& context);
+// The lithology G-Values of the enabled boreholes, in name order, through
+// the filters of data_to_xyzg_object: one point at the mid-depth of each
+// interval, or with resampling one at every multiple of the interval from
+// 0 to the deepest interval end, from the first interval holding that
+// depth (both ends included). None is the failure "No points located for
+// lith data ...".
+io_result<xyzg_point_set> lith_points(bool resample, double resample_interval, const xyzg_filter_options& filters,
+                                      run_context& context);
 
 // The P-Data samples of one track (PointType id) of the enabled
 // boreholes, in name order: one point a sample with a value (and a
 // depth), at the path position at its depth, g the value, through the
-// filters of data_to_xyzg_object. True with at least one point; none:
-// "No points located for p-data ...", xyzg_points empty and false.
-bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges, const xyzg_filter_options& filters,
-                          run_context& context);
+// filters of data_to_xyzg_object. None is the failure "No points located
+// for p-data ...".
+io_result<xyzg_point_set> pdata_points(int64_t track, const xyzg_filter_options& filters, run_context& context);
 
 // 0 when the two date-time texts (ISO 8601 or the locale's short date,
 // optionally with a time) denote the same moment, 1 when a is later, -1
@@ -196,24 +231,37 @@ struct aquifer_date_options {
 };
 aquifer_date_options read_aquifer_date_options();
 
-// The aquifer rows of the enabled boreholes, in name order, into
-// control_points: with AQ_DATES EXACT_DATE the rows dated TARGET,
-// otherwise those dated from MIN_DATE to MAX_DATE; mode 1 the depth to
-// water, 2 the elevation of the top, 3 of the base, 4 the thickness, as
-// extract_strat_points. A row without a readable date is passed over
-// with a status line; an AQ_DATES value in use that is no date stops
-// with a message naming it. None: "No points located for "TARGET"
-// date.", control_points empty and false.
+// The aquifer rows of the enabled boreholes, in name order: with AQ_DATES
+// EXACT_DATE the rows dated TARGET, otherwise those dated from MIN_DATE to
+// MAX_DATE; mode 1 the depth to water, 2 the elevation of the top, 3 of
+// the base, 4 the thickness, as strat_points. A row without a readable
+// date is passed over with a status line; an AQ_DATES value in use that
+// is no date is a failure naming it. None is the failure "No points
+// located for "TARGET" date.".
+io_result<xyz_point_set> water_points(int mode, const aquifer_date_options& dates, run_context& context);
+
+// The fractures of the enabled boreholes, in name order and by depth, at
+// the path position of their depth. None is the failure "No fractures in
+// drill hole files.".
+io_result<fracture_point_set> fracture_points_of_boreholes(run_context& context);
+
+// The extractors handing their points to the program-wide arrays
+// (xyzg_points, control_points, fracture_points) for the routines that
+// read them: True with at least one point, and then the count and ranges
+// or extents are set; a failure is reported as an error to the context
+// and leaves the array empty.
+bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
+                          xyzg_ranges& ranges, const xyzg_filter_options& filters, run_context& context);
+bool extract_strat_points(int64_t unit, int mode, point_extents& extents, run_context& context);
+bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges,
+                         const xyzg_filter_options& filters, run_context& context);
+bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges, const xyzg_filter_options& filters,
+                          run_context& context);
 bool extract_water_points(int mode, point_extents& extents, const aquifer_date_options& dates,
                           run_context& context);
-
-// The fractures of the enabled boreholes, in name order and by depth,
-// into fracture_points at the path position of their depth. None: "No
-// fractures in drill hole files.", fracture_points empty and false.
 bool extract_fracture_points(point_extents& extents, run_context& context);
 
-// The extractors with their options read now and the program's context,
-// for the callers in other folders.
+// The same with their options read now and the program's context.
 bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
                           xyzg_ranges& ranges);
 bool extract_strat_points(int64_t unit, int mode, point_extents& extents);

@@ -6,6 +6,12 @@
 #include <string>
 
 #include "commands/program_routines.h"
+#include "core/io_error.h"
+
+class run_context;
+struct scene_options;
+struct surfaceobj_options;
+struct track_export_options;
 
 // The settings a PRISMGRAM scene is drawn with (section PRISMGRAM).
 struct prismgram_options {
@@ -35,14 +41,21 @@ struct urchingram_options {
 
 namespace routine {
 
-inline constexpr routine_id<void(const std::string& input, bool warp, const std::string& surface, double elevation)>
+// SURFACEOBJ: the failure when the command file or the scene could not
+// be opened.
+inline constexpr routine_id<io_error(const surfaceobj_options& options, const scene_options& scene,
+                                     run_context& context)>
     build_surface_objects{"build_surface_objects"};
+// IDATA_EXPORT and PDATA_EXPORT into the datasheet or the report file:
+// false when the extraction or the report failed (the context has said
+// why).
+using track_export_routine = routine_id<bool(const track_export_options& options, run_context& context)>;
 namespace idata_handler_object {
-inline constexpr plain_routine write_datasheet{"idata_handler_object.write_datasheet"};
-inline constexpr plain_routine write_report{"idata_handler_object.write_report"};
+inline constexpr track_export_routine write_datasheet{"idata_handler_object.write_datasheet"};
+inline constexpr track_export_routine write_report{"idata_handler_object.write_report"};
 }
 namespace pdata_handler_object {
-inline constexpr plain_routine write_datasheet{"pdata_handler_object.write_datasheet"};
-inline constexpr plain_routine write_report{"pdata_handler_object.write_report"};
+inline constexpr track_export_routine write_datasheet{"pdata_handler_object.write_datasheet"};
+inline constexpr track_export_routine write_report{"pdata_handler_object.write_report"};
 }
 } // namespace routine

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/error_object.h"
-#include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
@@ -467,42 +466,36 @@ private:
 
 } // namespace
 
-bool build_surface_objects(const std::string& input_file, bool warp, const std::string& surface_grid_file,
-                           double elevation)
+io_error build_surface_objects(const surfaceobj_options& options, const scene_options& scene_settings,
+                               run_context& context)
 {
-    return build_surface_objects(input_file, warp, surface_grid_file, elevation, read_scene_options(),
-                                 program_run_context());
-}
-
-bool build_surface_objects(const std::string& input_file, bool warp, const std::string& surface_grid_file,
-                           double elevation, const scene_options& scene_settings, run_context& context)
-{
+    const std::string& input_file = options.input;
     std::error_code ec;
-    if (input_file.empty() || !std::filesystem::is_regular_file(input_file, ec)) {
-        show_error_screen(0, "The input file [" + input_file + "] does not exist.");
-        return false;
-    }
+    if (input_file.empty() || !std::filesystem::is_regular_file(input_file, ec))
+        return {io_error_code::not_found, "The input file [" + input_file + "] does not exist."};
     context.status("Opening input file [" + input_file + "]...");
     // A field that cannot be read is written to the status line and the
     // log with the file and line; its value is the reader's and reading
     // goes on.
     askii_object reader;
-    if (const io_error e = reader.open_file(input_file)) {
-        context.error(e);
-        return false;
-    }
+    if (io_error e = reader.open_file(input_file)) return e;
     auto scene = std::make_unique<v3d_object>(scene_settings, context);
-    if (!scene->is_open()) {
-        context.error(scene->finish());
-        return false;
-    }
+    if (!scene->is_open()) return scene->finish();
     {
-        surface_object_builder builder(reader, *scene, warp, elevation, context);
-        builder.load_surface(surface_grid_file);
+        surface_object_builder builder(reader, *scene, options.warp, options.elevation, context);
+        builder.load_surface(options.surface);
         builder.run();
     }
     reader.close_file();
-    status_done();
-    context.error(scene->finish());
-    return true;
+    return scene->finish();
+}
+
+bool build_surface_objects(const std::string& input_file, bool warp, const std::string& surface_grid_file,
+                           double elevation)
+{
+    run_context& context = program_run_context();
+    const io_error failure =
+        build_surface_objects({input_file, warp, surface_grid_file, elevation}, read_scene_options(), context);
+    context.error(failure);
+    return !failure;
 }

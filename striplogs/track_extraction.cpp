@@ -12,7 +12,6 @@
 #include "core/error_report.h"
 #include "core/number_text.h"
 #include "core/run_context.h"
-#include "core/status.h"
 #include "core/utilities_datasheet.h"
 #include "gridding/grid_dimensions.h"
 #include "gridtools/export_file.h"
@@ -189,7 +188,6 @@ bool track_handler_fields::write_output(bool to_sheet, const std::function<bool(
     else
         written = write_report_file(titles, rows());
     release();
-    status_done();
     return written;
 }
 

@@ -1136,7 +1136,10 @@ TEST_F(DispatcherRoutines, NamesSharingABranchRunTheSameRoutine)
 {
     int statistics = 0, strat_texts = 0;
     register_routine(R::run_solid_statistics, [&] { ++statistics; });
-    register_routine(R::strat_to_text, [&](const strat_export_options&, run_context&) { return ++strat_texts > 0; });
+    register_routine(R::strat_to_text, [&](const strat_export_options&, run_context&) {
+        ++strat_texts;
+        return io_error{};
+    });
     write_declared_keys({"point exports"});
     for (const char* name : {"MODSTATS", "SOLID_STATS"}) execute_subroutine(name);
     for (const char* name : {"STRAT2ASCII", "STRAT_2_TEXT"}) execute_subroutine(name);

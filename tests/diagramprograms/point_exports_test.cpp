@@ -20,6 +20,8 @@
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
+#include "diagramprograms/point_export_options.h"
 #include "diagramprograms/point_exports.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
@@ -38,6 +40,14 @@ std::string read_bytes(const std::string& file)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// LITH_2_TEXT's routine with the filters of the store and the program's
+// context.
+io_error lith_to_text(bool resample, int decimals, double interval, const std::string& file, bool edit)
+{
+    return binary_to_ascii_object::lith_to_text(resample, decimals, interval, file, edit, read_xyzg_filter_options(),
+                                                program_run_context());
 }
 
 struct PointExports : ::testing::Test {
@@ -105,7 +115,7 @@ TEST_F(PointExports, LithologyPointsAsText)
     s.write_integer("LITH_EXPORT", "DECIMALS", 2);
     s.write_string("LITH_EXPORT", "OUTPUT_FILE", file);
     s.write_bool("LITH_EXPORT", "EDIT_FILE", true);
-    ASSERT_TRUE(lith_2_text(read_lith_export_options(), program_run_context()));
+    ASSERT_FALSE(lith_2_text(read_lith_export_options(), program_run_context()));
     // A's mid-depths 5 and 15 (elevations 45 and 35), then B's mid-depth
     // 10: 10 cos 30 east and 10 sin 30 down.
     EXPECT_EQ(read_bytes(file), "100.00\t200.00\t45.00\t4.00\r\n"
@@ -116,14 +126,14 @@ TEST_F(PointExports, LithologyPointsAsText)
 
     // Resampled every 10 down to the deepest interval end (both ends
     // of an interval count: A gives 0, 10 and 20).
-    ASSERT_TRUE(binary_to_ascii_object::lith_to_text(true, 0, 10, file, false));
+    ASSERT_FALSE(lith_to_text(true, 0, 10, file, false));
     EXPECT_EQ(read_bytes(file), "100\t200\t50\t4\r\n100\t200\t40\t4\r\n100\t200\t30\t7\r\n"
                                 "300\t100\t30\t7\r\n309\t100\t25\t7\r\n318\t100\t20\t7\r\n");
     EXPECT_EQ(opened.size(), 1u);
 
     // No lithology in an enabled hole: the message and an empty file.
     sql("DELETE FROM Lithology WHERE BhId <> 3;");
-    ASSERT_TRUE(binary_to_ascii_object::lith_to_text(false, 2, 0, file, false));
+    ASSERT_FALSE(lith_to_text(false, 2, 0, file, false));
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(read_bytes(file), "");
     ASSERT_FALSE(messages->texts().empty());
@@ -137,7 +147,7 @@ TEST_F(PointExports, PointsHoldingAValueThatIsNoNumberAreLeftOutAndCounted)
     sql("UPDATE LithType SET [G-Value] = 9e999 WHERE Name = 'Clay';");
     const std::string file = folder + "/lith.txt";
     test_env::status_capture status;
-    ASSERT_TRUE(binary_to_ascii_object::lith_to_text(false, 2, 0, file, false));
+    ASSERT_FALSE(lith_to_text(false, 2, 0, file, false));
     EXPECT_EQ(read_bytes(file), "100.00\t200.00\t45.00\t4.00\r\n");
     const std::string said =
         file + ": left out 2 point(s) holding a value that is not a number, the first being point 2.";
@@ -163,15 +173,17 @@ TEST_F(PointExports, StratigraphyPointsAsText)
     };
     for (const row& c : cases) {
         s.write_integer("STRAT2ASCII", "DATA_TYPE", c.data_type);
-        ASSERT_TRUE(strat_2_text(read_strat_export_options(), program_run_context()));
+        ASSERT_FALSE(strat_2_text(read_strat_export_options(), program_run_context()));
         EXPECT_EQ(read_bytes(file), c.text) << c.data_type;
-        // The points stay for the caller.
-        EXPECT_EQ(control_points.size(), 2u);
+        // The points go to the file, not to the gridding's array.
+        EXPECT_TRUE(control_points.empty());
     }
     EXPECT_TRUE(opened.empty());
-    // A unit without contacts: an empty file.
-    ASSERT_TRUE(binary_to_ascii_object::strat_to_text(6, 2, true, file, 1));
+    // A unit without contacts: the message and an empty file.
+    collecting_run_context context;
+    ASSERT_FALSE(binary_to_ascii_object::strat_to_text(6, 2, true, file, 1, context));
     EXPECT_EQ(read_bytes(file), "");
+    EXPECT_EQ(context.texts(report_severity::error), std::vector<std::string>{"No points located for Void stratigraphy."});
 }
 
 TEST_F(PointExports, XyzgFileRowStepAndSharedColumns)
@@ -247,8 +259,10 @@ TEST_F(PointExports, IDataBetweenTwoSurfacesIntoTheSheet)
 
     // The rows written into a one-row datasheet grid, which grows by the
     // datasheet's step: the rows up to the last one that holds a cell.
+    collecting_run_context context;
     const auto extract = [&](datasheet_grid& grid) {
-        return extract_idata_object::extract_to_sheet(1, folder + "/upper.grd", grid, 1, folder + "/lower.grd");
+        return !extract_idata_object::extract_to_sheet({1, folder + "/upper.grd", folder + "/lower.grd", 1}, grid,
+                                                       context);
     };
     const auto last_row = [](const datasheet_grid& grid) {
         int last = -1;
@@ -260,7 +274,13 @@ TEST_F(PointExports, IDataBetweenTwoSurfacesIntoTheSheet)
 
     // A surface that does not load: nothing written.
     datasheet_grid untouched(6, 1);
-    EXPECT_FALSE(extract_idata_object::extract_to_sheet(1, folder + "/none.grd", untouched, 1, folder + "/lower.grd"));
+    const io_error missing =
+        extract_idata_object::extract_to_sheet({1, folder + "/none.grd", folder + "/lower.grd", 1}, untouched, context);
+    EXPECT_TRUE(missing.failed());
+    EXPECT_NE(missing.text.find("none.grd"), std::string::npos) << missing.text;
+    // The failure is the command's to show.
+    EXPECT_TRUE(context.reports.empty());
+    EXPECT_TRUE(messages->messages.empty());
     EXPECT_EQ(last_row(untouched), -1);
     EXPECT_EQ(untouched.Tag, 0);
 

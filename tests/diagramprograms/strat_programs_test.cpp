@@ -28,6 +28,8 @@
 #include "diagramprograms/aquifer_programs.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/point_export_options.h"
+#include "diagramprograms/point_exports.h"
 #include "diagramprograms/strat_model.h"
 #include "diagramprograms/strat_programs.h"
 #include "diagramprograms/unit_solids.h"
@@ -432,7 +434,7 @@ TEST_F(WaterLevels, ExportWritesFixedDecimalsAndOpensItsFileOnlyOutsideACommandF
         batch_mode = batch;
         opened.clear();
         fs::remove(file);
-        EXPECT_TRUE(e1_object().aquifer_export()) << batch;
+        EXPECT_FALSE(aquifer_export(read_aquifer_export_options(), program_run_context())) << batch;
         EXPECT_EQ(opened, batch ? std::vector<std::string>{} : std::vector<std::string>{file}) << batch;
         std::ifstream in(file, std::ios::binary);
         std::stringstream text;

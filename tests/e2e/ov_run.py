@@ -253,6 +253,20 @@ class CommandFileLog:
         self.assertEqual(rc, 0, out)
         return self.log_lines()
 
+    def run_to_halt_file(self, path, lines):
+        """Writes the lines and HALT: as the command file path, runs it with
+        /HIDE until the program ends and gives its exit status, its output,
+        the log's lines and the log's lines that say a line failed; an
+        earlier run's log is removed first. Line n of the file is lines[n-1]."""
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(lines + ["HALT:", ""]))
+        self.run_.start(path, "/HIDE")
+        rc, out = self.run_.wait_for_exit(110)
+        log = self.log_lines()
+        return rc, out, log, [line for line in log if line.endswith(" failed.")]
+
     def wait_for_end_of_run(self, last_line='<<KCL>>Primary Command = "EXIT:"', timeout=60):
         """Waits until the run has saved the settings after the log line that ends it."""
         end = time.monotonic() + timeout

@@ -113,22 +113,44 @@ class PointExports(CommandFileLog, unittest.TestCase):
             "DEFINE: STRAT2ASCII REPORT_NAME %s" % missing, "DEFINE: STRAT2ASCII VIEW_IN_EDITOR F",
             "EXECUTE: STRAT2ASCII",
             "DEFINE: STRAT2ASCII REPORT_NAME %s" % till_file, "EXECUTE: STRAT2ASCII"]
-        if os.path.exists(self.log):
-            os.remove(self.log)
-        path = os.path.join(self.project, "halt.kcl")
-        lines = ["PROJECT: %s" % self.project] + body + ["HALT:", ""]
-        with open(path, "w", newline="") as f:
-            f.write("\r\n".join(lines))
-        self.run_.start(path, "/HIDE")
-        rc, out = self.run_.wait_for_exit(110)
+        lines = ["PROJECT: %s" % self.project] + body
+        rc, out, log, failed = self.run_to_halt_file(os.path.join(self.project, "halt.kcl"), lines)
         self.assertEqual(rc, 1, out)
-        log = self.log_lines()
         self.assertTrue(any(missing in l and "Unable to create" in l for l in log), log)
         lith_line = 1 + lines.index("EXECUTE: LITH_2_TEXT")
         strat_line = 1 + lines.index("EXECUTE: STRAT2ASCII")
-        self.assertEqual([l for l in log if l.endswith(" failed.")],
+        self.assertEqual(failed,
                          ["<<KCL>>EXECUTE: LITH_2_TEXT in line %d failed." % lith_line,
                           "<<KCL>>EXECUTE: STRAT2ASCII in line %d failed." % strat_line])
+        self.assertFalse(os.path.exists(os.path.dirname(missing)))
+        self.assertTrue(os.path.exists(till_file), log)
+
+    def test_aquifer_points_and_idata_between_grids_fail_their_lines(self):
+        """AQ_EXPORT into a folder that is not there writes nothing, and
+        EXTRACT_IDATA with an upper grid that is not there fills no rows:
+        each error names its file, each command's line counts as failed
+        (they used to count as done), the later line still runs, and HALT:
+        ends the program with status 1."""
+        missing = os.path.join(self.project, "no such folder", "water.txt")
+        grid = os.path.join(self.project, "no such upper.grd")
+        till_file = os.path.join(self.project, "till.txt")
+        body = self.data() + [
+            "DEFINE: AQ_EXPORT METHOD 1", "DEFINE: AQ_EXPORT FILE_NAME %s" % missing,
+            "DEFINE: AQ_EXPORT EDIT_FILE F", "EXECUTE: AQ_EXPORT",
+            "DEFINE: EXTRACT_IDATA TRACK 1", "DEFINE: EXTRACT_IDATA UPPER_SURFACE_GRID %s" % grid,
+            "DEFINE: EXTRACT_IDATA LOWER_SURFACE_GRID %s" % grid, "EXECUTE: EXTRACT_IDATA",
+            "DEFINE: STRAT2ASCII TARGET 5", "DEFINE: STRAT2ASCII DATA_TYPE 3",
+            "DEFINE: STRAT2ASCII REPORT_NAME %s" % till_file, "DEFINE: STRAT2ASCII VIEW_IN_EDITOR F",
+            "EXECUTE: STRAT2ASCII"]
+        lines = ["PROJECT: %s" % self.project] + body
+        rc, out, log, failed = self.run_to_halt_file(os.path.join(self.project, "halt.kcl"), lines)
+        self.assertEqual(rc, 1, out)
+        self.assertTrue(any(missing in l and "Unable to create" in l for l in log), log)
+        self.assertTrue(any(grid in l for l in log if "Error" in l or "ERROR" in l), log)
+        self.assertEqual(failed,
+                         ["<<KCL>>EXECUTE: AQ_EXPORT in line %d failed." % (1 + lines.index("EXECUTE: AQ_EXPORT")),
+                          "<<KCL>>EXECUTE: EXTRACT_IDATA in line %d failed." % (
+                              1 + lines.index("EXECUTE: EXTRACT_IDATA"))])
         self.assertFalse(os.path.exists(os.path.dirname(missing)))
         self.assertTrue(os.path.exists(till_file), log)
 

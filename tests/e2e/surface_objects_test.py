@@ -47,13 +47,17 @@ class SurfaceObjects(CommandFileLog, unittest.TestCase):
         self.runs = os.path.join(self.run_.home, "runs")
         os.makedirs(os.path.join(self.runs, "fixture"))
 
-    def test_a_site_plan_becomes_a_valid_scene(self):
+    def site_plan(self):
+        """The site plan's object file, its scene and the fixture's lines."""
         objects = os.path.join(self.runs, "site.txt")
         with open(objects, "w") as f:
             f.write(COMMANDS)
-        scene = os.path.join(self.runs, "fixture", "site.xml")
         with open(FIXTURE, newline="") as f:
             fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
+        return objects, os.path.join(self.runs, "fixture", "site.xml"), fixture
+
+    def test_a_site_plan_becomes_a_valid_scene(self):
+        objects, scene, fixture = self.site_plan()
         lines = fixture + ["DEFINE: GENERAL 3D_OUTPUT %s" % scene, "DEFINE: GENERAL 3D_DISPLAY no",
                            "DEFINE: SURFACEOBJ INPUT %s" % objects, "DEFINE: SURFACEOBJ WARP no",
                            "DEFINE: SURFACEOBJ ELEVATION 200", "EXECUTE: SURFACEOBJ", "EXIT:", ""]
@@ -97,6 +101,24 @@ class SurfaceObjects(CommandFileLog, unittest.TestCase):
         # The work files of the roofs are temporary files of the run.
         self.assertEqual(glob.glob(os.path.join(self.run_.user_folder, "Poly*.tmp")), [])
         self.assertEqual(glob.glob(os.path.join(self.run_.user_folder, "TriP*.tmp")), [])
+
+    def test_a_missing_command_file_fails_its_line(self):
+        """SURFACEOBJ on a command file that is not there makes no scene:
+        the error names the file, the line counts as failed (it used to
+        count as done), the later line still runs, and HALT: ends the
+        program with status 1."""
+        missing = os.path.join(self.runs, "none.txt")
+        objects, scene, fixture = self.site_plan()
+        lines = fixture + ["DEFINE: GENERAL 3D_OUTPUT %s" % scene, "DEFINE: GENERAL 3D_DISPLAY no",
+                           "DEFINE: SURFACEOBJ INPUT %s" % missing, "DEFINE: SURFACEOBJ WARP no",
+                           "DEFINE: SURFACEOBJ ELEVATION 200", "EXECUTE: SURFACEOBJ",
+                           "DEFINE: SURFACEOBJ INPUT %s" % objects, "EXECUTE: SURFACEOBJ"]
+        rc, out, log, failed = self.run_to_halt_file(os.path.join(self.runs, "halt.kcl"), lines)
+        self.assertEqual(rc, 1, out)
+        self.assertTrue(any("The input file [%s] does not exist." % missing in l for l in log), log)
+        self.assertEqual(failed,
+                         ["<<KCL>>EXECUTE: SURFACEOBJ in line %d failed." % (1 + lines.index("EXECUTE: SURFACEOBJ"))])
+        self.assertTrue(os.path.exists(scene), log)
 
 
 if __name__ == "__main__":

@@ -296,6 +296,35 @@ class Tracks(CommandFileLog, unittest.TestCase):
         german = self.check_run(",", ".")
         self.assertEqual(plain, german)
 
+    def test_a_report_that_cannot_be_written_fails_its_line(self):
+        """IDATA_EXPORT and PDATA_EXPORT into a folder that is not there
+        write nothing: the error names the file, each command's line counts
+        as failed (it used to count as done), the later line still runs,
+        and HALT: ends the program with status 1."""
+        self.fresh_run()
+        missing = os.path.join(self.project, "no such folder", "report.txt")
+        kept = self.out("kept.txt")
+        body = ["DEFINE: IDATA_EXPORT TRACK 1", "DEFINE: IDATA_EXPORT OUTPUT_TYPE 2",
+                "DEFINE: IDATA_EXPORT EDIT_FILE F", "DEFINE: IDATA_EXPORT REPORT_NAME " + missing,
+                "EXECUTE: IDATA_EXPORT",
+                "DEFINE: PDATA_EXPORT TRACK 1", "DEFINE: PDATA_EXPORT OUTPUT_TYPE 2",
+                "DEFINE: PDATA_EXPORT EDIT_FILE F", "DEFINE: PDATA_EXPORT REPORT_NAME " + missing,
+                "EXECUTE: PDATA_EXPORT",
+                "DEFINE: PDATA_EXPORT REPORT_NAME " + kept, "EXECUTE: PDATA_EXPORT"]
+        with open(FIXTURE, newline="") as f:
+            fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
+        lines = fixture + body
+        rc, out, log, failed = self.run_to_halt_file(os.path.join(self.runs, "halt.kcl"), lines)
+        self.assertEqual(rc, 1, out)
+        self.assertEqual(len([l for l in log if missing in l and "Unable to create" in l]), 2, log)
+        idata_line = 1 + lines.index("EXECUTE: IDATA_EXPORT")
+        pdata_line = 1 + lines.index("EXECUTE: PDATA_EXPORT")
+        self.assertEqual(failed,
+                         ["<<KCL>>EXECUTE: IDATA_EXPORT in line %d failed." % idata_line,
+                          "<<KCL>>EXECUTE: PDATA_EXPORT in line %d failed." % pdata_line])
+        self.assertFalse(os.path.exists(os.path.dirname(missing)))
+        self.assertTrue(os.path.exists(kept), log)
+
 
 if __name__ == "__main__":
     unittest.main()

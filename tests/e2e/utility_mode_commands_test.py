@@ -66,19 +66,21 @@ class UtilityModeCommands(unittest.TestCase):
         # conversions and the appends, whose default settings name no plot
         # or scene file to read (the plot window's compile, clip, rescale,
         # exports and imports among them, and the scene montage of a sheet
-        # that lists none), and the solid model programs, whose default
-        # model file is not there; and the hydrology and survey commands
-        # that the datasheet of this run gives nothing to work on: STIFF
-        # finds no sample, DRAWDOWN_GRID no well, the survey commands no
-        # station, HYDROGRAPH no date in its date column, LEASE_MAP no lease
-        # corners, and TIME_MERGE's default fix file is not there.
+        # that lists none), the solid model programs, whose default model
+        # file is not there, and SURFACEOBJ, whose default command file is
+        # not there either; and the hydrology and survey commands that the
+        # datasheet of this run gives nothing to work on: STIFF finds no
+        # sample, DRAWDOWN_GRID no well, the survey commands no station,
+        # HYDROGRAPH no date in its date column, LEASE_MAP no lease corners,
+        # and TIME_MERGE's default fix file is not there.
         self.assertEqual(failed,
                          {"DRAPE", "EDIT_SOLID", "EXTRACT_GRID", "FLOAT", "INSERT_GRID", "SOLID_PLAN",
                           "APPEND_2D", "APPEND_3D", "VS2D_EMF", "VS2D_WMF", "VSK2BMP", "VSK2JPG", "VSK2PNG",
                           "VSK2TIFF", "SOLID_FENCE", "SOLID_MODEL", "SOLID_PROFILE", "SOLID_SECTION",
                           "STIFF", "DRAWDOWN_GRID", "SURVEY2XYZ", "SURVEY_2D", "SURVEY_3D", "HYDROGRAPH",
                           "LEASE_MAP", "TIME_MERGE", "AGL2VSK", "APPEND_RASTER", "BITMAP_2_VSK", "CLIP",
-                          "DXFIMPORT", "MONTAGE_3D", "RESCALE_2D", "SHAPE2VSK", "VS2D_VS3D", "VSK2DXF"}
+                          "DXFIMPORT", "MONTAGE_3D", "RESCALE_2D", "SHAPE2VSK", "VS2D_VS3D", "VSK2DXF",
+                          "SURFACEOBJ"}
                          & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
         self.assertEqual(set(commands) - executed, set())

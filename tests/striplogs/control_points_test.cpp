@@ -114,6 +114,67 @@ TEST_F(ControlPoints, PDataSamplesByDepthWithoutNullsOrDisabledHoles)
     EXPECT_EQ(last_message(), "No points located for p-data ...");
 }
 
+// The extractors give their points back and leave the gridding's arrays
+// as they were; a failure is the caller's to show: its text comes back
+// and nothing reaches the context or a message box.
+TEST_F(ControlPoints, ExtractorsGiveTheirPointsBackAndTheirFailures)
+{
+    sql("INSERT INTO PointType (PointTypeId, Name) VALUES (1, 'Gamma');"
+        "INSERT INTO Point (BhId, PointTypeId, Depth, Value) VALUES (2, 1, 5, 4.0), (1, 1, 10, 6.5);"
+        "INSERT INTO StratType (StratTypeId, Name) VALUES (5, 'Till'), (6, 'Void');"
+        "INSERT INTO Stratigraphy (BhId, StratTypeId, Depth1, Depth2) VALUES (2, 5, 5, 12.5);"
+        "INSERT INTO Fracture (BhId, Depth, Azimuth, Inclination, Radius, Aperture) VALUES (1, 10, 45, 60, 2, 0.1);");
+    const std::vector<xyzg_point> old_xyzg = {{9, 9, 9, 9}};
+    const std::vector<xyz_point> old_control = {{8, 8, 8}};
+    xyzg_points = old_xyzg;
+    control_points = old_control;
+    fracture_points = {{7, 7, 7}};
+    collecting_run_context context;
+
+    const io_result<xyzg_point_set> gamma = pdata_points(1, read_xyzg_filter_options(), context);
+    ASSERT_TRUE(gamma.ok()) << gamma.error.text;
+    ASSERT_EQ(gamma.value.points.size(), 2u);
+    expect_xyz(gamma.value.points[0].x, gamma.value.points[0].y, gamma.value.points[0].z, 100, 200, 45);
+    EXPECT_EQ(gamma.value.ranges.gmax, 6.5);
+    const io_result<xyz_point_set> till = strat_points(5, 3, context);
+    ASSERT_TRUE(till.ok()) << till.error.text;
+    ASSERT_EQ(till.value.points.size(), 1u);
+    expect_xyz(till.value.points[0].x, till.value.points[0].y, till.value.points[0].z, 100, 200, 37.5);
+    EXPECT_EQ(till.value.extents.zmin, 37.5);
+    const io_result<fracture_point_set> discs = fracture_points_of_boreholes(context);
+    ASSERT_TRUE(discs.ok()) << discs.error.text;
+    ASSERT_EQ(discs.value.points.size(), 1u);
+    EXPECT_EQ(discs.value.points[0].azimuth, 45);
+    EXPECT_NEAR(discs.value.points[0].x, 300 + 10 * cos30, 1e-9);
+
+    const io_result<xyz_point_set> none = strat_points(6, 2, context);
+    EXPECT_TRUE(none.value.points.empty());
+    EXPECT_EQ(none.error.text, "No points located for Void stratigraphy.");
+    const io_result<xyzg_point_set> refused = idata_points(1, true, 0, read_xyzg_filter_options(), context);
+    EXPECT_EQ(refused.error.text, "The resampling interval must be greater than zero.");
+    const io_result<xyz_point_set> undated = water_points(1, {true, "whenever", "", ""}, context);
+    EXPECT_EQ(undated.error.text, "The AQ_DATES TARGET value \"whenever\" is not a date.");
+
+    ASSERT_EQ(xyzg_points.size(), 1u);
+    EXPECT_EQ(xyzg_points[0].g, 9);
+    ASSERT_EQ(control_points.size(), 1u);
+    EXPECT_EQ(control_points[0].z, 8);
+    ASSERT_EQ(fracture_points.size(), 1u);
+    EXPECT_EQ(fracture_points[0].x, 7);
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
+    EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
+
+    // Handed to the array for a gridding routine: the points go in, and a
+    // failure is reported to the context and leaves the array empty.
+    point_extents extents;
+    ASSERT_TRUE(hand_to_control_points(strat_points(5, 3, context), extents, context));
+    EXPECT_EQ(control_points.size(), 1u);
+    EXPECT_EQ(extents.zmax, 37.5);
+    EXPECT_FALSE(hand_to_control_points(strat_points(6, 2, context), extents, context));
+    EXPECT_TRUE(control_points.empty());
+    EXPECT_EQ(context.texts(report_severity::error), std::vector<std::string>{"No points located for Void stratigraphy."});
+}
+
 TEST(DateTexts, ComparedAsMoments)
 {
     const struct {
@@ -344,11 +405,11 @@ TEST_F(ControlPoints, DuplicateFilterAgreesWithEveryPairCompared)
         for (const xyzg_point& p : input) points.add_point(p.x, p.y, p.z, p.g, "H");
         EXPECT_EQ(points.duplicates, int64_t(input.size() - kept.size()));
         EXPECT_EQ(status.count("Duplicate Point Removed: Borehole ID = H"), int(input.size() - kept.size()));
+        ASSERT_EQ(points.points.size(), kept.size());
+        for (size_t n = 0; n < kept.size(); ++n) EXPECT_EQ(points.points[n].g, kept[n].g) << n;
     }
-    ASSERT_EQ(xyzg_points.size(), kept.size());
     ASSERT_GT(kept.size(), 100u);
     ASSERT_LT(kept.size(), input.size() - 100);
-    for (size_t n = 0; n < kept.size(); ++n) EXPECT_EQ(xyzg_points[n].g, kept[n].g) << n;
 }
 
 } // namespace
