@@ -65,11 +65,13 @@ class UtilityModeCommands(unittest.TestCase):
         # that they can read, and they make no scene; so do the plot
         # conversions and the appends, whose default settings name no plot
         # or scene file to read, and the solid model programs, whose
-        # default model file is not there.
+        # default model file is not there, and GRIDS_2_FENCE, whose
+        # datasheet names no top grid that it can read.
         self.assertEqual(failed,
                          {"DRAPE", "EDIT_SOLID", "EXTRACT_GRID", "FLOAT", "INSERT_GRID", "SOLID_PLAN",
                           "APPEND_2D", "APPEND_3D", "VS2D_EMF", "VS2D_WMF", "VSK2BMP", "VSK2JPG", "VSK2PNG",
-                          "VSK2TIFF", "SOLID_FENCE", "SOLID_MODEL", "SOLID_PROFILE", "SOLID_SECTION"}
+                          "VSK2TIFF", "SOLID_FENCE", "SOLID_MODEL", "SOLID_PROFILE", "SOLID_SECTION",
+                          "GRIDS_2_FENCE"}
                          & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
         self.assertEqual(set(commands) - executed, set())
