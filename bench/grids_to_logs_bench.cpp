@@ -27,8 +27,10 @@
 #include "core/globals.h"
 #include "core/grid_object.h"
 #include "core/ini_store.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "diagramprograms/e1_object.h"
+#include "diagramprograms/grid_strat_options.h"
 #include "platform/database.h"
 
 namespace fs = std::filesystem;
@@ -138,7 +140,8 @@ void grids_to_logs(benchmark::State& state)
 {
     start_project();
     datasheet_grid sheet = unit_sheet();
-    for (auto _ : state) e1_object().grids_to_logs(sheet);
+    const grids_to_logs_options options = read_grids_to_logs_options();
+    for (auto _ : state) e1_object().grids_to_logs(sheet, options, program_run_context());
     {
         db_statement q = dm->connection().prepare("SELECT BhId, StratTypeId, Depth1, Depth2 FROM Stratigraphy");
         while (q.next_row()) stored[{q.integer(0), q.integer(1)}] = {q.real(2), q.real(3)};

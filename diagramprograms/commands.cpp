@@ -15,6 +15,7 @@
 #include "diagramprograms/contact_picker_options.h"
 #include "diagramprograms/contact_sections.h"
 #include "diagramprograms/grid_programs.h"
+#include "diagramprograms/grid_strat_options.h"
 #include "diagramprograms/grid_strat_programs.h"
 #include "diagramprograms/lith_programs.h"
 #include "diagramprograms/log_programs.h"
@@ -196,53 +197,50 @@ command_routine surface_map_command(const R::e1_object::type_map_routine& id)
                                          [](const command_call& c) { return read_surface_map_options(c.name()); });
 }
 
+// The unit grid programs, their options read as the command starts and
+// their outcome shown as the routine ends, before the legend.
 bool branch_grids_2_fence(const command_call& c)
 {
     if (!c.require(R::v3d_object::create, R::e1_object::grids_to_fence, R::TQU::Grid)) return false;
-    const int title = c.i("GRIDS_TO_STRAT", "TITLE_COLUMN");
-    const int superface = c.i("GRIDS_TO_STRAT", "SUPERFACE_COLUMN");
-    const int subface = c.i("GRIDS_TO_STRAT", "SUBFACE_COLUMN");
-    const int colour = c.i("GRIDS_TO_STRAT", "COLOR_COLUMN");
-    const int smoothing = c.i("GRIDS_TO_FENCE", "SMOOTHING");
+    const grids_to_fence_options options = read_grids_to_fence_options();
+    bool done = false;
     in_new_scene(c, [&](scene_output& scene) {
-        c(R::e1_object::grids_to_fence, c.grid(), title, superface, subface, colour, smoothing);
+        done = take_shown_outcome(c(R::e1_object::grids_to_fence, c.grid(), options, program_run_context()));
         scene.write_stratigraphy_legend();
     });
-    return true;
+    return done;
 }
 
 bool branch_grids_2_stack(const command_call& c)
 {
     if (!c.require(R::v3d_object::create, R::e1_object::grids_to_stack, R::TQU::Grid)) return false;
-    const int grid_column = c.i("GRIDS_TO_STACK", "GRID_COLUMN");
-    const double top = c.r("GRIDS_TO_STACK", "TOP_ELEVATION");
-    const double spacing = c.r("GRIDS_TO_STACK", "SPACING");
+    const grids_to_stack_options options = read_grids_to_stack_options();
+    bool done = false;
     in_new_scene(c, [&](scene_output& scene) {
         scene.begin_group("Stack");
-        c(R::e1_object::grids_to_stack, c.grid(), grid_column, top, spacing);
+        done = take_shown_outcome(c(R::e1_object::grids_to_stack, c.grid(), options, program_run_context()));
         scene.end_group("Stack");
     });
-    return true;
+    return done;
 }
 
 bool branch_grids_2_strat(const command_call& c)
 {
     if (!c.require(R::v3d_object::create, R::e1_object::grids_to_strat_model, R::TQU::Grid)) return false;
-    const int title = c.i("GRIDS_TO_STRAT", "TITLE_COLUMN");
-    const int superface = c.i("GRIDS_TO_STRAT", "SUPERFACE_COLUMN");
-    const int subface = c.i("GRIDS_TO_STRAT", "SUBFACE_COLUMN");
-    const int colour = c.i("GRIDS_TO_STRAT", "COLOR_COLUMN");
-    const int cutoff = c.i("GRIDS_TO_STRAT", "CUTOFF_COLUMN");
-    const int offset = c.i("GRIDS_TO_STRAT", "OFFSET_COLUMN");
-    const bool explode = c.b("GRIDS_TO_STRAT", "EXPLODE");
-    const bool uniform = c.b("GRIDS_TO_STRAT", "UNIFORM_SPACING");
-    const double separation = c.r("GRIDS_TO_STRAT", "SEPARATION_DISTANCE");
+    const grids_to_strat_options options = read_grids_to_strat_options();
+    bool done = false;
     in_new_scene(c, [&](scene_output& scene) {
-        c(R::e1_object::grids_to_strat_model, c.grid(), title, superface, subface, colour, cutoff, offset,
-          explode, uniform, separation);
+        done = take_shown_outcome(c(R::e1_object::grids_to_strat_model, c.grid(), options, program_run_context()));
         scene.write_stratigraphy_legend();
     });
-    return true;
+    return done;
+}
+
+bool branch_grids_2_logs(const command_call& c)
+{
+    if (!c.require(R::e1_object::grids_to_logs, R::TQU::Grid)) return false;
+    const grids_to_logs_options options = read_grids_to_logs_options();
+    return take_shown_outcome(c(R::e1_object::grids_to_logs, c.grid(), options, program_run_context()));
 }
 
 } // namespace
@@ -294,7 +292,7 @@ void register_diagramprograms_commands()
         {"GARMIN_TXT", import_command(R::e1_object::garmin_text_import)},
         {"GEONICS_EM38", import_command(R::e1_object::em38_import)},
         {"GRIDS_2_FENCE", branch_grids_2_fence},
-        {"GRIDS_2_LOGS", grid_command(R::e1_object::grids_to_logs)},
+        {"GRIDS_2_LOGS", branch_grids_2_logs},
         {"GRIDS_2_STACK", branch_grids_2_stack},
         {"GRIDS_2_STRAT", branch_grids_2_strat},
         {"GU_2_BM", sheet_to_database_command(R::e1_object::sheet_to_boreholes)},

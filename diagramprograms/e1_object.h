@@ -28,6 +28,10 @@ struct isopach_3d_options;
 struct isopach_options;
 struct type_map_options;
 struct structure_map_options;
+struct grids_to_fence_options;  // diagramprograms/grid_strat_options.h
+struct grids_to_logs_options;
+struct grids_to_stack_options;
+struct grids_to_strat_options;
 
 class e1_object {
 public:
@@ -138,29 +142,32 @@ public:
     // A row counts when its title (or unit name, or grid) cell is not
     // empty; grid cells name files of the project folder, and a cell
     // naming one outside it skips the row with a warning. Written into the
-    // current scene writer. GRIDS_2_FENCE: the fence located over the
-    // listed top grids' extents, one group per unit of panel strips along
-    // the Fence rows; false when the locator was cancelled or no top grid
-    // could be read.
-    bool grids_to_fence(datasheet_grid& grid, int title_column, int top_column, int base_column,
-                        int colour_column, int smoothing_passes);
+    // current scene writer; everything said goes through the context. Each
+    // gives back its failure: its own text, or one told already (a grid
+    // that could not be read or written is told at once, the other rows
+    // are still made, and the run fails at the end). GRIDS_2_FENCE: the
+    // fence located over the listed top grids' extents, one group per unit
+    // of panel strips along the Fence rows; a failure when the locator
+    // failed or no top grid could be read.
+    io_error grids_to_fence(datasheet_grid& grid, const grids_to_fence_options& options, run_context& context);
     // GRIDS_2_STACK: each grid flat at the elevation, which then drops by
     // the spacing, coloured cold to hot over its own z range.
-    bool grids_to_stack(datasheet_grid& grid, int grid_column, double spacing, double top_elevation);
+    io_error grids_to_stack(datasheet_grid& grid, const grids_to_stack_options& options, run_context& context);
     // GRIDS_2_STRAT: a stratigraphic unit element per row; with explode
     // each unit raised by the running offset (its "_offset.grd" copies
     // written beside the listed grids). A minimum thickness or offset cell
     // that is no number skips the row.
-    bool grids_to_strat_model(datasheet_grid& grid, int title_column, double separation_distance,
-                              bool uniform_spacing, bool explode, int offset_column, int cutoff_column,
-                              int colour_column, int base_column, int top_column);
+    io_error grids_to_strat_model(datasheet_grid& grid, const grids_to_strat_options& options,
+                                  run_context& context);
     // GRIDS_2_LOGS: at every enabled borehole the depth below the collar
     // of the top and base grids' nearest nodes, written into the first
     // Stratigraphy row of each unit the datasheet names (a row added when
-    // there is none); known depths kept without GRIDS_2_LOGS OVERWRITE,
-    // asked about with PROMPT. Other rows stay as they are; each borehole
-    // is marked NeedXYZCalc in one transaction with its rows.
-    bool grids_to_logs(datasheet_grid& grid);
+    // there is none); known depths kept without OVERWRITE, asked about
+    // with PROMPT. Other rows stay as they are; each borehole is marked
+    // NeedXYZCalc in one transaction with its rows. A failure when the
+    // database is not open or refuses a change (the boreholes before keep
+    // theirs).
+    io_error grids_to_logs(datasheet_grid& grid, const grids_to_logs_options& options, run_context& context);
 
     // ---- Contact and structure maps (contact_maps.cpp) ----
     // Every unit's tops gridded into make_file_name(project folder, name,

@@ -32,10 +32,10 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/grid_strat_options.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
 #include "diagramprograms/strat_programs.h"
@@ -70,34 +70,32 @@ std::string sheet_cell_place(const datasheet_grid& grid, int column, int row)
 
 // The number of a cell; nothing, after a warning naming the cell, when it
 // is empty or no number.
-std::optional<double> sheet_number(const datasheet_grid& grid, int column, int row, const std::string& what)
+std::optional<double> sheet_number(const datasheet_grid& grid, int column, int row, const std::string& what,
+                                   run_context& context)
 {
     const std::string& text = grid.Cell(column, row);
     const double value = str_to_real_def(text, unread_number);
     if (value > unread_number) return value;
-    message_box(dialog_kind::warning, sheet_cell_place(grid, column, row) + ": the " + what + " " +
-                                          (text.empty() ? std::string("is empty") : "\"" + text + "\" is no number") +
-                                          "; the row is skipped.");
+    context.warn(sheet_cell_place(grid, column, row) + ": the " + what + " " +
+                 (text.empty() ? std::string("is empty") : "\"" + text + "\" is no number") + "; the row is skipped.");
     return std::nullopt;
 }
 
 // The top and base files of a row; false (having said why) when a cell
 // names a file outside the project folder or is empty.
 bool unit_pair_files(const datasheet_grid& grid, int top_column, int base_column, int row, std::string& top,
-                     std::string& base)
+                     std::string& base, run_context& context)
 {
-    top = sheet_grid_file(grid, top_column, row);
+    top = sheet_grid_file(grid, top_column, row, context);
     if (top.empty()) {
         if (blank_cell(grid.Cell(top_column, row)))
-            message_box(dialog_kind::warning, sheet_cell_place(grid, top_column, row) +
-                                                  ": no top grid is named; the row is skipped.");
+            context.warn(sheet_cell_place(grid, top_column, row) + ": no top grid is named; the row is skipped.");
         return false;
     }
-    base = sheet_grid_file(grid, base_column, row);
+    base = sheet_grid_file(grid, base_column, row, context);
     if (base.empty()) {
         if (blank_cell(grid.Cell(base_column, row)))
-            message_box(dialog_kind::warning, sheet_cell_place(grid, base_column, row) +
-                                                  ": no base grid is named; the row is skipped.");
+            context.warn(sheet_cell_place(grid, base_column, row) + ": no base grid is named; the row is skipped.");
         return false;
     }
     return true;
@@ -111,10 +109,12 @@ std::string missing_of(const std::string& top, const std::string& base)
     return {};
 }
 
-bool load_listed_grid(grid_object& grid, const std::string& file)
+// The grid read from the file; false, after the reader's error, when it
+// cannot be.
+bool load_listed_grid(grid_object& grid, const std::string& file, run_context& context)
 {
     if (io_error e = grid.load_from_file(file)) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
     return true;
@@ -126,22 +126,31 @@ std::string does_not_exist(const std::string& file) { return "Warning: " + file 
 // that is missing or cannot be read is reported once and gives null.
 class logs_grid_cache {
 public:
+    explicit logs_grid_cache(run_context& context) : context_(context) {}
+
     const grid_object* get(const std::string& file)
     {
         auto found = grids_.find(file);
         if (found != grids_.end()) return found->second.get();
         std::unique_ptr<grid_object> grid;
         if (!grid_file_present(file)) {
-            message_box(dialog_kind::error, "Error: " + file + " does not exist.");
+            context_.error("Error: " + file + " does not exist.");
         } else {
             grid = std::make_unique<grid_object>();
-            if (!load_listed_grid(*grid, file)) grid.reset();
+            if (!load_listed_grid(*grid, file, context_)) {
+                grid.reset();
+                unreadable_ = true;
+            }
         }
         return grids_.emplace(file, std::move(grid)).first->second.get();
     }
+    // Whether a grid that exists could not be read.
+    bool unreadable() const { return unreadable_; }
 
 private:
+    run_context& context_;
     std::map<std::string, std::unique_ptr<grid_object>> grids_;
+    bool unreadable_ = false;
 };
 
 // The value of the node nearest to (x, y); nothing when that node lies
@@ -208,6 +217,13 @@ private:
     int64_t kept_;
 };
 
+// A run that writes no log says why, in the form of every program that
+// ends without its output.
+void tell_no_logs(run_context& context, const std::string& why)
+{
+    context.error("GRIDS_2_LOGS makes no logs: " + why + ".");
+}
+
 void bind_depth(db_statement& s, int index, const std::optional<double>& depth)
 {
     if (depth) s.bind(index, *depth);
@@ -216,14 +232,14 @@ void bind_depth(db_statement& s, int index, const std::optional<double>& depth)
 
 } // namespace
 
-std::string sheet_grid_file(const datasheet_grid& grid, int column, int row)
+std::string sheet_grid_file(const datasheet_grid& grid, int column, int row, run_context& context)
 {
     const std::string& text = grid.Cell(column, row);
     if (blank_cell(text)) return {};
     const std::string file = file_inside_folder(project_folder(), text);
     if (file.empty())
-        message_box(dialog_kind::warning, sheet_cell_place(grid, column, row) + ": \"" + text +
-                                              "\" names a file outside the project folder; the row is skipped.");
+        context.warn(sheet_cell_place(grid, column, row) + ": \"" + text +
+                     "\" names a file outside the project folder; the row is skipped.");
     return file;
 }
 
@@ -233,9 +249,14 @@ std::string offset_grid_name(const std::string& grid_file)
     return (p.parent_path() / (p.stem().string() + "_offset.grd")).string();
 }
 
-bool e1_object::grids_to_fence(datasheet_grid& grid, int title_column, int top_column, int base_column,
-                               int colour_column, int smoothing_passes)
+io_error e1_object::grids_to_fence(datasheet_grid& grid, const grids_to_fence_options& options,
+                                   run_context& context)
 {
+    const int title_column = options.columns.title, top_column = options.columns.top,
+              base_column = options.columns.base, colour_column = options.columns.colour;
+    // A grid that could not be read is told at once; the other units still
+    // go into the fence, and the command fails at the end.
+    bool all_read = true;
     // The rows checked once: their files, and the fence located over the
     // combined extents of the top grids.
     struct fence_row {
@@ -247,22 +268,24 @@ bool e1_object::grids_to_fence(datasheet_grid& grid, int title_column, int top_c
     for (int row = 1; row < grid.RowCount(); ++row) {
         if (grid.Cell(title_column, row).empty()) continue;
         fence_row r{row, {}, {}};
-        if (!unit_pair_files(grid, top_column, base_column, row, r.top, r.base)) continue;
+        if (!unit_pair_files(grid, top_column, base_column, row, r.top, r.base, context)) continue;
         rows.push_back(r);
         if (const std::string missing = missing_of(r.top, r.base); !missing.empty()) {
-            status_message(does_not_exist(missing));
+            context.status(does_not_exist(missing));
             continue;
         }
         grid_object g;
-        if (!load_listed_grid(g, r.top)) continue;
+        if (!load_listed_grid(g, r.top, context)) {
+            all_read = false;
+            continue;
+        }
         x_min = std::min(x_min, g.xmin), x_max = std::max(x_max, g.xmax);
         y_min = std::min(y_min, g.ymin), y_max = std::max(y_max, g.ymax);
     }
-    if (x_min > x_max || y_min > y_max) {
-        message_box(dialog_kind::error, "Error: None of the listed top grids could be read.");
-        return false;
-    }
-    if (!locate_lines_for("GRIDS_2_FENCE", x_min, y_min, x_max, y_max)) return false;
+    if (x_min > x_max || y_min > y_max)
+        return {io_error_code::bad_value, "Error: None of the listed top grids could be read."};
+    if (io_error located = locate_lines_for("GRIDS_2_FENCE", options.locator, context, x_min, y_min, x_max, y_max))
+        return located;
 
     std::vector<xy_pair> segments;
     {
@@ -282,41 +305,45 @@ bool e1_object::grids_to_fence(datasheet_grid& grid, int title_column, int top_c
         const std::string& top_file = r.top;
         const std::string& base_file = r.base;
         if (const std::string missing = missing_of(top_file, base_file); !missing.empty()) {
-            message_box(dialog_kind::warning, does_not_exist(missing));
+            context.warn(does_not_exist(missing));
             continue;
         }
         grid_object top, base;
-        if (!load_listed_grid(top, top_file) || !load_listed_grid(base, base_file)) continue;
+        if (!load_listed_grid(top, top_file, context) || !load_listed_grid(base, base_file, context)) {
+            all_read = false;
+            continue;
+        }
         if (scene) scene->begin_group(title);
         for (const xy_pair& s : segments) {
-            write_panel_strip(strat_fence_panel_name(s.x1, s.y1, s.x2, s.y2), top, base, s.x1, s.y1, s.x2, s.y2, fill, smoothing_passes);
+            write_panel_strip(strat_fence_panel_name(s.x1, s.y1, s.x2, s.y2), top, base, s.x1, s.y1, s.x2, s.y2, fill,
+                              options.smoothing_passes);
         }
         if (scene) scene->end_group(title);
     }
     if (scene) scene->end_group("Stratigraphic Fence");
-    return true;
+    return all_read ? io_error{} : told_failure();
 }
 
-bool e1_object::grids_to_stack(datasheet_grid& grid, int grid_column, double spacing, double top_elevation)
+io_error e1_object::grids_to_stack(datasheet_grid& grid, const grids_to_stack_options& options, run_context& context)
 {
-    const bool boolean_colours = read_setting_boolean("GRIDMAP", "BOOLEAN_COLORS");
-    const int32_t true_colour = read_setting_integer("GRIDMAP", "BOOLEAN_TRUE_COLOR");
-    const int32_t false_colour = read_setting_integer("GRIDMAP", "BOOLEAN_FALSE_COLOR");
-    const bool perimeter = read_setting_boolean("GRIDS_TO_STACK", "INCLUDE_PERIMETER");
-    double elevation = top_elevation;
+    // A grid or a sheet that could not be read or written is told at
+    // once; the others are still stacked, and the command fails at the end.
+    bool all_written = true;
+    double elevation = options.top_elevation;
     v3d_object* scene = g_scene_writer;
     for (int row = 1; row < grid.RowCount(); ++row) {
-        const std::string& cell = grid.Cell(grid_column, row);
+        const std::string& cell = grid.Cell(options.grid_column, row);
         if (cell.empty()) continue;
-        const std::string file = sheet_grid_file(grid, grid_column, row);
+        const std::string file = sheet_grid_file(grid, options.grid_column, row, context);
         if (file.empty()) continue;
         if (!grid_file_present(file)) {
-            status_message(does_not_exist(file));
+            context.status(does_not_exist(file));
             continue;
         }
         const io_result<grid_z_range> range = scan_grid_z_range(file);
         if (range.error) {
-            show_io_error(range.error);
+            context.error(range.error);
+            all_written = false;
             continue;
         }
         grid_surface_element surface;
@@ -324,52 +351,63 @@ bool e1_object::grids_to_stack(datasheet_grid& grid, int grid_column, double spa
         surface.grid_file = file;
         surface.flat = true;
         surface.elevation = elevation;
-        surface.boolean_colours = boolean_colours;
-        surface.true_colour = true_colour;
-        surface.false_colour = false_colour;
+        surface.boolean_colours = options.boolean_colours;
+        surface.true_colour = options.true_colour;
+        surface.false_colour = options.false_colour;
         surface.fill_code = 0;
         surface.scheme_code = 2;
         surface.minimum = range.value.zmin;
         surface.maximum = range.value.zmax;
-        surface.perimeter = perimeter;
+        surface.perimeter = options.perimeter;
         if (scene)
-            if (io_error e = scene->write_grid_surface(surface)) show_io_error(e);
-        elevation -= spacing;
+            if (io_error e = scene->write_grid_surface(surface)) {
+                context.error(e);
+                all_written = false;
+            }
+        elevation -= options.spacing;
     }
-    return true;
+    return all_written ? io_error{} : told_failure();
 }
 
-bool e1_object::grids_to_strat_model(datasheet_grid& grid, int title_column, double separation_distance,
-                                     bool uniform_spacing, bool explode, int offset_column, int cutoff_column,
-                                     int colour_column, int base_column, int top_column)
+io_error e1_object::grids_to_strat_model(datasheet_grid& grid, const grids_to_strat_options& options,
+                                         run_context& context)
 {
+    const bool explode = options.explode, uniform_spacing = options.uniform_spacing;
+    // A grid that could not be raised or a unit that could not be written
+    // is told at once; the other units still go into the model, and the
+    // command fails at the end.
+    bool all_written = true;
     v3d_object* scene = g_scene_writer;
     if (scene) scene->begin_group("Stratigraphic Model");
     double running_offset = 0;
     for (int row = 1; row < grid.RowCount(); ++row) {
-        const std::string& title = grid.Cell(title_column, row);
+        const std::string& title = grid.Cell(options.columns.title, row);
         if (title.empty()) continue;
         std::string top_file, base_file;
-        if (!unit_pair_files(grid, top_column, base_column, row, top_file, base_file)) continue;
-        const int32_t colour = str_to_int_def(grid.Cell(colour_column, row), 0);
-        const std::optional<double> minimum_thickness = sheet_number(grid, cutoff_column, row, "minimum thickness");
+        if (!unit_pair_files(grid, options.columns.top, options.columns.base, row, top_file, base_file, context))
+            continue;
+        const int32_t colour = str_to_int_def(grid.Cell(options.columns.colour, row), 0);
+        const std::optional<double> minimum_thickness =
+            sheet_number(grid, options.cutoff_column, row, "minimum thickness", context);
         if (!minimum_thickness) continue;
         std::optional<double> row_offset = 0.0;
-        if (explode && !uniform_spacing) row_offset = sheet_number(grid, offset_column, row, "offset");
+        if (explode && !uniform_spacing) row_offset = sheet_number(grid, options.offset_column, row, "offset", context);
         if (!row_offset) continue;
         if (const std::string missing = missing_of(top_file, base_file); !missing.empty()) {
-            status_message(does_not_exist(missing));
+            context.status(does_not_exist(missing));
             continue;
         }
         if (explode) {
-            running_offset += uniform_spacing ? separation_distance : *row_offset;
+            running_offset += uniform_spacing ? options.separation_distance : *row_offset;
             const std::string raised_top = offset_grid_name(top_file), raised_base = offset_grid_name(base_file);
             if (io_error e = grid_constant_math(1, top_file, raised_top, running_offset)) {
-                show_io_error(e);
+                context.error(e);
+                all_written = false;
                 continue;
             }
             if (io_error e = grid_constant_math(1, base_file, raised_base, running_offset)) {
-                show_io_error(e);
+                context.error(e);
+                all_written = false;
                 continue;
             }
             top_file = raised_top;
@@ -377,20 +415,19 @@ bool e1_object::grids_to_strat_model(datasheet_grid& grid, int title_column, dou
         }
         if (scene)
             if (io_error e = scene->write_strat_unit(title, top_file, base_file, true, colour, true, 1.0,
-                                                     *minimum_thickness, 1.0))
-                show_io_error(e);
+                                                     *minimum_thickness, 1.0)) {
+                context.error(e);
+                all_written = false;
+            }
     }
     if (scene) scene->end_group("Stratigraphic Model");
-    return true;
+    return all_written ? io_error{} : told_failure();
 }
 
-bool e1_object::grids_to_logs(datasheet_grid& grid)
+io_error e1_object::grids_to_logs(datasheet_grid& grid, const grids_to_logs_options& options, run_context& context)
 {
-    const int name_column = read_setting_integer("GRIDS_2_LOGS", "UNIT_NAME_COLUMN");
-    const int top_column = read_setting_integer("GRIDS_2_LOGS", "SUPERFACE_COLUMN");
-    const int base_column = read_setting_integer("GRIDS_2_LOGS", "SUBFACE_COLUMN");
-    const bool overwrite = read_setting_boolean("GRIDS_2_LOGS", "OVERWRITE");
-    const bool prompt = read_setting_boolean("GRIDS_2_LOGS", "PROMPT");
+    const int name_column = options.name_column;
+    const bool overwrite = options.overwrite, prompt = options.prompt;
     load_strat_type_cache();
     const std::vector<StratTypeRecord>& types = strat_type_cache();
 
@@ -408,40 +445,38 @@ bool e1_object::grids_to_logs(datasheet_grid& grid)
         for (const StratTypeRecord& t : types)
             if (upper_case(t.name) == wanted) r.type = t.id;
         if (r.type == 0) {
-            message_box(dialog_kind::error, "Error: Unable to locate \"" + name + "\" within stratigraphy table.");
+            context.error("Error: Unable to locate \"" + name + "\" within stratigraphy table.");
             continue;
         }
-        r.top_file = sheet_grid_file(grid, top_column, row);
-        r.base_file = sheet_grid_file(grid, base_column, row);
+        r.top_file = sheet_grid_file(grid, options.top_column, row, context);
+        r.base_file = sheet_grid_file(grid, options.base_column, row, context);
         rows.push_back(std::move(r));
     }
     // A unit the project does not know has had its message.
     if (!any_named) {
-        tell_nothing_made("GRIDS_2_LOGS", "logs",
-                          "the datasheet's unit name column (UNIT_NAME_COLUMN " + int_to_text(name_column) +
-                              ") names no unit");
-        return true;
+        tell_no_logs(context,
+                     "the datasheet's unit name column (UNIT_NAME_COLUMN " + int_to_text(name_column) + ") names no unit");
+        return {};
     }
 
     Tdm* data = dm.get();
-    if (!data || !data->connection().is_open() || !data->qLocation.active()) {
-        message_box(dialog_kind::error, "The project database is not open.");
-        return true;
-    }
+    if (!data || !data->connection().is_open() || !data->qLocation.active())
+        return {io_error_code::bad_value, "The project database is not open."};
     db_connection& db = data->connection();
-    logs_grid_cache grids;
+    logs_grid_cache grids(context);
     const bool both_required = depth_columns_required(db, "Stratigraphy");
     // The depths refused, named in one warning at the end.
     std::vector<std::string> problems;
     struct told {
         std::vector<std::string>& lines;
+        run_context& context;
         ~told()
         {
             std::string text;
             for (const std::string& l : lines) text += (text.empty() ? "" : "\n") + l;
-            if (!text.empty()) message_box(dialog_kind::warning, text);
+            if (!text.empty()) context.warn(text);
         }
-    } tell{problems};
+    } tell{problems, context};
     try {
         db_statement existing = logs_statement(
             db, "SELECT StratId, StratTypeId, Depth1, Depth2 FROM [Stratigraphy] WHERE BhId = ?1 "
@@ -456,8 +491,8 @@ bool e1_object::grids_to_logs(datasheet_grid& grid)
         int done = 0;
         bool any_enabled = false;
         for (list.first(); !list.eof(); list.next()) {
-            status_progress(double(++done) / count);
-            if (status_aborted()) break;
+            context.progress(double(++done) / count);
+            if (context.cancelled()) break;
             if (!list.field("Enabled").as_boolean()) continue;
             any_enabled = true;
             const int64_t borehole = list.field("BhId").as_integer();
@@ -507,7 +542,7 @@ bool e1_object::grids_to_logs(datasheet_grid& grid)
                                            ", which is no plausible elevation; the depth was not stored.");
                         continue;
                     }
-                    status_message("Formation = " + r.name + " Borehole = " + bh_name + f.status_word +
+                    context.status("Formation = " + r.name + " Borehole = " + bh_name + f.status_word +
                                    format_real(3, depth));
                     if (f.depth) {
                         if (!overwrite) continue;
@@ -563,28 +598,32 @@ bool e1_object::grids_to_logs(datasheet_grid& grid)
             }
             if (!db.execute("RELEASE grids_to_logs")) throw std::runtime_error(db.last_error());
         }
-        if (!any_enabled && !status_aborted()) tell_nothing_made("GRIDS_2_LOGS", "logs", why_no_enabled_borehole());
+        if (!any_enabled && !context.cancelled()) tell_no_logs(context, why_no_enabled_borehole());
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, e.what());
+        // The database's exception stops here; what the boreholes before
+        // it took is kept.
+        return {io_error_code::bad_value, e.what()};
     }
-    return true;
+    return grids.unreadable() ? told_failure() : io_error{};
 }
 
 void register_grid_strat_programs()
 {
     namespace E = routine::e1_object;
-    register_routine(E::grids_to_fence, [](datasheet_grid& grid, int title, int top, int base, int colour,
-                                           int smoothing) {
-        e1_object().grids_to_fence(grid, title, top, base, colour, smoothing);
-    });
-    register_routine(E::grids_to_stack, [](datasheet_grid& grid, int column, double top_elevation, double spacing) {
-        e1_object().grids_to_stack(grid, column, spacing, top_elevation);
-    });
-    register_routine(E::grids_to_strat_model,
-                     [](datasheet_grid& grid, int title, int top, int base, int colour, int cutoff, int offset,
-                        bool explode, bool uniform, double separation) {
-                         e1_object().grids_to_strat_model(grid, title, separation, uniform, explode, offset, cutoff,
-                                                          colour, base, top);
+    register_routine(E::grids_to_fence,
+                     [](datasheet_grid& grid, const grids_to_fence_options& options, run_context& context) {
+                         return e1_object().grids_to_fence(grid, options, context);
                      });
-    register_routine(E::grids_to_logs, [](datasheet_grid& grid) { e1_object().grids_to_logs(grid); });
+    register_routine(E::grids_to_stack,
+                     [](datasheet_grid& grid, const grids_to_stack_options& options, run_context& context) {
+                         return e1_object().grids_to_stack(grid, options, context);
+                     });
+    register_routine(E::grids_to_strat_model,
+                     [](datasheet_grid& grid, const grids_to_strat_options& options, run_context& context) {
+                         return e1_object().grids_to_strat_model(grid, options, context);
+                     });
+    register_routine(E::grids_to_logs,
+                     [](datasheet_grid& grid, const grids_to_logs_options& options, run_context& context) {
+                         return e1_object().grids_to_logs(grid, options, context);
+                     });
 }

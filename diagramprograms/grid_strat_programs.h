@@ -7,12 +7,13 @@
 #include <string>
 
 class datasheet_grid;
+class run_context;
 
 // The file a grid cell names inside the project folder. Empty, after a
-// warning naming the row and the cell's column, when the cell names a
-// file outside the folder (an absolute path or one that climbs out).
-// An empty cell gives empty without a message.
-std::string sheet_grid_file(const datasheet_grid& grid, int column, int row);
+// warning through the context naming the row and the cell's column, when
+// the cell names a file outside the folder (an absolute path or one that
+// climbs out). An empty cell gives empty without a message.
+std::string sheet_grid_file(const datasheet_grid& grid, int column, int row, run_context& context);
 
 // The "_offset.grd" companion of a grid file: the file's name without its
 // extension, then "_offset.grd", in the same folder.

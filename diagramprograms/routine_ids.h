@@ -41,6 +41,10 @@ struct isopach_3d_options;
 struct isopach_options;
 struct structure_map_options;
 struct type_map_options;
+struct grids_to_fence_options;
+struct grids_to_logs_options;
+struct grids_to_stack_options;
+struct grids_to_strat_options;
 struct pick_contacts_options;
 namespace scene_files {
 struct append_3d_options;
@@ -84,18 +88,15 @@ inline constexpr grid_routine delorme_import{"e1_object.delorme_import"};
 inline constexpr plain_routine dxf_import{"e1_object.dxf_import"};
 inline constexpr grid_routine em38_import{"e1_object.em38_import"};
 inline constexpr grid_routine garmin_text_import{"e1_object.garmin_text_import"};
-// Writes into the current scene.
-inline constexpr routine_id<void(datasheet_grid& grid, int title_column, int superface_column, int subface_column,
-                                 int color_column, int smoothing)>
+// The unit grid programs write into the current scene (not GRIDS_2_LOGS)
+// and give back their failure; the command shows it.
+inline constexpr routine_id<io_error(datasheet_grid& grid, const grids_to_fence_options&, run_context& context)>
     grids_to_fence{"e1_object.grids_to_fence"};
-inline constexpr grid_routine grids_to_logs{"e1_object.grids_to_logs"};
-// Writes into the current scene.
-inline constexpr routine_id<void(datasheet_grid& grid, int grid_column, double top_elevation, double spacing)>
+inline constexpr routine_id<io_error(datasheet_grid& grid, const grids_to_logs_options&, run_context& context)>
+    grids_to_logs{"e1_object.grids_to_logs"};
+inline constexpr routine_id<io_error(datasheet_grid& grid, const grids_to_stack_options&, run_context& context)>
     grids_to_stack{"e1_object.grids_to_stack"};
-// Writes into the current scene.
-inline constexpr routine_id<void(datasheet_grid& grid, int title_column, int superface_column, int subface_column,
-                                 int color_column, int cutoff_column, int offset_column, bool explode,
-                                 bool uniform_spacing, double separation_distance)>
+inline constexpr routine_id<io_error(datasheet_grid& grid, const grids_to_strat_options&, run_context& context)>
     grids_to_strat_model{"e1_object.grids_to_strat_model"};
 inline constexpr data_plan_routine idata_plan{"e1_object.idata_plan"};
 inline constexpr routine_id<io_error(const isopach_options&, run_context& context)> isopach{"e1_object.isopach"};

@@ -27,9 +27,11 @@
 #include "core/grid_object.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/variable_table.h"
 #include "diagramprograms/e1_object.h"
+#include "diagramprograms/grid_strat_options.h"
 #include "diagramprograms/grid_strat_programs.h"
 #include "diagramprograms/section_locator.h"
 #include "platform/database.h"
@@ -70,6 +72,9 @@ bool gsp_said(const std::vector<std::string>& texts, const std::string& part)
 
 struct GridStratPrograms : unit_grids_test::UnitGridsFixture {
     datasheet_grid sheet{8, 1};
+    // Where the programs report; nothing reaches the message boxes or the
+    // status line.
+    collecting_run_context context;
 
     void SetUp() override
     {
@@ -83,6 +88,9 @@ struct GridStratPrograms : unit_grids_test::UnitGridsFixture {
         s.write_integer("FENCELOC", "STYLE", 1);
         s.write_bool("FENCELOC", "SHOW_MAP", false);
         s.write_bool("FENCELOC", "SNAP", false);
+        // The locator's options are read as GRIDS_2_FENCE starts, the
+        // profile line among them.
+        for (const char* key : {"X1", "Y1", "X2", "Y2"}) s.write_float("PROFILE", key, 0);
         for (int c = 1; c < 8; ++c) sheet.SetCell(c, 0, "C" + std::to_string(c));
     }
     void TearDown() override
@@ -103,13 +111,59 @@ struct GridStratPrograms : unit_grids_test::UnitGridsFixture {
         if (sheet.RowCount() <= r) sheet.SetRowCount(r + 1);
         for (std::size_t c = 0; c < cells.size(); ++c) sheet.SetCell(int(c) + 1, r, cells[c]);
     }
-    // Runs GRIDS_2_STRAT (columns: title 1, top 2, base 3, colour 4,
-    // cutoff 5, offset 6) and gives the finished scene's lines.
+    // The messages reported (not the status lines), and the status lines.
+    std::vector<std::string> said() const
+    {
+        std::vector<std::string> out;
+        for (const auto& [severity, text] : context.reports)
+            if (severity != report_severity::status) out.push_back(text);
+        return out;
+    }
+    std::vector<std::string> status_lines() const { return context.texts(report_severity::status); }
+    // The columns of the datasheet rows: title 1, top 2, base 3, colour 4,
+    // cutoff 5, offset 6.
+    static grids_to_strat_options strat_options(bool explode, bool uniform, double separation)
+    {
+        grids_to_strat_options o;
+        o.columns = {1, 2, 3, 4};
+        o.cutoff_column = 5, o.offset_column = 6;
+        o.explode = explode, o.uniform_spacing = uniform, o.separation_distance = separation;
+        return o;
+    }
+    static grids_to_fence_options fence_options()
+    {
+        grids_to_fence_options o;
+        o.columns = {1, 2, 3, 4};
+        o.locator = read_section_locator_options();
+        return o;
+    }
+    // Grid column 1, from 100 down by 25, Boolean colours.
+    static grids_to_stack_options stack_options()
+    {
+        grids_to_stack_options o;
+        o.grid_column = 1, o.top_elevation = 100, o.spacing = 25;
+        o.boolean_colours = true, o.true_colour = 255, o.false_colour = 16777215;
+        return o;
+    }
+    // Runs GRIDS_2_STRAT and gives the finished scene's lines.
     std::vector<std::string> strat(bool explode, bool uniform, double separation)
     {
         v3d_object scene;
-        EXPECT_TRUE(e1_object().grids_to_strat_model(sheet, 1, separation, uniform, explode, 6, 5, 4, 3, 2));
+        EXPECT_FALSE(e1_object().grids_to_strat_model(sheet, strat_options(explode, uniform, separation), context));
         return finished_lines(scene);
+    }
+    // A file of the project folder that starts as a grid and then holds a
+    // node that is no number.
+    std::string damaged_grid(const std::string& name)
+    {
+        const std::string file = project_folder() + "/" + name;
+        FILE* f = std::fopen(file.c_str(), "w");
+        EXPECT_TRUE(f);
+        if (f) {
+            std::fputs("0\r\n0\r\n2\r\n1\r\n50\r\n100\r\n1\r\n2\r\nnode\r\n", f);
+            std::fclose(f);
+        }
+        return file;
     }
 };
 
@@ -129,19 +183,21 @@ TEST_F(GridStratPrograms, GridCellsNamingFilesOutsideTheProjectAreRefused)
         {"..", ""},
     };
     for (const auto& c : cases) {
-        messages->messages.clear();
+        context.reports.clear();
         row(1, {"Unit", c.cell});
-        EXPECT_EQ(sheet_grid_file(sheet, 2, 1), c.expected) << c.cell;
+        EXPECT_EQ(sheet_grid_file(sheet, 2, 1, context), c.expected) << c.cell;
         if (c.expected.empty())
-            EXPECT_TRUE(gsp_said(messages->texts(), "Row 1, column 2 (\"C2\"): \"" + std::string(c.cell) +
-                                                        "\" names a file outside the project folder"))
+            EXPECT_EQ(context.texts(report_severity::warning),
+                      std::vector<std::string>{"Row 1, column 2 (\"C2\"): \"" + std::string(c.cell) +
+                                               "\" names a file outside the project folder; the row is skipped."})
                 << c.cell;
         else
-            EXPECT_EQ(messages->texts(), std::vector<std::string>{}) << c.cell;
+            EXPECT_EQ(said(), std::vector<std::string>{}) << c.cell;
     }
-    messages->messages.clear();
+    context.reports.clear();
     row(1, {"Unit", ""});
-    EXPECT_EQ(sheet_grid_file(sheet, 2, 1), "");
+    EXPECT_EQ(sheet_grid_file(sheet, 2, 1, context), "");
+    EXPECT_TRUE(context.reports.empty());
     EXPECT_TRUE(messages->texts().empty());
 }
 
@@ -233,11 +289,14 @@ TEST_F(GridStratPrograms, StratRowsWithBadCellsOrMissingGridsAreSkipped)
     row(6, {"Kept", "a_top.grd", "a_base.grd", "0", "1", "7"});
     const auto lines = strat(true, false, 0);
     EXPECT_EQ(gsp_names_of(lines, "STRATUNIT"), std::vector<std::string>{"Kept"});
-    const auto texts = messages->texts();
+    const auto texts = context.texts(report_severity::warning);
     EXPECT_TRUE(gsp_said(texts, "Row 1, column 5 (\"C5\"): the minimum thickness \"thin\" is no number"));
     EXPECT_TRUE(gsp_said(texts, "Row 2, column 2 (\"C2\"): \"../a_top.grd\" names a file outside"));
     EXPECT_TRUE(gsp_said(texts, "Row 4, column 6 (\"C6\"): the offset is empty"));
-    EXPECT_TRUE(gsp_said(status.captions, "Warning: " + project_folder() + "/gone.grd does not exist."));
+    EXPECT_TRUE(gsp_said(status_lines(), "Warning: " + project_folder() + "/gone.grd does not exist."));
+    // Skipped rows are no failure, and nothing went past the context.
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
+    EXPECT_TRUE(messages->texts().empty());
     // The one unit drawn is raised by its own offset only.
     grid_object raised;
     ASSERT_FALSE(raised.load_from_file(project_folder() + "/a_top_offset.grd"));
@@ -252,9 +311,8 @@ TEST_F(GridStratPrograms, StackedSheetsDropBySpacingAndColourOverTheirOwnRange)
     row(2, {""});
     row(3, {"s2.grd"});
     row(4, {"s3.grd"});
-    settings_store->write_bool("GRIDMAP", "BOOLEAN_COLORS", true);
     v3d_object scene;
-    EXPECT_TRUE(e1_object().grids_to_stack(sheet, 1, 25, 100));
+    EXPECT_FALSE(e1_object().grids_to_stack(sheet, stack_options(), context));
     const auto lines = finished_lines(scene);
     EXPECT_EQ(element_texts(lines, "ELEVATION"), (std::vector<std::string>{"100.000000", "75.000000", "50.000000"}));
     EXPECT_EQ(element_texts(lines, "GRID_NAME"), (std::vector<std::string>{"s1.grd", "s2.grd", "s3.grd"}));
@@ -282,7 +340,7 @@ TEST_F(GridStratPrograms, FenceIsLocatedOverTheTopGridsAndNamesItsPanels)
         return true;
     };
     v3d_object scene;
-    EXPECT_TRUE(e1_object().grids_to_fence(sheet, 1, 2, 3, 4, 0));
+    EXPECT_FALSE(e1_object().grids_to_fence(sheet, fence_options(), context));
     const auto lines = finished_lines(scene);
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->mode, 3);
@@ -303,12 +361,13 @@ TEST_F(GridStratPrograms, FenceIsLocatedOverTheTopGridsAndNamesItsPanels)
     EXPECT_FALSE(gsp_has_group(lines, "C"));
     EXPECT_FALSE(gsp_has_group(lines, "D"));
     // The refused cell is reported once, though both passes read the row.
-    const auto texts = messages->texts();
+    const auto texts = said();
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                             [](const std::string& t) { return t.find("\"../a_base.grd\" names a file") != std::string::npos; }),
               1);
-    EXPECT_TRUE(gsp_said(messages->texts(), "Warning: " + project_folder() + "/c_top.grd does not exist."));
-    EXPECT_TRUE(gsp_said(status.captions, "Warning: " + project_folder() + "/c_top.grd does not exist."));
+    EXPECT_TRUE(gsp_said(context.texts(report_severity::warning),
+                         "Warning: " + project_folder() + "/c_top.grd does not exist."));
+    EXPECT_TRUE(gsp_said(status_lines(), "Warning: " + project_folder() + "/c_top.grd does not exist."));
 }
 
 TEST_F(GridStratPrograms, FenceWithoutAReadableTopGridLocatesNothing)
@@ -316,8 +375,60 @@ TEST_F(GridStratPrograms, FenceWithoutAReadableTopGridLocatesNothing)
     row(1, {"A", "none.grd", "none.grd", "0"});
     bool asked = false;
     section_locator_hooks().show_map = [&](section_map_request&) { return asked = true; };
-    EXPECT_FALSE(e1_object().grids_to_fence(sheet, 1, 2, 3, 4, 0));
+    // The failure is the command's to show.
+    const io_error failed = e1_object().grids_to_fence(sheet, fence_options(), context);
+    EXPECT_TRUE(failed.failed());
+    EXPECT_EQ(failed.text, "Error: None of the listed top grids could be read.");
     EXPECT_FALSE(asked);
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
+    EXPECT_EQ(messages->texts(), std::vector<std::string>{});
+}
+
+TEST_F(GridStratPrograms, AGridThatCannotBeReadIsToldAndFailsTheRunAfterTheOtherRows)
+{
+    // Each program over one good row and one damaged grid: the reader's
+    // error names the file, the good row is still made, and the run fails
+    // with nothing more to say.
+    grid_file("a_top.grd", 100), grid_file("a_base.grd", 90);
+    damaged_grid("bad.grd");
+    sql("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (0, 0, 100, 0);");
+    section_locator_hooks().show_map = [](section_map_request&) { return true; };
+    struct {
+        const char* what;
+        std::vector<std::string> good_row, bad_row;
+        std::function<io_error()> run;
+        const char* element;  // one of them per good row
+    } cases[] = {
+        {"GRIDS_2_STACK", {"a_top.grd"}, {"bad.grd"},
+         [&] { return e1_object().grids_to_stack(sheet, stack_options(), context); }, "ELEVATION"},
+        {"GRIDS_2_STRAT", {"A", "a_top.grd", "a_base.grd", "0", "1", "0"}, {"B", "bad.grd", "a_base.grd", "0", "1", "0"},
+         [&] { return e1_object().grids_to_strat_model(sheet, strat_options(true, true, 10), context); }, "STRATUNIT"},
+        {"GRIDS_2_FENCE", {"A", "a_top.grd", "a_base.grd", "0"}, {"B", "a_top.grd", "bad.grd", "0"},
+         [&] { return e1_object().grids_to_fence(sheet, fence_options(), context); }, "TRI_LIST"},
+    };
+    for (const auto& c : cases) {
+        sheet.SetRowCount(1);
+        row(1, c.good_row);
+        row(2, c.bad_row);
+        context.reports.clear();
+        messages->messages.clear();
+        std::vector<std::string> lines;
+        {
+            v3d_object scene;
+            const io_error failed = c.run();
+            EXPECT_TRUE(failed.failed()) << c.what;
+            EXPECT_EQ(failed.text, "") << c.what;
+            lines = finished_lines(scene);
+        }
+        const auto errors = context.texts(report_severity::error);
+        ASSERT_FALSE(errors.empty()) << c.what;
+        EXPECT_TRUE(gsp_said(errors, "bad.grd")) << c.what << ": " << errors.front();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find("<" + std::string(c.element)) != std::string::npos; }),
+                  1)
+            << c.what;
+        EXPECT_TRUE(messages->texts().empty()) << c.what;
+    }
 }
 
 // Three boreholes on the grids' nodes and one beside them; Sand is logged
@@ -372,6 +483,9 @@ struct GridsToLogs : GridStratPrograms {
                            q.is_null(3) ? std::nullopt : std::optional(q.real(3)), q.is_null(4) ? "" : q.text(4)});
         return out;
     }
+    // GRIDS_2_LOGS with the options as the settings hold them when it
+    // starts.
+    io_error logs() { return e1_object().grids_to_logs(sheet, read_grids_to_logs_options(), context); }
     std::vector<int64_t> marked()
     {
         std::vector<int64_t> out;
@@ -402,8 +516,10 @@ TEST_F(GridsToLogs, DepthsAreTheCollarLessTheNearestNodeAndOnlyNamedUnitsChange)
         settings_store->write_bool("GRIDS_2_LOGS", "OVERWRITE", c.overwrite);
         settings_store->write_bool("GRIDS_2_LOGS", "PROMPT", c.prompt);
         messages->messages.clear();
+        context.reports.clear();
         ASSERT_TRUE(dm->qLocation.locate("Name", db_value(std::string("B"))));
-        EXPECT_TRUE(e1_object().grids_to_logs(sheet));
+        // An unknown unit is told, and is no failure of the run.
+        EXPECT_FALSE(logs()) << c.what;
         // The borehole list is left where it was.
         EXPECT_EQ(dm->qLocation.field("Name").as_text(), "B") << c.what;
         // B at (52, 97) takes node (1, 1): Sand 121 / 111, Clay 111 / 81,
@@ -419,7 +535,7 @@ TEST_F(GridsToLogs, DepthsAreTheCollarLessTheNearestNodeAndOnlyNamedUnitsChange)
         };
         EXPECT_EQ(rows(), expected) << c.what;
         EXPECT_EQ(marked(), (std::vector<int64_t>{1, 2, 3})) << c.what;
-        const auto texts = messages->texts();
+        const auto texts = said();
         EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                                 [](const std::string& t) {
                                     return t.find("Error: Unable to locate \"Shale\" within stratigraphy table.") !=
@@ -427,11 +543,12 @@ TEST_F(GridsToLogs, DepthsAreTheCollarLessTheNearestNodeAndOnlyNamedUnitsChange)
                                 }),
                   1)
             << c.what;
-        EXPECT_EQ(gsp_said(texts, "Log: A\r\rUnit = sand (TOP)\r\rOld Depth = " + format_real(2, 5) +
+        // The question is a dialog of its own.
+        EXPECT_EQ(gsp_said(messages->texts(), "Log: A\r\rUnit = sand (TOP)\r\rOld Depth = " + format_real(2, 5) +
                                                   "\r\rNew Top = " + format_real(2, 10)),
                   c.prompt)
             << c.what;
-        EXPECT_TRUE(gsp_said(status.captions, "Formation = CLAY Borehole = B Superface = " + format_real(3, 19)));
+        EXPECT_TRUE(gsp_said(status_lines(), "Formation = CLAY Borehole = B Superface = " + format_real(3, 19)));
     }
 }
 
@@ -450,9 +567,9 @@ TEST_F(GridsToLogs, ARunThatWritesNoLogSaysWhyAndChangesNothing)
             sheet.SetRowCount(1);
             sheet.SetRowCount(4);
         }
-        messages->messages.clear();
-        EXPECT_TRUE(e1_object().grids_to_logs(sheet));
-        const auto texts = messages->texts();
+        context.reports.clear();
+        EXPECT_FALSE(logs()) << c.change;
+        const auto texts = said();
         ASSERT_FALSE(texts.empty()) << c.change;
         EXPECT_EQ(texts.back(), "GRIDS_2_LOGS makes no logs: " + c.why) << c.change;
         // The disabled boreholes keep their rows.
@@ -474,7 +591,7 @@ TEST_F(GridsToLogs, MissingNodesAndGridsGiveNoDepth)
     // is refused, so the logged tops stay and only the bases change.
     row(1, {"Clay", "holes.grd", "nowhere.grd"});
     row(2, {"Gravel", "../outside.grd", "deep.grd"});
-    EXPECT_TRUE(e1_object().grids_to_logs(sheet));
+    EXPECT_FALSE(logs());
     const std::vector<strat_row> expected = {
         {1, 1, 120 - 90.0, std::nullopt, ""},
         {1, 3, 5, 12, "keep me"},
@@ -484,7 +601,7 @@ TEST_F(GridsToLogs, MissingNodesAndGridsGiveNoDepth)
     };
     EXPECT_EQ(rows(), expected);
     EXPECT_EQ(marked(), (std::vector<int64_t>{1, 2, 3}));
-    const auto texts = messages->texts();
+    const auto texts = said();
     // One message for the missing grid, however many boreholes ask for it.
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                             [&](const std::string& t) {
@@ -513,7 +630,7 @@ TEST_F(GridsToLogs, NodesThatAreNoElevationAndBasesAboveTopsAreRefusedByName)
     row(1, {"Clay", "odd.grd", "clay_base.grd"});
     row(2, {"Sand", "low.grd", "sand_base.grd"});
     row(3, {"Gravel", "", "inf.grd"});
-    EXPECT_TRUE(e1_object().grids_to_logs(sheet));
+    EXPECT_FALSE(logs());
     const std::vector<strat_row> expected = {
         {1, 1, std::nullopt, 120 - 70.0, ""},
         {1, 3, 5, 12, "keep me"},
@@ -523,13 +640,49 @@ TEST_F(GridsToLogs, NodesThatAreNoElevationAndBasesAboveTopsAreRefusedByName)
         {2, 4, 50, 130 - 60.0, ""},
     };
     EXPECT_EQ(rows(), expected);
-    const auto texts = messages->texts();
+    const auto texts = context.texts(report_severity::warning);
     for (const char* line : {"Borehole A, unit Clay: the superface grid", "Borehole B, unit Clay: the superface grid",
                              "Borehole A, unit Gravel: the subface grid", "Borehole A, unit Sand: the base depth",
                              "Borehole B, unit Sand: the base depth"})
         EXPECT_TRUE(gsp_said(texts, line)) << line;
     EXPECT_TRUE(gsp_said(texts, "gives 1e+20, which is no plausible elevation; the depth was not stored."));
     EXPECT_FALSE(gsp_said(texts, "NOT NULL"));
+}
+
+TEST_F(GridsToLogs, AGridThatCannotBeReadIsToldOnceAndFailsTheRunAfterTheOtherUnits)
+{
+    damaged_grid("bad.grd");
+    sheet.SetRowCount(1);
+    row(1, {"Clay", "bad.grd", "clay_base.grd"});
+    const io_error failed = logs();
+    EXPECT_TRUE(failed.failed());
+    EXPECT_EQ(failed.text, "");
+    // The bases were stored at A and B all the same.
+    const std::vector<strat_row> expected = {
+        {1, 1, std::nullopt, 120 - 70.0, ""},
+        {1, 3, 5, 12, "keep me"},
+        {1, 3, 30, 35, "second"},
+        {1, 4, 50, 60, "gravel"},
+        {2, 1, std::nullopt, 130 - 81.0, ""},
+        {2, 4, 50, 60, ""},
+    };
+    EXPECT_EQ(rows(), expected);
+    const auto errors = context.texts(report_severity::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(gsp_said(errors, "bad.grd")) << errors.front();
+    EXPECT_TRUE(messages->texts().empty());
+}
+
+TEST_F(GridsToLogs, ADatabaseThatIsNotOpenFailsTheRunWithItsReason)
+{
+    // The borehole list closed, as before a project is opened.
+    sheet.SetRowCount(1);
+    row(1, {"Clay", "clay_top.grd", "clay_base.grd"});
+    dm->qLocation.close();
+    const io_error failed = logs();
+    EXPECT_EQ(failed.text, "The project database is not open.");
+    EXPECT_TRUE(said().empty());
+    EXPECT_TRUE(messages->texts().empty());
 }
 
 } // namespace

@@ -17,7 +17,9 @@ and GRIDS_2_LOGS: the offset grids equal the listed ones plus 10 and 20;
 the third stacked grid lies at 50; cells naming files outside the project
 are refused; the sqlite3 program shows GRIDS_2_LOGS' depths as the collar elevation
 less the nearest node, worked out here, with the untouched rows and the
-Comments kept."""
+Comments kept. A damaged grid in GRIDS_2_STACK's list fails its line (the
+log names the file), the good grids are still stacked, the later lines
+run, and HALT: ends the program with status 1."""
 import json
 import os
 import re
@@ -26,7 +28,7 @@ import unittest
 
 from grid_map_test import write_grid
 from grid_utilities_test import read_grid
-from ov_run import FixtureProjectTest, decimal_point
+from ov_run import FixtureProjectTest, decimal_point, fixture_project_lines
 from plan_maps_test import contacts, find_file
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -307,6 +309,40 @@ class GridStratPrograms(FixtureProjectTest):
         self.assertIn((2, 3, 50.0, 65.0, None), rows)
         self.assertIn((6, 4, 40.0, 65.0, None), rows)
         self.assertEqual(len([r for r in rows if r[0] == 7]), 0)
+
+    def test_a_damaged_grid_fails_its_stack_line_and_the_run_goes_on(self):
+        self.unit_grids()
+        damaged = os.path.join(self.project, "damaged.grd")
+        with open(damaged, "w", newline="") as f:
+            f.write("\r\n".join(["0", "0", "2", "1", "50", "50", "1", "2", "node", ""]))
+        # Column 1 for the failing line, column 2 for the later one.
+        sheet = self.write_sheet([["a_top.grd", "b_top.grd"], ["damaged.grd", ""], ["a_base.grd", ""]])
+        first = os.path.join(self.runs, "first.xml")
+        later = os.path.join(self.runs, "later.xml")
+        lines = (fixture_project_lines() + ["DEFINE: %s %s %s" % s for s in SETTINGS] + [
+            "DATASHEET: " + sheet, "DEFINE: GRIDS_TO_STACK GRID_COLUMN 1",
+            "DEFINE: GENERAL 3D_OUTPUT " + first, "EXECUTE: GRIDS_2_STACK",
+            "DEFINE: GENERAL 3D_OUTPUT " + later, "DEFINE: GRIDS_TO_STACK GRID_COLUMN 2", "EXECUTE: GRIDS_2_STACK",
+            "HALT:", ""])
+        path = os.path.join(self.runs, "halt.kcl")
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(lines))
+        self.run_.start(path, "/HIDE")
+        rc, out = self.run_.wait_for_exit(110)
+        with open(os.path.join(self.run_.user_folder, "OV2006_Log.txt"), "rb") as f:
+            log = f.read().decode("utf-8", errors="replace")
+        self.assertEqual(rc, 1, out)
+        failed_line = 1 + lines.index("EXECUTE: GRIDS_2_STACK")
+        self.assertIn("EXECUTE: GRIDS_2_STACK in line %d failed." % failed_line, log)
+        self.assertEqual(log.count("EXECUTE: GRIDS_2_STACK in line"), 1, log[-3000:])
+        self.assertRegex(log, r"ERROR: [^\r\n]*%s" % re.escape(damaged))
+        # The good grids of the failed line are stacked all the same.
+        text = xmllint(self, first)
+        self.assertEqual(re.findall(r"<GRID_NAME>([^<]*)</GRID_NAME>", text),
+                         ["fixture/a_top.grd", "fixture/a_base.grd"])
+        text = xmllint(self, later)
+        self.assertEqual(re.findall(r"<GRID_NAME>([^<]*)</GRID_NAME>", text), ["fixture/b_top.grd"])
+        self.assertIn("a line of the run failed; the program ends with status 1.", log)
 
 
 if __name__ == "__main__":

@@ -67,8 +67,9 @@ class UtilityModeCommands(unittest.TestCase):
         # or scene file to read (the plot window's compile, clip, rescale,
         # exports and imports among them, and the scene montage of a sheet
         # that lists none), the solid model programs, whose default model
-        # file is not there, and SURFACEOBJ, whose default command file is
-        # not there either; and the hydrology and survey commands that the
+        # file is not there, SURFACEOBJ, whose default command file is not
+        # there either, and GRIDS_2_FENCE, whose datasheet names no top grid
+        # that it can read; and the hydrology and survey commands that the
         # datasheet of this run gives nothing to work on: STIFF finds no
         # sample, DRAWDOWN_GRID no well, the survey commands no station,
         # HYDROGRAPH no date in its date column, LEASE_MAP no lease corners,
@@ -80,7 +81,7 @@ class UtilityModeCommands(unittest.TestCase):
                           "STIFF", "DRAWDOWN_GRID", "SURVEY2XYZ", "SURVEY_2D", "SURVEY_3D", "HYDROGRAPH",
                           "LEASE_MAP", "TIME_MERGE", "AGL2VSK", "APPEND_RASTER", "BITMAP_2_VSK", "CLIP",
                           "DXFIMPORT", "MONTAGE_3D", "RESCALE_2D", "SHAPE2VSK", "VS2D_VS3D", "VSK2DXF",
-                          "SURFACEOBJ"}
+                          "SURFACEOBJ", "GRIDS_2_FENCE"}
                          & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
         self.assertEqual(set(commands) - executed, set())
