@@ -287,7 +287,7 @@ public:
     // files; the folder ends with a separator.
     void ExportBhFiles(const std::string& folder) override;
     void ImportGint() override;
-    void ImportIhs() override;
+    io_error ImportIhs(const ihs_options& options, run_context& context) override;
     void ImportExchange(int kind, const std::string& file_or_folder) override;
 
 private:

@@ -320,7 +320,11 @@ struct fake_exchange_module : exchange_data_module {
     void ExportExcel(int, bool, int) override {}
     void ExportBhFiles(const std::string&) override {}
     void ImportGint() override {}
-    void ImportIhs() override { journal.push_back("import ihs"); }
+    io_error ImportIhs(const ihs_options&, run_context&) override
+    {
+        journal.push_back("import ihs");
+        return {};
+    }
     void ImportExchange(int, const std::string&) override {}
 };
 

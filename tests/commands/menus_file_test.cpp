@@ -425,7 +425,7 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
           "plot conversions", "append 3d", "grid programs", "solid programs", "data model programs",
           "strat programs", "aquifer programs", "fracture programs", "lith to idata", "plan maps", "contact maps",
           "section locator", "contact sections", "diagram frame", "lith model source", "surface fence",
-          "data model build", "point exports", "picked layout", "log programs"})
+          "data model build", "point exports", "picked layout", "log programs", "exchange imports"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 
