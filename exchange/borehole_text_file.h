@@ -55,6 +55,10 @@ struct TBhImportRun {
     bool lith_table = false, strat_table = false;
     // The error object's log name before the run's log took its place.
     std::string previous_log_file;
+    // An error (not only warnings) was logged: the run fails.
+    bool error_logged = false;
+    // Where the run's steps are told, and whether it is to stop.
+    run_context* context = nullptr;
 };
 
 // The end of an import run: files read, boreholes (enabled, disabled),

@@ -93,9 +93,11 @@ bool export_scope(const command_call& c, int choice, int& scope, int& borehole)
 bool branch_bh_2_bm(const command_call& c)
 {
     if (!c.require(R::TdmLoad, R::Tdm::ConnectionString)) return false;
-    const std::vector<std::string> files = bh_file_names(c.s("BM_EXCHANGE", "BH_IMPORT_FOLDER"));
-    with_exchange_module(c, [&](exchange_data_module& m) { m.ImportBhFiles(files); });
-    return true;
+    const bh_import_options options = read_bh_import_options();
+    const std::vector<std::string> files = bh_file_names(options.folder);
+    io_error failure;
+    with_exchange_module(c, [&](exchange_data_module& m) { failure = m.ImportBhFiles(files, options, program_run_context()); });
+    return take_shown_outcome(failure);
 }
 
 bool branch_bm_2_sx(const command_call& c)

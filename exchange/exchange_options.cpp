@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/declared_options.h"
+#include "core/settings_store.h"
 
 namespace {
 
@@ -37,8 +38,16 @@ constexpr option_field<ihs_options> ihs_fields[] = {
     {"BM_EXCHANGE", "REPLACE_MODE", &ihs_options::replace_mode},
 };
 
+constexpr option_field<bh_import_options> bh_import_fields[] = {
+    {"BM_EXCHANGE", "BH_IMPORT_FOLDER", &bh_import_options::folder},
+    {"GENERAL", "NEGATIVE_BEHAVIOR", &bh_import_options::negative_behavior},
+    {"GENERAL", "NEGATIVE_REPLACEMENT", &bh_import_options::negative_replacement},
+    {"BM_EXCHANGE", "BH_IMPORT_DIMENSIONS", &bh_import_options::dimensions},
+};
+
 const option_table_registration exchange_import_tables("exchange imports", [] {
     std::vector<declared_key> keys;
+    append_declared_keys(keys, bh_import_fields);
     append_declared_keys(keys, colog_fields);
     append_declared_keys(keys, fugro_lithology_fields);
     append_declared_keys(keys, fugro_pdata_fields);
@@ -68,6 +77,19 @@ fugro_pdata_options read_fugro_pdata_options()
     fugro_pdata_options o;
     read_options(o, fugro_pdata_fields);
     for (int i = 0; i < 4; ++i) read_options(o.tracks[i], fugro_track_fields[i]);
+    return o;
+}
+
+bh_import_options read_bh_import_options()
+{
+    bh_import_options o;
+    read_options(o, bh_import_fields);
+    // The type tables are named only when the user chose one: no menu
+    // gives them a default, and an absent one means none, without a word.
+    if (settings_store) {
+        o.strat_table = settings_store->read_string("TABLES", "STRATIGRAPHY_TABLE", "");
+        o.lith_table = settings_store->read_string("TABLES", "LITHOLOGY_TABLE", "");
+    }
     return o;
 }
 

@@ -38,7 +38,19 @@ struct ihs_options {
     int32_t replace_mode = 0;
 };
 
+// BH_2_BM: the folder of the borehole files, what becomes of negative
+// values, the type tables loaded first and whether the folder's older
+// project file gives the project dimensions.
+struct bh_import_options {
+    std::string folder;
+    int32_t negative_behavior = 0;  // 0 keep, 1 discard, 2 replace
+    double negative_replacement = 0;
+    std::string strat_table, lith_table;
+    bool dimensions = false;
+};
+
 colog_options read_colog_options();
+bh_import_options read_bh_import_options();
 fugro_lithology_options read_fugro_lithology_options();
 fugro_pdata_options read_fugro_pdata_options();
 ihs_options read_ihs_options();

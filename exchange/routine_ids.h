@@ -19,7 +19,10 @@ public:
     virtual bool connection_open() const = 0;
     virtual void close_connection() = 0;
     virtual void set_connection_string(const std::string& text) = 0;
-    virtual void ImportBhFiles(const std::vector<std::string>& file_names) = 0;
+    // BH_2_BM; an error logged for a file fails the command (the summary
+    // names the log).
+    virtual io_error ImportBhFiles(const std::vector<std::string>& file_names, const bh_import_options& options,
+                                   run_context& context) = 0;
     // scope 0: one borehole (borehole_id, or the whole set with id 0), 1: all.
     virtual void ExportAscii(const std::string& file, bool one_file, int scope, bool include_xyz,
                              int borehole_id) = 0;
