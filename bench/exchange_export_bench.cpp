@@ -125,11 +125,19 @@ void text_import_sqlite3_import(benchmark::State& state)
         }
     }
     time_sqlite3_point_import(state, scratch("Theirs.sqlite"), csv);
-    std::error_code ec;
-    fs::remove_all(scratch_root, ec);
 }
 BENCHMARK(text_import_sqlite3_import)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The scratch folder goes at the end of every run, also one whose filter
+// left out the benchmark that ran last.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    if (!scratch_root.empty()) fs::remove_all(scratch_root, ignored);
+    return 0;
+}

@@ -48,7 +48,7 @@ io_error e1_object::contacts_3d(const contacts_3d_options& options, run_context&
     // Freeing the writer finishes the scene and hands it to the viewer,
     // also after a cancelled dimensions dialog.
     v3d_object scene;
-    if (!scene.is_open()) return scene.error();
+    if (!scene.is_open()) return scene.finish();
     // A surface that could not be written is told at once; the others
     // still go into the scene, and the command fails at the end.
     bool all_written = true;
@@ -130,7 +130,7 @@ io_error e1_object::structure_map(bool two_d, const structure_map_options& optio
         return {};
     }
     v3d_object scene;
-    if (!scene.is_open()) return scene.error();
+    if (!scene.is_open()) return scene.finish();
     grid_surface_element surface;
     surface.name = name + " Structure";
     surface.grid_file = grid_file;

@@ -77,9 +77,9 @@ io_error grid_fence(e2_object& e2, const grid_fence_options& options, run_contex
     fences.rewind();
     auto scene = std::make_unique<v3d_object>(options.scene, context);
     if (!scene->is_open()) {
-        // Told before the writer is freed, as the writer says its own
-        // failure then.
-        context.error(scene->error());
+        // finish() hands the failure over once; the writer then does not
+        // tell it again when it is freed.
+        context.error(scene->finish());
         return told_failure();
     }
     const std::string group = "Surface Profiles";

@@ -413,9 +413,9 @@ io_error e1_object::isopach_3d(const isopach_3d_options& options, run_context&)
     if (!strat_model_builder::prepare_borehole_gridding()) return reported_failure();
     // Freeing the writer finishes the scene and hands it to the viewer.
     v3d_object scene;
-    if (!scene.is_open() || !dm) return {};
-    std::unique_ptr<db_record_set> types = dm->OpenStratTypes(1, "Name");
-    if (!types) return {};
+    if (!scene.is_open()) return scene.finish();
+    std::unique_ptr<db_record_set> types = dm ? dm->OpenStratTypes(1, "Name") : nullptr;
+    if (!types) return told_failure();
     // Too few contacts for either surface, or a cancelled dimensions
     // dialog, has been told; the scene stays empty.
     if (!strat_model_builder::grid_unit_surfaces(options.superface, options.subface, *types, false))

@@ -1,6 +1,7 @@
 #include "gridding/triangulation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -730,6 +731,28 @@ public:
     bool holds(double px, double py) const
     {
         if (area_ == 0) return false;
+        // The Heron sum exceeds the area by twice the negative parts of the
+        // signed sub-areas, which three cross products give without a root.
+        // Where that excess is clear of the tolerance by more than the
+        // rounding of Heron's formula can move it, it decides as the Heron
+        // test would; only nodes near the tolerance's edge take that test.
+        // Every distance is at most `reach` (sides at most twice that), so
+        // each of the four Heron areas, of semi-perimeter at most 3 reach,
+        // is within 9 reach^2 * sqrt(68 u) ~ 8e-7 reach^2 of its exact
+        // value; `rounding` takes 25 times their sum.
+        const double dx1 = x1_ - px, dy1 = y1_ - py, dx2 = x2_ - px, dy2 = y2_ - py, dx3 = x3_ - px, dy3 = y3_ - py;
+        const double s1 = dx2 * dy3 - dx3 * dy2, s2 = dx3 * dy1 - dx1 * dy3, s3 = dx1 * dy2 - dx2 * dy1;
+        const double twice_area = s1 + s2 + s3;
+        const double negative = twice_area > 0 ? std::max(-s1, 0.0) + std::max(-s2, 0.0) + std::max(-s3, 0.0)
+                                               : std::max(s1, 0.0) + std::max(s2, 0.0) + std::max(s3, 0.0);
+        const double reach = std::max({std::fabs(dx1) + std::fabs(dy1), std::fabs(dx2) + std::fabs(dy2),
+                                       std::fabs(dx3) + std::fabs(dy3)});
+        const double rounding = 8e-5 * reach * reach;
+        // In halves of the signed areas: the excess 2 N is `negative`, the
+        // tolerance 0.001 A is 0.0005 |twice_area|.
+        const double tolerance = 0.0005 * std::fabs(twice_area);
+        if (negative + rounding < tolerance) return true;
+        if (negative - rounding > tolerance) return false;
         const double p1 = distance_2d(px, py, x1_, y1_), p2 = distance_2d(px, py, x2_, y2_),
                      p3 = distance_2d(px, py, x3_, y3_);
         const double sum = heron_of_sides(p2, d23_, p3) + heron_of_sides(p1, p3, d31_) + heron_of_sides(d12_, p2, p1);
@@ -775,52 +798,61 @@ bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid
     status_message("Interpolating node values based on triangles ...");
     // The columns are cut into one band per thread; each band takes the
     // triangles in the stream's order, so every node is still given by the
-    // first triangle that holds it. Progress and the abort poll stay on the
-    // calling thread, between runs of 1024 triangles.
+    // first triangle that holds it. The bands run through the whole stream
+    // without meeting: a barrier after every few triangles kept threads
+    // waiting, and spinning, while the slowest band caught up, which on a
+    // busy machine took the cores the bands needed. Band 0 runs on the
+    // calling thread and gives the progress and polls the abort every 1024
+    // triangles (and once at the end); the other bands stop when it has
+    // seen an abort.
     const int32_t threads = std::clamp<int32_t>(node_thread_count(), 1, std::max<int32_t>(ncols, 1));
-    constexpr int64_t run = 1024;
-    for (int64_t first = 1; first <= count; first += run) {
-        const int64_t last = std::min(count, first + run - 1);
+    std::atomic<bool> aborted{false};
 #ifdef _OPENMP
 #pragma omp parallel for num_threads(threads) schedule(static, 1)
 #endif
-        for (int32_t band = 0; band < threads; ++band) {
-            const int32_t band_first = static_cast<int32_t>(int64_t(ncols) * band / threads);
-            const int32_t band_last = static_cast<int32_t>(int64_t(ncols) * (band + 1) / threads) - 1;
-            for (int64_t k = first; k <= last; ++k) {
-                const triangle_record& t = stream[static_cast<size_t>(k)];
-                const double x1 = t.p1.x, y1 = t.p1.y, z1 = t.p1.z;
-                const double x2 = t.p2.x, y2 = t.p2.y, z2 = t.p2.z;
-                const double x3 = t.p3.x, y3 = t.p3.y, z3 = t.p3.z;
-                const double a = (y1 - y3) * (z2 - z3) - (z1 - z3) * (y2 - y3);
-                const double b = (z1 - z3) * (x2 - x3) - (z2 - z3) * (x1 - x3);
-                const double c = (y2 - y3) * (x1 - x3) - (y1 - y3) * (x2 - x3);
-                if (c == 0) continue;
-                const double low_x = std::min({x1, x2, x3}), high_x = std::max({x1, x2, x3});
-                const double low_y = std::min({y1, y2, y3}), high_y = std::max({y1, y2, y3});
-                const double margin = 0.01 * std::max(high_x - low_x, high_y - low_y);
-                auto [i0, i1] = index_range(low_x - margin, high_x + margin, target.xmin, target.xspacing, ncols);
-                i0 = std::max(i0, band_first);
-                i1 = std::min(i1, band_last);
-                if (i0 > i1) continue;
-                const auto [j0, j1] = index_range(low_y - margin, high_y + margin, target.ymin, target.yspacing, nrows);
-                const triangle_inside_test inside(x1, y1, x2, y2, x3, y3);
-                for (int32_t i = i0; i <= i1; ++i) {
-                    const double x = node_x(i);
-                    for (int32_t j = j0; j <= j1; ++j) {
-                        const size_t cell = static_cast<size_t>(i) * static_cast<size_t>(nrows) + static_cast<size_t>(j);
-                        if (claimed[cell]) continue;
-                        const double y = node_y(j);
-                        if (!inside.holds(x, y)) continue;
-                        nodes[cell] = (a * x2 + b * y2 + c * z2 - a * x - b * y) / c;
-                        claimed[cell] = 1;
-                    }
+    for (int32_t band = 0; band < threads; ++band) {
+        const int32_t band_first = static_cast<int32_t>(int64_t(ncols) * band / threads);
+        const int32_t band_last = static_cast<int32_t>(int64_t(ncols) * (band + 1) / threads) - 1;
+        for (int64_t k = 1; k <= count; ++k) {
+            if (k % 1024 == 0) {
+                if (band == 0) {
+                    status_progress(static_cast<double>(k) / static_cast<double>(count));
+                    if (status_aborted()) aborted = true;
+                }
+                if (aborted.load(std::memory_order_relaxed)) break;
+            }
+            const triangle_record& t = stream[static_cast<size_t>(k)];
+            const double x1 = t.p1.x, y1 = t.p1.y, z1 = t.p1.z;
+            const double x2 = t.p2.x, y2 = t.p2.y, z2 = t.p2.z;
+            const double x3 = t.p3.x, y3 = t.p3.y, z3 = t.p3.z;
+            const double a = (y1 - y3) * (z2 - z3) - (z1 - z3) * (y2 - y3);
+            const double b = (z1 - z3) * (x2 - x3) - (z2 - z3) * (x1 - x3);
+            const double c = (y2 - y3) * (x1 - x3) - (y1 - y3) * (x2 - x3);
+            if (c == 0) continue;
+            const double low_x = std::min({x1, x2, x3}), high_x = std::max({x1, x2, x3});
+            const double low_y = std::min({y1, y2, y3}), high_y = std::max({y1, y2, y3});
+            const double margin = 0.01 * std::max(high_x - low_x, high_y - low_y);
+            auto [i0, i1] = index_range(low_x - margin, high_x + margin, target.xmin, target.xspacing, ncols);
+            i0 = std::max(i0, band_first);
+            i1 = std::min(i1, band_last);
+            if (i0 > i1) continue;
+            const auto [j0, j1] = index_range(low_y - margin, high_y + margin, target.ymin, target.yspacing, nrows);
+            const triangle_inside_test inside(x1, y1, x2, y2, x3, y3);
+            for (int32_t i = i0; i <= i1; ++i) {
+                const double x = node_x(i);
+                for (int32_t j = j0; j <= j1; ++j) {
+                    const size_t cell = static_cast<size_t>(i) * static_cast<size_t>(nrows) + static_cast<size_t>(j);
+                    if (claimed[cell]) continue;
+                    const double y = node_y(j);
+                    if (!inside.holds(x, y)) continue;
+                    nodes[cell] = (a * x2 + b * y2 + c * z2 - a * x - b * y) / c;
+                    claimed[cell] = 1;
                 }
             }
         }
-        status_progress(static_cast<double>(last) / static_cast<double>(count));
-        if (status_aborted()) return false;
     }
+    status_progress(1.0);
+    if (aborted || status_aborted()) return false;
 
     if (fill_undefined) {
         status_message("Computing undefined node z values ...");

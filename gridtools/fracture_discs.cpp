@@ -79,7 +79,7 @@ io_error interpolate_disc_model(const std::string& model_file)
 io_error show_disc_scene(const disc_scene_request& r)
 {
     v3d_object scene;
-    if (scene.error().failed()) return scene.error();
+    if (scene.error().failed()) return scene.finish();
     solid_model_element model;
     model.model_file = r.model_file;
     model.name = r.title;

@@ -465,7 +465,7 @@ io_error show_pit_scene(const pit_scene_request& r)
 {
     v3d_object scene;
     g_scene_writer = &scene;
-    if (scene.error().failed()) return scene.error();
+    if (scene.error().failed()) return scene.finish();
     solid_model_element model =
         scene_solid(r.model_file, r.isosurface, r.voxel_style, 2, r.threshold_min, r.threshold_max);
     model.filter = !r.isosurface;
@@ -495,7 +495,7 @@ io_error show_ore_scene(const ore_scene_request& r)
 {
     v3d_object scene;
     g_scene_writer = &scene;
-    if (scene.error().failed()) return scene.error();
+    if (scene.error().failed()) return scene.finish();
     const io_error written = scene.write_solid_model(scene_solid(r.model_file, true, r.voxel_style, 1, 0.5, 1));
     const io_error finished = scene.finish();
     return written.failed() ? written : finished;

@@ -93,7 +93,7 @@ void remove_quietly(const std::string& file)
 io_error write_morph_model_scene(const morph_model_scene& s)
 {
     v3d_object scene;
-    if (scene.error().failed()) return scene.error();
+    if (scene.error().failed()) return scene.finish();
     scene.open_element("MORPH_MODEL", "Enabled=\"y\"");
     scene.write_text_element("NAME", s.group_name);
     for (const std::string& line : morph_model_lines(s, &v3d_object::escape_xml)) scene.write_raw_line(line);

@@ -195,8 +195,9 @@ public:
 
     // Creates both files and writes the head of the document; the current
     // output is then the group file at depth 2. A file that cannot be
-    // created leaves the writer closed with the reason in error(). The
-    // writer works with the options given and says what it has to say
+    // created leaves the writer closed with the reason in error(); a
+    // caller that hands that reason on takes it with finish(), so that the
+    // destructor does not tell it a second time. The writer works with the options given and says what it has to say
     // through the context, which must outlive it.
     v3d_object(const scene_options& options, run_context& context);
     // The same with the options read now and the program's context, for

@@ -257,6 +257,18 @@ class FailedMaps(FixtureProjectRuns, unittest.TestCase):
         self.assertTrue(failed[0].startswith("<<KCL>>EXECUTE: 2D_STRUCTURE in line "), log)
         self.assertFalse(os.path.exists(grid), log)
 
+    def test_a_scene_that_cannot_be_made_fails_isopach_3d(self):
+        scene = os.path.join(self.runs, "no such folder", "isopach.v3d")
+        log = self.run_fixture_commands([
+            "DEFINE: PROJECT HARDWIRE_DIMENSIONS T", "DEFINE: PROJECT CONFIRM_DIMENSIONS F",
+            "DEFINE: GENERAL 3D_OUTPUT " + scene,
+            "EXECUTE: ISOPACH_3D"], timeout=110, line_fails=True)
+        self.assertEqual(len([line for line in log if line.startswith("ERROR: ") and scene in line]), 1, log)
+        failed = self.failed_lines(log)
+        self.assertEqual(len(failed), 1, log)
+        self.assertTrue(failed[0].startswith("<<KCL>>EXECUTE: ISOPACH_3D in line "), log)
+        self.assertFalse(os.path.exists(os.path.dirname(scene)), log)
+
 
 if __name__ == "__main__":
     unittest.main()

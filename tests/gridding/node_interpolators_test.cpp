@@ -803,4 +803,81 @@ TEST_F(NodeInterpolators, TrianglesEqualThePlainFill)
     }
 }
 
+// Which nodes one triangle holds, against point_in_triangle, where the
+// answer is hardest: windows of nodes a few ten-thousandths of a side wide
+// laid across each edge and corner, so that many nodes fall on both sides
+// of the area tolerance's edge. The triangles are well shaped, slivers of
+// 1e-3 to 1e-9 of their length, far from the origin and tiny.
+TEST_F(NodeInterpolators, ATriangleHoldsTheNodesThatPointInTriangleHolds)
+{
+    struct triangle {
+        xyz_point a, b, c;
+    };
+    std::vector<triangle> triangles;
+    std::mt19937_64 generator(4711);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const double offset : {0.0, 512345.678, 6.1e6})
+        for (const double size : {1e-6, 1.0, 3000.0})
+            for (const double flatness : {1.0, 1e-3, 1e-6, 1e-9})
+                for (int k = 0; k < 3; ++k) {
+                    const double angle = unit(generator) * 6.283185307179586;
+                    const double ux = std::cos(angle), uy = std::sin(angle);
+                    const double along = 0.2 + 0.6 * unit(generator), across = size * flatness * (0.5 + unit(generator));
+                    const xyz_point a{offset + 0.3 * size, offset - 0.7 * size, 1};
+                    const xyz_point b{a.x + size * ux, a.y + size * uy, 2};
+                    const xyz_point c{a.x + along * size * ux - across * uy, a.y + along * size * uy + across * ux, 3};
+                    triangles.push_back(k == 2 ? triangle{a, c, b} : triangle{a, b, c});
+                }
+
+    set_node_thread_count(1);
+    size_t compared = 0, beyond_an_edge_and_held = 0, near_the_tolerance_and_refused = 0;
+    for (const triangle& t : triangles) {
+        const xyz_point* corner[3] = {&t.a, &t.b, &t.c};
+        const auto pit = [&t](double x, double y) {
+            return point_in_triangle(t.a.x, t.a.y, t.b.x, t.b.y, t.c.x, t.c.y, x, y);
+        };
+        const double twice_area = (t.b.x - t.a.x) * (t.c.y - t.a.y) - (t.c.x - t.a.x) * (t.b.y - t.a.y);
+        for (int e = 0; e < 3; ++e) {
+            const xyz_point& p = *corner[e];
+            const xyz_point& q = *corner[(e + 1) % 3];
+            const double length = std::hypot(q.x - p.x, q.y - p.y);
+            // The tolerance lets a node stand about 0.001 of the area over
+            // the edge's length beyond it.
+            const double reach = std::fabs(twice_area) / 2 * 0.001 / length;
+            for (const double where : {0.0, 0.37, 0.5}) {
+                const double cx = p.x + where * (q.x - p.x), cy = p.y + where * (q.y - p.y);
+                const double spacing = std::max(reach / 8, std::max(std::fabs(cx), 1.0) * 1e-15);
+                triangle_stream stream(1);
+                stream.push_back({t.a, t.b, t.c});
+                std::vector<std::vector<bool>> filled(40, std::vector<bool>(40, false));
+                triangle_grid_target target;
+                target.ncols = target.nrows = 40;
+                target.xmin = cx - 20 * spacing;
+                target.ymin = cy - 20 * spacing;
+                target.xspacing = target.yspacing = spacing;
+                target.set_node = [&filled](int32_t i, int32_t j, double value) {
+                    filled[size_t(i)][size_t(j)] = value != -9999;
+                };
+                ASSERT_TRUE(interpolate_by_triangles(stream, target, -9999, false));
+                for (int32_t i = 0; i < 40; ++i)
+                    for (int32_t j = 0; j < 40; ++j) {
+                        const double x = target.xmin + i * spacing, y = target.ymin + j * spacing;
+                        const bool expected = pit(x, y);
+                        ASSERT_EQ(filled[size_t(i)][size_t(j)], expected)
+                            << "node (" << x << ", " << y << ") of the triangle (" << t.a.x << ", " << t.a.y
+                            << ") (" << t.b.x << ", " << t.b.y << ") (" << t.c.x << ", " << t.c.y << ")";
+                        ++compared;
+                        const double side = (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+                        const bool beyond = twice_area > 0 ? side < 0 : side > 0;
+                        if (beyond && expected) ++beyond_an_edge_and_held;
+                        if (beyond && !expected && std::fabs(side) / length < 2 * reach) ++near_the_tolerance_and_refused;
+                    }
+            }
+        }
+    }
+    EXPECT_EQ(compared, triangles.size() * 9 * 1600);
+    EXPECT_GT(beyond_an_edge_and_held, 1000u);
+    EXPECT_GT(near_the_tolerance_and_refused, 1000u);
+}
+
 } // namespace
