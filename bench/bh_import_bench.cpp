@@ -19,6 +19,8 @@
 #include "bench/exchange_bench_support.h"
 #include "bench/peak_memory.h"
 #include "core/globals.h"
+#include "core/run_context.h"
+#include "exchange/exchange_options.h"
 #include "exchange/load_data_module.h"
 #include "platform/database.h"
 
@@ -77,8 +79,10 @@ void import_files(benchmark::State& state, const std::string& project, bool netw
         bench_memory::reset_peak();
         TdmLoad load;
         load.set_connection_string(project);
-        // Without a settings store the folder is empty: the names carry it.
-        load.ImportBhFiles(names);
+        // The folder is empty: the names carry it.
+        bh_import_options options;
+        options.dimensions = true;
+        (void)load.ImportBhFiles(names, options, program_run_context());
         state.counters["ours_peak_mb"] = bench_memory::peak_mb();
         load.set_connection_string(project);
         db_statement count = load.connection().prepare("SELECT count(*) FROM Point");

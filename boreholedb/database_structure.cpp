@@ -11,6 +11,7 @@
 #include "core/number_text.h"
 #include "core/error_object.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "platform/database.h"
 #include "platform/schema_catalogue.h"
@@ -427,9 +428,10 @@ void report_column_property(std::vector<std::string>& report, const std::string&
     add_line(report, "  * column '%s' property: '%s' is incorrectly set to %s", column, property, value);
 }
 
-io_result<std::vector<std::string>> CheckDatabaseStructure(db_connection& connection, TdmDict& dict)
+io_result<std::vector<std::string>> CheckDatabaseStructure(db_connection& connection, TdmDict& dict,
+                                                           run_context& context)
 {
-    status_message("Checking database structure ");
+    context.status("Checking database structure ");
     std::vector<std::string> report{"Tables Validated:"};
     database_catalog catalog(connection);
     schema_catalogue schema(connection);
@@ -469,11 +471,9 @@ io_result<std::vector<std::string>> CheckDatabaseStructure(db_connection& connec
         }
         CreateForeignKeys(dict, catalog, queue);
     } catch (const std::exception& e) {
-        status_done();
         return io_error{io_error_code::cannot_write,
                         "The structure of the database " + connection.file() + " could not be checked: " + e.what()};
     }
-    status_done();
     return report;
 }
 
@@ -672,10 +672,11 @@ std::vector<std::string> TdmDict::CheckDatabaseStructure(db_connection& connecti
 {
     io_result<std::vector<std::string>> result;
     try {
-        result = ::CheckDatabaseStructure(connection, get_data_dictionary());
+        result = ::CheckDatabaseStructure(connection, get_data_dictionary(), program_run_context());
     } catch (const std::exception& e) {
         result = io_error{io_error_code::cannot_write, e.what()};
     }
+    status_done();
     if (!result) {
         report_io_error(result.error, TErrorSeverity::error);
         return {};

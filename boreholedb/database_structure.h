@@ -25,6 +25,7 @@
 #include "core/io_error.h"
 
 class TdmDict;
+class run_context;
 class db_connection;
 struct catalogue_table;
 
@@ -84,8 +85,10 @@ void AddIndex(TdmDict& dict, structure_table& table);
 void CreateForeignKeys(TdmDict& dict, database_catalog& catalog, const foreign_key_queue& queue);
 
 // Checks and repairs the database behind the connection; the report's
-// lines, or the database error that stopped the check.
-io_result<std::vector<std::string>> CheckDatabaseStructure(db_connection& connection, TdmDict& dict);
+// lines, or the database error that stopped the check. The check's status
+// line goes to the context.
+io_result<std::vector<std::string>> CheckDatabaseStructure(db_connection& connection, TdmDict& dict,
+                                                           run_context& context);
 void CheckColumns(TdmDict& dict, structure_table& table, foreign_key_queue& queue, std::vector<std::string>& report);
 void CheckIndexes(TdmDict& dict, structure_table& table, std::vector<std::string>& report);
 void CheckIndexColumns(TdmDict& dict, const structure_table& table, std::vector<std::string>& report);

@@ -11,7 +11,7 @@
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/sheet_queries.h"
 #include "core/number_text.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "platform/database.h"
 #include "platform/memory_data_set.h"
 #include "platform/safe_file_write.h"
@@ -239,7 +239,7 @@ void BuildExportLists(TdmDict& dict, std::vector<TfkTables>& foreign_keys, std::
 }
 
 std::string WriteXml(const std::string& xml_file, const std::vector<TTableItem>& tables, bool with_schema,
-                     db_connection& connection)
+                     db_connection& connection, run_context& context)
 {
     std::vector<table_query> queries;
     const TTableItem* location = nullptr;
@@ -280,12 +280,12 @@ std::string WriteXml(const std::string& xml_file, const std::vector<TTableItem>&
         std::string name;
         for (int c = 0; c < boreholes->statement.column_count(); ++c)
             if (boreholes->statement.column_name(c) == "Name") name = boreholes->statement.text(c);
-        status_message("Writing XML for " + name);
+        context.status("Writing XML for " + name);
         write_xml_fields(out, boreholes->statement, location->kinds);
         for (table_query& q : queries)
             if (q.item != location && q.item->has_borehole) write_xml_child_rows(out, q, borehole);
         out.line("</Location>");
-        status_progress(borehole_count > 0 ? static_cast<double>(written) / borehole_count : 0.0);
+        context.progress(borehole_count > 0 ? static_cast<double>(written) / borehole_count : 0.0);
         ++written;
     }
     for (table_query& q : queries) {
@@ -294,17 +294,18 @@ std::string WriteXml(const std::string& xml_file, const std::vector<TTableItem>&
             continue;
         }
         q.statement = open_table(connection, *q.item);
-        status_message("Writing XML for " + q.item->table_name);
+        context.status("Writing XML for " + q.item->table_name);
         q.has_row = q.statement.next_row();
         write_xml_rows(out, q);
         q.statement = db_statement();
     }
     out.line("</dataroot>");
-    status_message("");
+    context.status("");
     return out.text();
 }
 
-std::string WriteSchema(TdmDict& dict, const std::vector<TfkTables>& foreign_keys, bool shipped_only)
+std::string WriteSchema(TdmDict& dict, const std::vector<TfkTables>& foreign_keys, bool shipped_only,
+                        run_context& context)
 {
     xml_text out;
     out.line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -345,7 +346,7 @@ std::string WriteSchema(TdmDict& dict, const std::vector<TfkTables>& foreign_key
         ++counted;
         if (shipped_only && !shipped(table)) continue;
         const std::string name = table.text("TableName");
-        status_message("Writing schema for " + name);
+        context.status("Writing schema for " + name);
         out.line("<xsd:element name=\"" + name + "\">");
         out.line("<xsd:annotation>");
         out.line("<xsd:appinfo>");
@@ -384,32 +385,38 @@ std::string WriteSchema(TdmDict& dict, const std::vector<TfkTables>& foreign_key
         out.line("</xsd:sequence>");
         out.line("</xsd:complexType>");
         out.line("</xsd:element>");
-        status_progress(table_count > 0 ? static_cast<double>(counted) / table_count : 1.0);
+        context.progress(table_count > 0 ? static_cast<double>(counted) / table_count : 1.0);
     }
     out.line("</xsd:schema>");
-    status_message("");
+    context.status("");
     return out.text();
 }
 
 io_error ExportXml(TdmDict& dict, const std::string& xml_file, bool write_data, bool write_schema,
-                   db_connection& connection, bool shipped_only)
+                   db_connection& connection, bool shipped_only, run_context& context)
 {
     try {
         std::vector<TfkTables> foreign_keys;
         std::vector<TTableItem> tables;
         BuildExportLists(dict, foreign_keys, tables, shipped_only);
         if (write_data) {
-            const std::string failure = write_file_safely(xml_file, WriteXml(xml_file, tables, write_schema, connection));
+            const std::string failure = write_file_safely(xml_file, WriteXml(xml_file, tables, write_schema, connection, context));
             if (!failure.empty()) return {io_error_code::cannot_write, xml_file + ": " + failure};
         }
         if (write_schema) {
             const std::string schema_file = std::filesystem::path(xml_file).replace_extension(".xsd").string();
-            const std::string failure = write_file_safely(schema_file, WriteSchema(dict, foreign_keys, shipped_only));
+            const std::string failure = write_file_safely(schema_file, WriteSchema(dict, foreign_keys, shipped_only, context));
             if (!failure.empty()) return {io_error_code::cannot_write, schema_file + ": " + failure};
         }
     } catch (const std::exception& e) {
-        status_message("");
+        context.status("");
         return {io_error_code::cannot_write, e.what()};
     }
     return {};
+}
+
+io_error ExportXml(TdmDict& dict, const std::string& xml_file, bool write_data, bool write_schema,
+                   db_connection& connection, bool shipped_only)
+{
+    return ExportXml(dict, xml_file, write_data, write_schema, connection, shipped_only, program_run_context());
 }

@@ -10,6 +10,8 @@
 
 #include "core/io_error.h"
 
+class run_context;
+
 class TdmDict;
 class db_connection;
 
@@ -40,12 +42,17 @@ void BuildExportLists(TdmDict& dict, std::vector<TfkTables>& foreign_keys, std::
 // file's name with ".xsd") when with_schema is set. Raises
 // std::runtime_error when Location is not among the tables or the
 // database refuses a query.
+// Each table's or borehole's step is told through the context.
 std::string WriteXml(const std::string& xml_file, const std::vector<TTableItem>& tables, bool with_schema,
-                     db_connection& connection);
+                     db_connection& connection, run_context& context);
 // The schema document of the dictionary's tables.
-std::string WriteSchema(TdmDict& dict, const std::vector<TfkTables>& foreign_keys, bool shipped_only);
+std::string WriteSchema(TdmDict& dict, const std::vector<TfkTables>& foreign_keys, bool shipped_only,
+                        run_context& context);
 // Writes the XML file (when write_data) and the schema beside it with the
 // extension ".xsd" (when write_schema); each file is replaced only once it
 // is complete.
+io_error ExportXml(TdmDict& dict, const std::string& xml_file, bool write_data, bool write_schema,
+                   db_connection& connection, bool shipped_only, run_context& context);
+// The same under the program's run context, for the data converter form.
 io_error ExportXml(TdmDict& dict, const std::string& xml_file, bool write_data, bool write_schema,
                    db_connection& connection, bool shipped_only);

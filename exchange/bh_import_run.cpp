@@ -13,8 +13,7 @@
 #include "core/message_box.h"
 #include "core/globals.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "exchange/borehole_text_file.h"
 
 namespace R = routine;
@@ -123,9 +122,11 @@ std::string bh_import_summary(std::size_t files, const TBhImportRun& run)
     return text;
 }
 
-void TdmLoad::ImportBhFiles(const std::vector<std::string>& file_names)
+io_error TdmLoad::ImportBhFiles(const std::vector<std::string>& file_names, const bh_import_options& options,
+                                run_context& context)
 {
     TBhImportRun run;
+    run.context = &context;
     // The error object goes back to its standard log also when the run
     // ends with an error.
     struct error_object_reset {
@@ -138,42 +139,40 @@ void TdmLoad::ImportBhFiles(const std::vector<std::string>& file_names)
             error_obj().Init();
         }
     } reset_errors{run};
-    run.folder = settings_store ? bh_trimmed(settings_store->read_string("BM_EXCHANGE", "BH_IMPORT_FOLDER", "")) : "";
+    run.folder = bh_trimmed(options.folder);
     if (!run.folder.empty() && run.folder.back() != '/') run.folder += '/';
-    run.negative_behavior = settings_store ? settings_store->read_integer("GENERAL", "NEGATIVE_BEHAVIOR", 0) : 0;
-    run.negative_replacement = settings_store ? settings_store->read_float("GENERAL", "NEGATIVE_REPLACEMENT", 0) : 0;
-    const std::string strat_table =
-        settings_store ? bh_trimmed(settings_store->read_string("TABLES", "STRATIGRAPHY_TABLE", "")) : "";
-    const std::string lith_table =
-        settings_store ? bh_trimmed(settings_store->read_string("TABLES", "LITHOLOGY_TABLE", "")) : "";
-    const bool dimensions = settings_store ? settings_store->read_bool("BM_EXCHANGE", "BH_IMPORT_DIMENSIONS", true) : true;
+    run.negative_behavior = options.negative_behavior;
+    run.negative_replacement = options.negative_replacement;
+    const std::string strat_table = bh_trimmed(options.strat_table);
+    const std::string lith_table = bh_trimmed(options.lith_table);
+    const bool dimensions = options.dimensions;
 
     run.strat_table = !strat_table.empty();
     run.lith_table = !lith_table.empty();
     if (!strat_table.empty()) {
-        status_message("Saving stratigraphic units.");
+        context.status("Saving stratigraphic units.");
         LoadStratTab(strat_table, false);
     }
     run.strat_index = std::move(*LoadTypeIndex("StratTypeId", "StratType"));
     if (!lith_table.empty()) {
-        status_message("Saving lithologic unit.");
+        context.status("Saving lithologic unit.");
         LoadLithTab(lith_table, false);
     }
     run.lith_index = std::move(*LoadTypeIndex("LithTypeId", "LithType"));
-    status_message("Saving column titles.");
+    context.status("Saving column titles.");
     load_column_titles(run);
     if (dimensions) import_project_dimension_file(run);
 
     run.enabled_count = run.disabled_count = 0;
     for (size_t i = 0; i < file_names.size(); ++i) {
         CompileBhFile(run.folder + file_names[i], run);
-        if (status_aborted()) break;
-        status_progress(static_cast<double>(i + 1) / static_cast<double>(file_names.size()));
+        if (context.cancelled()) break;
+        context.progress(static_cast<double>(i + 1) / static_cast<double>(file_names.size()));
     }
 
     close_connection();
     if (const auto* calculate = find_routine(R::Tdm::CalculateXYZ)) (*calculate)(true);
-    status_message("Enabled Logs = " + int_to_text(run.enabled_count) +
+    context.status("Enabled Logs = " + int_to_text(run.enabled_count) +
                    " Disabled Logs = " + int_to_text(run.disabled_count));
     UpdateTypeRanges();
 
@@ -184,7 +183,7 @@ void TdmLoad::ImportBhFiles(const std::vector<std::string>& file_names)
     if (run.error_log_open) summary += "\rAll errors and warnings are in the file \"" + errors.LogFileName() + "\".";
     // Unattended, the question below goes to the error file: the summary
     // goes to the execution log as well.
-    if (!run.error_log_open || batch_mode) message_box(dialog_kind::information, summary);
+    if (!run.error_log_open || batch_mode) context.inform(summary);
     if (run.error_log_open) {
         char count[32];
         std::snprintf(count, sizeof count, "%d", errors.ErrorCount());
@@ -203,4 +202,6 @@ void TdmLoad::ImportBhFiles(const std::vector<std::string>& file_names)
     }
     errors.Init();
     reset_errors.done = true;
+    // The errors are in the run's log, which the summary names.
+    return run.error_logged ? told_failure() : io_error{};
 }

@@ -17,6 +17,7 @@
 #include "core/error_object.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
@@ -339,6 +340,7 @@ void TdmLoad::LogImportError(TBhFileState& file, int line_index, bool is_error, 
                        std::to_string(line_index) + crlf + "   Line Contents = \"" + line + "\"";
     if (!message.empty()) text += crlf + message;
     errors.Report(is_error ? TErrorSeverity::error : TErrorSeverity::warning, text);
+    if (is_error) file.run.error_logged = true;
     // The import's summary shows the first few.
     ++file.run.problem_count;
     if (file.run.first_problems.size() < 3)
@@ -603,7 +605,7 @@ bool TdmLoad::ParseBitmapLine(std::string line, const std::string& folder, TBitm
 void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
 {
     TBhFileState state{run, upper_case(file), {}};
-    status_message("Processing " + state.path + " ...");
+    state.run.context->status("Processing " + state.path + " ...");
 
     TBhHeaderRec header;
     std::string stem = std::filesystem::path(file).filename().string();
@@ -630,7 +632,7 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
 
     // Pass 1: the tags.
     for (int i = 0; i < count; ++i) {
-        if (status_aborted()) return;
+        if (state.run.context->cancelled()) return;
         std::string line = lines[i];
         trim_leading_blanks(line);
         if (line.empty() || line.front() != '<') continue;
@@ -865,7 +867,7 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
             double d1 = take_real(rest), d2 = take_real(rest);
             if (!ValidateIntervalDepths(d1, d2, message, false, td)) LogImportError(state, i, true, "Interval: " + message);
             else value_columns(i, rest, true, d1, d2);
-            return !status_aborted();
+            return !state.run.context->cancelled();
         });
         if (!intervals_done) return;
         ClearBoreholeRows("Point", bh_id);
@@ -874,7 +876,7 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
             const double depth = take_real(rest);
             if (!ValidatePointDepth(depth, message, td)) LogImportError(state, i, true, "P-Data: " + message);
             else value_columns(i, rest, false, depth, 0);
-            return !status_aborted();
+            return !state.run.context->cancelled();
         });
         // What was read goes in, also when the run was stopped here.
         FlushPointRows();

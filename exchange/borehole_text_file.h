@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_context.h"
 #include "exchange/load_data_module.h"
 
 // Type names with their ids, matched ignoring case: the lithology and
@@ -55,6 +56,11 @@ struct TBhImportRun {
     bool lith_table = false, strat_table = false;
     // The error object's log name before the run's log took its place.
     std::string previous_log_file;
+    // An error (not only warnings) was logged: the run fails.
+    bool error_logged = false;
+    // Where the run's steps are told, and whether it is to stop; the
+    // program's context unless the import run names its own.
+    run_context* context = &program_run_context();
 };
 
 // The end of an import run: files read, boreholes (enabled, disabled),

@@ -15,8 +15,8 @@
 #include "core/general_routines.h"
 #include "core/number_text.h"
 #include "core/real_conversion.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
+#include "exchange/exchange_options.h"
 #include "exchange/routine_ids.h"
 #include "platform/database.h"
 #include "platform/memory_data_set.h"
@@ -113,13 +113,12 @@ std::vector<int64_t> colog_track_list(Tdm& data)
     return tracks;
 }
 
-io_error run_colog_import(Tdm& data)
+io_error run_colog_import(Tdm& data, const colog_options& options, run_context& context)
 {
-    const std::string file = read_setting_string("COLOG_IMPORT", "INPUT_FILE");
-    const int header_lines = read_setting_integer("COLOG_IMPORT", "HEADER_LINES");
-    (void)read_setting_integer("COLOG_IMPORT", "DECIMALS");
-    const double missing_value = read_setting_real("COLOG_IMPORT", "MISSING_VALUE");
-    status_message("Reading data from " + file + " ...");
+    const std::string& file = options.input_file;
+    const int header_lines = options.header_lines;
+    const double missing_value = options.missing_value;
+    context.status("Reading data from " + file + " ...");
 
     db_record_set& location = data.qLocation;
     if (!location.active() || location.empty() || location.field("BhId").is_null())
@@ -167,7 +166,7 @@ io_error run_colog_import(Tdm& data)
         connection.prepare("INSERT INTO [Point] (PointTypeId, BhId, Depth, [Value]) VALUES (?1, ?2, ?3, ?4)");
     if (!insert.valid()) return database_failure();
 
-    status_message("Reversing " + int_to_text_grouped(count) + " records ...");
+    context.status("Reversing " + int_to_text_grouped(count) + " records ...");
     records.flush();
     for (int64_t r = count - 1; r >= 0; --r) {
         records.seekg(static_cast<std::streamoff>(r) * static_cast<std::streamoff>(colog_record_size));
@@ -183,7 +182,7 @@ io_error run_colog_import(Tdm& data)
             insert.bind(1, tracks[track]).bind(2, bh_id).bind(3, record[0]).bind(4, value);
             if (!insert.run()) return database_failure();
         }
-        status_progress(static_cast<double>(count - r) / static_cast<double>(count));
+        context.progress(static_cast<double>(count - r) / static_cast<double>(count));
     }
     if (!transaction.commit()) return database_failure();
 
@@ -199,10 +198,8 @@ io_error run_colog_import(Tdm& data)
 
 void register_colog_import()
 {
-    register_routine(routine::import_colog, [] {
-        if (!dm) return;
-        const io_error failure = run_colog_import(*dm);
-        status_done();
-        show_io_error(failure);
+    // Without a project database there is nothing to import into.
+    register_routine(routine::import_colog, [](const colog_options& options, run_context& context) {
+        return dm ? run_colog_import(*dm, options, context) : io_error{};
     });
 }

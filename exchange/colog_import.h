@@ -9,6 +9,8 @@
 #include "core/io_error.h"
 
 class Tdm;
+class run_context;
+struct colog_options;
 
 // One line of a COLOG file cut into its numbers: every blank-separated
 // field, at most 50; a field that is not a number is -1.7e308.
@@ -18,9 +20,9 @@ std::vector<double> colog_line_values(const std::string& line);
 // column order (Depth, X, Y and Z and columns naming no type left out).
 std::vector<int64_t> colog_track_list(Tdm& data);
 
-// The whole import, over the settings of COLOG_IMPORT; the failure
-// (naming the file) is given back, after which the borehole's P-Data are
-// as they were.
-io_error run_colog_import(Tdm& data);
+// The whole import with the options of COLOG_IMPORT, its steps told
+// through the run context; the failure (naming the file) is given back,
+// after which the borehole's P-Data are as they were.
+io_error run_colog_import(Tdm& data, const colog_options& options, run_context& context);
 
 void register_colog_import();

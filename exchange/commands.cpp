@@ -24,6 +24,9 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
+#include "core/status.h"
+#include "exchange/exchange_options.h"
 #include "exchange/routine_ids.h"
 #include "exchange/sx_dat_writer.h"
 
@@ -90,9 +93,11 @@ bool export_scope(const command_call& c, int choice, int& scope, int& borehole)
 bool branch_bh_2_bm(const command_call& c)
 {
     if (!c.require(R::TdmLoad, R::Tdm::ConnectionString)) return false;
-    const std::vector<std::string> files = bh_file_names(c.s("BM_EXCHANGE", "BH_IMPORT_FOLDER"));
-    with_exchange_module(c, [&](exchange_data_module& m) { m.ImportBhFiles(files); });
-    return true;
+    const bh_import_options options = read_bh_import_options();
+    const std::vector<std::string> files = bh_file_names(options.folder);
+    io_error failure;
+    with_exchange_module(c, [&](exchange_data_module& m) { failure = m.ImportBhFiles(files, options, program_run_context()); });
+    return take_shown_outcome(failure);
 }
 
 bool branch_bm_2_sx(const command_call& c)
@@ -105,8 +110,7 @@ bool branch_bm_2_sx(const command_call& c)
     const std::string text_end = c.s("TEXT_END");
     fields.text_end = text_end.empty() ? '\0' : text_end.front();
     const std::string folder = c.s("DATA_FOLDER");
-    c(R::TSxDatWriter, fields, folder, c.i("ALL_LOGS") - 1);
-    return true;
+    return take_shown_outcome(c(R::TSxDatWriter, fields, folder, c.i("ALL_LOGS") - 1, program_run_context()));
 }
 
 bool branch_bm_2_text(const command_call& c)
@@ -151,7 +155,12 @@ bool branch_gint_2_bm(const command_call& c)
 bool branch_ihs_2_bm(const command_call& c)
 {
     if (!c.require(R::TdmLoad, R::Tdm::ConnectionString, R::edit_reference_table)) return false;
-    with_exchange_module(c, [](exchange_data_module& m) { m.ImportIhs(); });
+    const ihs_options options = read_ihs_options();
+    io_error failure;
+    with_exchange_module(c, [&](exchange_data_module& m) { failure = m.ImportIhs(options, program_run_context()); });
+    // What a failed import saved is sorted the same way: the question
+    // comes after a failure too.
+    const bool done = take_shown_outcome(failure);
     if (!batch_mode &&
         message_dialog(dialog_kind::information,
                        "Stratigraphy appears in the Borehole Manager sorted \r\n"
@@ -160,7 +169,7 @@ bool branch_ihs_2_bm(const command_call& c)
                        "Do you wish to do that now?",
                        dialog_button::yes | dialog_button::no, dialog_result::no) == dialog_result::yes)
         c(R::edit_reference_table, "STRATIGRAPHY_TYPE_TABLE", 1);
-    return true;
+    return done;
 }
 
 bool branch_las_bulk_imp(const command_call& c)
@@ -264,6 +273,20 @@ bool branch_xls_2_bm(const command_call& c)
     return true;
 }
 
+// An import with options of its own: the options are read when the
+// command starts, and a failure is shown and fails the command.
+template <class Options>
+command_routine file_import_command(const routine_id<io_error(const Options&, run_context&)>& id,
+                                    Options (*read)())
+{
+    return [id, read](const command_call& c) {
+        if (!c.require(id)) return false;
+        const io_error failure = c(id, read(), program_run_context());
+        status_done();
+        return take_shown_outcome(failure);
+    };
+}
+
 // The lookup editor's imports and exports of type tables, run through the
 // exchange data module on the project database.
 void register_lookup_transfers()
@@ -324,12 +347,12 @@ void register_exchange_commands()
         {"BM_2_TEXT", branch_bm_2_text},
         {"BM_2_XLS", branch_bm_2_xls},
         {"BM_2_BH", branch_bm_2_bh},
-        {"FUGRO2LITH", plain_command(R::import_fugro_lithology)},
-        {"FUGRO2PDATA", plain_command(R::import_fugro_pdata)},
+        {"FUGRO2LITH", file_import_command(R::import_fugro_lithology, read_fugro_lithology_options)},
+        {"FUGRO2PDATA", file_import_command(R::import_fugro_pdata, read_fugro_pdata_options)},
         {"GINT_2_BM", branch_gint_2_bm},
         {"IHS_2_BM", branch_ihs_2_bm},
         {"LAS_BULK_IMP", branch_las_bulk_imp},
-        {"PDATA_COLOG", plain_command(R::import_colog)},
+        {"PDATA_COLOG", file_import_command(R::import_colog, read_colog_options)},
         {"PEN_IMPORT", branch_pen_import},
         {"STRIVEX_2_BM", branch_strivex_2_bm},
         {"OV99_2_BM", branch_ov99_2_bm},

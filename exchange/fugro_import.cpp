@@ -8,8 +8,8 @@
 #include "core/error_object.h"
 #include "core/number_text.h"
 #include "core/real_conversion.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
+#include "exchange/exchange_options.h"
 #include "exchange/routine_ids.h"
 #include "platform/database.h"
 #include "platform/text_encoding.h"
@@ -186,11 +186,11 @@ bool TFugro::NextRecord()
     return !Description.empty();
 }
 
-io_error run_fugro_lithology_import(Tdm& data)
+io_error run_fugro_lithology_import(Tdm& data, const fugro_lithology_options& options, run_context& context)
 {
-    const std::string file = read_setting_string("FUGRO2LITH", "FILE_NAME");
+    const std::string& file = options.file;
     TFugro reader(file);
-    status_message("Importing data from " + file + " ...");
+    context.status("Importing data from " + file + " ...");
     const int64_t bh_id = fugro_current_borehole(data);
     if (bh_id < 0) return {io_error_code::bad_value, "There is no current borehole to import \"" + file + "\" into."};
     // The file is read before anything is removed: a missing file keeps the old rows.
@@ -272,24 +272,16 @@ io_error run_fugro_lithology_import(Tdm& data)
     return {};
 }
 
-io_error run_fugro_pdata_import(Tdm& data)
+io_error run_fugro_pdata_import(Tdm& data, const fugro_pdata_options& options, run_context& context)
 {
-    const std::string file = read_setting_string("FUGRO2PDATA", "FILE_NAME");
+    const std::string& file = options.file;
     struct track {
-        const char* flag;
-        const char* id;
         bool included;
         int64_t type_id;
-    } tracks[] = {{"INCLUDE_TIP_DATA", "TIP_TRACK", false, 0},
-                  {"INCLUDE_SLEEVE_DATA", "SLEEVE_TRACK", false, 0},
-                  {"INCLUDE_F_RATIO_DATA", "F_RATIO_TRACK", false, 0},
-                  {"INCLUDE_PIEZO_DATA", "PIEZO_TRACK", false, 0}};
-    for (track& t : tracks) {
-        t.included = read_setting_boolean("FUGRO2PDATA", t.flag);
-        t.type_id = read_setting_integer("FUGRO2PDATA", t.id);
-    }
+    } tracks[4];
+    for (int i = 0; i < 4; ++i) tracks[i] = {options.tracks[i].included, options.tracks[i].type_id};
     TFugro reader(file);
-    status_message("Importing data from " + file + " ...");
+    context.status("Importing data from " + file + " ...");
     const int64_t bh_id = fugro_current_borehole(data);
     if (bh_id < 0) return {io_error_code::bad_value, "There is no current borehole to import \"" + file + "\" into."};
     if (io_error opened = reader.ReadHeader(); opened.failed()) return opened;
@@ -329,16 +321,12 @@ io_error run_fugro_pdata_import(Tdm& data)
 
 void register_fugro_imports()
 {
-    register_routine(routine::import_fugro_lithology, [] {
-        if (!dm) return;
-        const io_error failure = run_fugro_lithology_import(*dm);
-        status_done();
-        show_io_error(failure);
-    });
-    register_routine(routine::import_fugro_pdata, [] {
-        if (!dm) return;
-        const io_error failure = run_fugro_pdata_import(*dm);
-        status_done();
-        show_io_error(failure);
+    // Without a project database there is nothing to import into.
+    register_routine(routine::import_fugro_lithology,
+                     [](const fugro_lithology_options& options, run_context& context) {
+                         return dm ? run_fugro_lithology_import(*dm, options, context) : io_error{};
+                     });
+    register_routine(routine::import_fugro_pdata, [](const fugro_pdata_options& options, run_context& context) {
+        return dm ? run_fugro_pdata_import(*dm, options, context) : io_error{};
     });
 }

@@ -10,6 +10,9 @@
 #include "core/io_error.h"
 
 class Tdm;
+class run_context;
+struct fugro_lithology_options;
+struct fugro_pdata_options;
 
 class TFugro {
 public:
@@ -48,8 +51,9 @@ private:
 
 // The two imports into the current borehole of the data module; the
 // failure (naming the file and the line) is given back, and the
-// borehole's rows are then as they were.
-io_error run_fugro_lithology_import(Tdm& data);
-io_error run_fugro_pdata_import(Tdm& data);
+// borehole's rows are then as they were. Their steps are told through the
+// run context.
+io_error run_fugro_lithology_import(Tdm& data, const fugro_lithology_options& options, run_context& context);
+io_error run_fugro_pdata_import(Tdm& data, const fugro_pdata_options& options, run_context& context);
 
 void register_fugro_imports();

@@ -9,8 +9,8 @@
 #include "core/map_projections.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
-#include "core/status.h"
 #include "boreholedb/routine_ids.h"
 #include "exchange/ihs_records.h"
 #include "exchange/load_data_module.h"
@@ -313,26 +313,26 @@ bool ihs_next_line(std::istream& in, std::string& line, int& line_number)
 
 } // namespace
 
-void TdmLoad::ImportIhs()
+io_error TdmLoad::ImportIhs(const ihs_options& options, run_context& context)
 {
-    const std::string file = read_setting_string("IHS_2_BM", "FILE_NAME");
-    const bool clean_strat = read_setting_boolean("IHS_2_BM", "CLEANSTRAT");
-    const int replace_mode = read_setting_integer("BM_EXCHANGE", "REPLACE_MODE");
+    const std::string& file = options.file;
+    const bool clean_strat = options.clean_strat;
+    const int replace_mode = options.replace_mode;
     if (replace_mode < 1 || replace_mode > 4) {
         ihs_error("Invalid Replace Mode option.");
-        return;
+        return told_failure();
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         ihs_error("Cannot open the IHS file \"" + file + "\".");
-        return;
+        return told_failure();
     }
     int line_number = 0;
     std::string line;
     auto where = [&] { return " (\"" + file + "\" line " + std::to_string(line_number) + ")"; };
     if (!read_text_line(in, line)) {
         ihs_error("The IHS file \"" + file + "\" is empty.");
-        return;
+        return told_failure();
     }
     line_number = 1;
     ihs_file_header header;
@@ -340,15 +340,15 @@ void TdmLoad::ImportIhs()
         header = read_ihs_header(line);
     } catch (const EIhsError& e) {
         ihs_error(std::string(e.what()) + where());
-        return;
+        return told_failure();
     }
     if (std::fabs(header.version - 1.1) > 1e-7) {
         ihs_error("Unknown file version '" + header.version_text + "' (should be 1.1).");
-        return;
+        return told_failure();
     }
     if (header.format != "297") {
         ihs_error("Unknown file format '" + header.format + "' (should be 297).");
-        return;
+        return told_failure();
     }
     std::unique_ptr<TIhsTokenizer> tokenizer;
     std::string form_text;
@@ -360,9 +360,9 @@ void TdmLoad::ImportIhs()
         form_text = "Fixed Field";
     } else {
         ihs_error("Unknown file type '" + header.line_form + "' (should be Comma or Fixed).");
-        return;
+        return told_failure();
     }
-    message_box(dialog_kind::information,
+    context.inform(
                 "Record Key : " + header.record_key + "\rData Type  : " + header.data_type +
                     "\rFormat     : " + header.format + " " + form_text + "\rVersion    : " +
                     format_real(6, header.version) + " \r" + std::to_string(header.well_count) +
@@ -377,15 +377,18 @@ void TdmLoad::ImportIhs()
         return record;
     };
     int wells = 0;
+    // A well whose labels are wrong ends the import; what was saved stays.
+    bool well_failed = false;
     try {
         while (wells < header.well_count && ihs_next_line(in, line, line_number)) {
             std::unique_ptr<TCustomIhsRecord> start = make(line);
             if (!start || start->RecordType != "START") {
                 ihs_error("Start Label missing\r" + (start ? start->RecordName : std::string()) + where());
+                well_failed = true;
                 break;
             }
             const std::string uwi = start->Fields.front()->GetText();
-            status_message("Working on well: " + uwi);
+            context.status("Working on well: " + uwi);
             TSaveIhsData saver(uwi, replace_mode - 1);
             std::unique_ptr<TCustomIhsRecord> end;
             try {
@@ -406,23 +409,26 @@ void TdmLoad::ImportIhs()
             saver.Save(*this, clean_strat);
             if (!end) {
                 ihs_error("End Label missing" + where());
+                well_failed = true;
                 break;
             }
             const std::string end_uwi = end->Fields.front()->GetText();
             if (end_uwi != uwi) {
                 ihs_error("Mismatched End Label missing, Opening: " + uwi + "Closing: " + end_uwi + where());
+                well_failed = true;
                 break;
             }
             ++wells;
-            status_progress(header.well_count > 0 ? static_cast<double>(wells) / header.well_count : 1.0);
+            context.progress(header.well_count > 0 ? static_cast<double>(wells) / header.well_count : 1.0);
         }
     } catch (const EIhsError& e) {
         ihs_error(std::string(e.what()) + where());
-        return;
+        return told_failure();
     } catch (const std::exception& e) {
         ihs_error(std::string(e.what()) + where());
-        return;
+        return told_failure();
     }
     close_connection();
     if (const auto* calculate = find_routine(routine::Tdm::CalculateXYZ)) (*calculate)(true);
+    return well_failed ? told_failure() : io_error{};
 }

@@ -280,14 +280,15 @@ public:
     static void FilterBlockMap(std::vector<std::string>& block_map, const std::vector<std::string>& block_names);
 
     // The import and export drivers.
-    void ImportBhFiles(const std::vector<std::string>& file_names) override;
+    io_error ImportBhFiles(const std::vector<std::string>& file_names, const bh_import_options& options,
+                           run_context& context) override;
     void ExportAscii(const std::string& file, bool one_file, int scope, bool include_xyz, int borehole_id) override;
     void ExportExcel(int scope, bool include_xyz, int borehole_id) override;
     // Writes folder + Name + ".bh" for every borehole and the two title
     // files; the folder ends with a separator.
     void ExportBhFiles(const std::string& folder) override;
     void ImportGint() override;
-    void ImportIhs() override;
+    io_error ImportIhs(const ihs_options& options, run_context& context) override;
     void ImportExchange(int kind, const std::string& file_or_folder) override;
 
 private:

@@ -1,6 +1,8 @@
 #include "exchange/manager_runs.h"
 
 #include "boreholemanager/project_maintenance.h"
+#include "core/run_context.h"
+#include "exchange/exchange_options.h"
 #include "exchange/load_data_module.h"
 
 void delete_boreholes_in(const std::string& database_file, const std::vector<int64_t>& boreholes)
@@ -18,7 +20,9 @@ bool import_bh_files_into(const std::string& database_file, const std::vector<st
     TdmLoad load;
     if (load.connection_open()) load.close_connection();
     load.set_connection_string(database_file);
-    load.ImportBhFiles(files);
+    // The manager asks whether the module stays connected; a failure has
+    // been told in the run's log and summary.
+    (void)load.ImportBhFiles(files, read_bh_import_options(), program_run_context());
     return load.connection_open();
 }
 

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "commands/program_routines.h"
+#include "core/io_error.h"
+#include "exchange/exchange_options.h"
+
+class run_context;
 
 // The exchange data module (the Borehole data exchange subsystem).
 class exchange_data_module {
@@ -15,14 +19,18 @@ public:
     virtual bool connection_open() const = 0;
     virtual void close_connection() = 0;
     virtual void set_connection_string(const std::string& text) = 0;
-    virtual void ImportBhFiles(const std::vector<std::string>& file_names) = 0;
+    // BH_2_BM; an error logged for a file fails the command (the summary
+    // names the log).
+    virtual io_error ImportBhFiles(const std::vector<std::string>& file_names, const bh_import_options& options,
+                                   run_context& context) = 0;
     // scope 0: one borehole (borehole_id, or the whole set with id 0), 1: all.
     virtual void ExportAscii(const std::string& file, bool one_file, int scope, bool include_xyz,
                              int borehole_id) = 0;
     virtual void ExportExcel(int scope, bool include_xyz, int borehole_id) = 0;
     virtual void ExportBhFiles(const std::string& folder) = 0;
     virtual void ImportGint() = 0;
-    virtual void ImportIhs() = 0;
+    // IHS_2_BM; a failure has been told (to the error log) and fails the command.
+    virtual io_error ImportIhs(const ihs_options& options, run_context& context) = 0;
     // kind 0 one ASCII exchange file, 1 a multi-file set in a folder, 2 an
     // Excel workbook, 3 a penetrometer file.
     virtual void ImportExchange(int kind, const std::string& file_or_folder) = 0;
@@ -38,9 +46,14 @@ struct sx_dat_writer_fields {
 
 namespace routine {
 
-inline constexpr plain_routine import_colog{"import_colog"};
-inline constexpr plain_routine import_fugro_lithology{"import_fugro_lithology"};
-inline constexpr plain_routine import_fugro_pdata{"import_fugro_pdata"};
+// The file imports into the current borehole: each gives back its failure
+// (naming the file), which fails its command.
+inline constexpr routine_id<io_error(const colog_options& options, run_context& context)> import_colog{
+    "import_colog"};
+inline constexpr routine_id<io_error(const fugro_lithology_options& options, run_context& context)>
+    import_fugro_lithology{"import_fugro_lithology"};
+inline constexpr routine_id<io_error(const fugro_pdata_options& options, run_context& context)>
+    import_fugro_pdata{"import_fugro_pdata"};
 inline constexpr routine_id<void(bool link_name, bool add_wells, int mode, const std::string& data_folder,
                                  const std::vector<std::string>& curves, std::vector<std::string>& messages,
                                  db_connection& connection, TStatusMonitor* monitor)>
@@ -55,8 +68,10 @@ inline constexpr routine_id<void(const std::string& file)> open_export_file{"ope
 inline constexpr routine_id<std::unique_ptr<exchange_data_module>()> TdmLoad{"TdmLoad"};
 // Makes a TSxDatWriter, stores the fields, runs SetFolder (folder) and
 // Export (scope: 0 the current borehole, 1 the enabled ones, 2 all) and
-// frees it.
-inline constexpr routine_id<void(const sx_dat_writer_fields& fields, const std::string& folder, int scope)>
+// frees it; a picture that could not be copied fails it (told through the
+// context).
+inline constexpr routine_id<io_error(const sx_dat_writer_fields& fields, const std::string& folder, int scope,
+                                     run_context& context)>
     TSxDatWriter{"TSxDatWriter"};
 namespace TTobin2Db {
 inline constexpr routine_id<void(const std::string& input_file)> Run{"TTobin2Db.Run"};

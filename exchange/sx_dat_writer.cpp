@@ -15,7 +15,6 @@
 #include "core/global_obj.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/status.h"
 #include "exchange/borehole_text_file.h"
 #include "platform/database.h"
 #include "platform/record_set.h"
@@ -267,7 +266,7 @@ std::string TSxSection::text(int column) const { return bh_cell_text(query_, col
 
 // ---- TSxDatWriter ----
 
-TSxDatWriter::TSxDatWriter() { SetFolder(project_folder()); }
+TSxDatWriter::TSxDatWriter(run_context& context) : context_(&context) { SetFolder(project_folder()); }
 
 void TSxDatWriter::SetFolder(const std::string& folder)
 {
@@ -289,11 +288,14 @@ std::string TSxDatWriter::bitmap_field(const std::string& file_name) const
     if (!copy_bitmaps) return project + "/" + file_name;
     const std::string base = std::filesystem::path(file_name).filename().string();
     if (file_name.find("..") != std::string::npos || base.empty()) {
-        status_message("Not copied: " + file_name);
+        context_->status("Not copied: " + file_name);
         return file_name;
     }
     const io_error copied = copy_file(project + "/" + file_name, sx_writer_plain_folder(folder_) + "/" + base);
-    if (copied.code != io_error_code::none) show_io_error(copied);
+    if (copied.code != io_error_code::none) {
+        context_->error(copied);
+        copy_failed_ = true;
+    }
     return base;
 }
 
@@ -335,7 +337,7 @@ void TSxDatWriter::write_section(std::string& out, db_connection& connection, in
          "Well Construction"},
     };
     if (kind < 0 || kind > 12) {
-        message_box(dialog_kind::error, "Unknown type");
+        context_->error("Unknown type");
         return;
     }
     if (!kinds[kind].sql) return;
@@ -428,7 +430,7 @@ std::string TSxDatWriter::write_borehole(db_record_set& location, db_connection&
         if (answer == dialog_result::yes_to_all) overwrite_all = true;
         else if (answer != dialog_result::yes) return {};
     }
-    status_message("Writing " + file);
+    context_->status("Writing " + file);
     const std::string text = borehole_text(location, connection);
     // Written beside the final name and renamed over it, so that a failed
     // write leaves an older file as it was.
@@ -443,47 +445,46 @@ void TSxDatWriter::WriteBorehole()
     write_borehole(dm->qLocation, dm->connection());
 }
 
-void TSxDatWriter::Export(int scope)
+io_error TSxDatWriter::Export(int scope)
 {
-    if (!dm) return;
+    copy_failed_ = false;
+    if (!dm) return {};
     db_record_set& location = dm->qLocation;
     location.disable_controls();
     struct restore {
         db_record_set& set;
-        ~restore()
-        {
-            set.enable_controls();
-            status_done();
-        }
+        ~restore() { set.enable_controls(); }
     } restored{location};
-    if (!location.active()) return;
+    if (!location.active()) return {};
     if (scope == 0) {
         if (!location.eof()) write_borehole(location, dm->connection());
-        return;
+        return copy_failed_ ? told_failure() : io_error{};
     }
-    if (scope != 1 && scope != 2) return;
+    if (scope != 1 && scope != 2) return {};
     const int64_t current = location.empty() ? -1 : location.bookmark();
     const int count = location.record_count();
     int record = 0;
     for (location.first(); !location.eof(); location.next()) {
         ++record;
-        status_progress(count > 0 ? static_cast<double>(record) / count : 1.0);
+        context_->progress(count > 0 ? static_cast<double>(record) / count : 1.0);
         if (scope == 2 || location.field("Enabled").as_boolean()) write_borehole(location, dm->connection());
     }
     if (current >= 0) location.goto_bookmark(current);
+    return copy_failed_ ? told_failure() : io_error{};
 }
 
 void register_sx_dat_writer()
 {
     register_routine(routine::TSxDatWriter,
-                     [](const sx_dat_writer_fields& fields, const std::string& folder, int scope) {
-                         TSxDatWriter writer;
+                     [](const sx_dat_writer_fields& fields, const std::string& folder, int scope,
+                        run_context& context) {
+                         TSxDatWriter writer(context);
                          writer.fracture_field = fields.fraction_field <= 2 ? fields.fraction_field : 0;
                          writer.copy_bitmaps = fields.bitmap_copy;
                          writer.symbol_size = fields.symbol_size;
                          // An empty end-of-text setting takes the default.
                          writer.end_of_text = fields.text_end ? fields.text_end : '^';
                          writer.SetFolder(folder);
-                         writer.Export(scope);
+                         return writer.Export(scope);
                      });
 }

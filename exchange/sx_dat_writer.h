@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "core/io_error.h"
+#include "core/run_context.h"
+
 class db_connection;
 class db_record_set;
 class db_statement;
@@ -56,8 +59,9 @@ private:
 
 class TSxDatWriter {
 public:
-    // The defaults, and the project folder as the output folder.
-    TSxDatWriter();
+    // The defaults, and the project folder as the output folder; what the
+    // writer has to say goes to the context.
+    explicit TSxDatWriter(run_context& context = program_run_context());
 
     // Stores the folder trimmed and without one trailing separator when
     // it differs from the current one.
@@ -65,8 +69,11 @@ public:
     const std::string& folder() const { return folder_; }
 
     // 0 the current borehole (the current row of the project's borehole
-    // list), 1 the enabled ones, 2 all; other scopes write nothing.
-    void Export(int scope);
+    // list), 1 the enabled ones, 2 all; other scopes write nothing. A
+    // picture that could not be copied beside the files has been told and
+    // fails the export (the files are written all the same); a file that
+    // cannot be written raises.
+    io_error Export(int scope);
     // Writes the current row of the borehole list as one file.
     void WriteBorehole();
     // The same over any Location record set and connection; the file
@@ -89,6 +96,8 @@ private:
     std::string bitmap_field(const std::string& file_name) const;
 
     std::string folder_;
+    run_context* context_;
+    mutable bool copy_failed_ = false;  // set by bitmap_field during one Export
 };
 
 // Registers the writer as the TSxDatWriter routine of the command BM_2_SX.

@@ -15,6 +15,7 @@
 #include "core/global_obj.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/status.h"
 #include "core/ui/help_viewer.h"
 #include "exchange/sx_dat_writer.h"
 #include "widgets/editor_platform.h"
@@ -150,11 +151,18 @@ void TdlgSxExport::btnOkClick()
     writer.end_of_text = end.empty() ? '^' : end.front();
     writer.SetFolder(edtPath->text().toStdString());
     setEnabled(false);
+    // The form comes back and the status line is cleared also when the
+    // export raises.
     struct enable_again {
         QWidget* w;
-        ~enable_again() { w->setEnabled(true); }
+        ~enable_again()
+        {
+            w->setEnabled(true);
+            status_done();
+        }
     } again{this};
-    writer.Export(scope >= 0 && scope <= 2 ? scope : 0);
+    // A failure has been told through the program's context.
+    (void)writer.Export(scope >= 0 && scope <= 2 ? scope : 0);
 }
 
 void install_sx_export_dialog()

@@ -11,6 +11,7 @@
 #include "boreholedb/data_dictionary.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "platform/database.h"
 #include "platform/schema_catalogue.h"
 #include "tests/boreholedb/dictionary_test_support.h"
@@ -53,7 +54,9 @@ struct DatabaseStructure : ::testing::Test {
     {
         db_connection db;
         EXPECT_TRUE(db.open(file, db_connection::open_mode::existing)) << db.last_error();
-        const auto result = CheckDatabaseStructure(db, get_data_dictionary());
+        collecting_run_context context;
+        const auto result = CheckDatabaseStructure(db, get_data_dictionary(), context);
+        EXPECT_EQ(context.texts(report_severity::status), std::vector<std::string>{"Checking database structure "});
         EXPECT_TRUE(result.ok()) << result.error.text;
         return result.value;
     }

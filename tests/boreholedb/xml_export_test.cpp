@@ -12,6 +12,7 @@
 
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
+#include "core/run_context.h"
 #include "tests/boreholedb/project_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -48,8 +49,17 @@ struct XmlExport : ::testing::Test {
     strings export_and_read(bool shipped_only, std::string* xml_text = nullptr, std::string* xsd_text = nullptr)
     {
         const std::string xml = folder + "/Export.xml";
-        const io_error failure = ExportXml(get_data_dictionary(), xml, true, true, dm->connection(), shipped_only);
+        collecting_run_context context;
+        const io_error failure =
+            ExportXml(get_data_dictionary(), xml, true, true, dm->connection(), shipped_only, context);
         EXPECT_FALSE(failure) << failure.text;
+        // The steps go to the context: the data and the schema each end at
+        // the whole, and the status line is cleared at the end.
+        EXPECT_FALSE(context.steps.empty());
+        if (!context.steps.empty()) EXPECT_EQ(context.steps.back(), 1.0);
+        EXPECT_FALSE(context.reports.empty());
+        if (!context.reports.empty())
+            EXPECT_EQ(context.reports.back(), std::make_pair(report_severity::status, std::string()));
         const std::string xsd = folder + "/Export.xsd";
         int status = -1;
         const std::string lint =
@@ -157,7 +167,8 @@ TEST_F(XmlExport, LocationMustBeAmongTheTables)
                                 [](const TTableItem& t) { return t.table_name == "Location"; }),
                  tables.end());
     try {
-        WriteXml(folder + "/x.xml", tables, false, dm->connection());
+        collecting_run_context context;
+        WriteXml(folder + "/x.xml", tables, false, dm->connection(), context);
         FAIL() << "no error";
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "\"Location\" was not selected for export.");

@@ -305,12 +305,13 @@ struct fake_exchange_module : exchange_data_module {
         open = false;
     }
     void set_connection_string(const std::string& text) override { journal.push_back("connect " + text); }
-    void ImportBhFiles(const std::vector<std::string>& names) override
+    io_error ImportBhFiles(const std::vector<std::string>& names, const bh_import_options&, run_context&) override
     {
         std::string all;
         for (const std::string& n : names) all += " " + n;
         journal.push_back("import bh files" + all);
         if (fail) throw std::runtime_error("file locked");
+        return {};
     }
     void ExportAscii(const std::string& file, bool one_file, int scope, bool xyz, int id) override
     {
@@ -320,7 +321,11 @@ struct fake_exchange_module : exchange_data_module {
     void ExportExcel(int, bool, int) override {}
     void ExportBhFiles(const std::string&) override {}
     void ImportGint() override {}
-    void ImportIhs() override { journal.push_back("import ihs"); }
+    io_error ImportIhs(const ihs_options&, run_context&) override
+    {
+        journal.push_back("import ihs");
+        return {};
+    }
     void ImportExchange(int, const std::string&) override {}
 };
 
@@ -827,6 +832,10 @@ TEST_F(DispatcherBranch, BoreholeFileImportHandsTheFolderFilesToAFreshModule)
     for (const char* f : {"b.bh", "A.BH", ".hidden.bh", "notes.txt", "c.bhx"}) test_env::write_file(folder + f, "x");
     std::filesystem::create_directory(folder + "sub.bh");
     set("BM_EXCHANGE", "BH_IMPORT_FOLDER", folder);
+    // The other keys the import's options are read from.
+    settings_store->write_bool("BM_EXCHANGE", "BH_IMPORT_DIMENSIONS", true);
+    settings_store->write_integer("GENERAL", "NEGATIVE_BEHAVIOR", 0);
+    settings_store->write_float("GENERAL", "NEGATIVE_REPLACEMENT", 0);
     register_routine(R::Tdm::ConnectionString, [] { return std::string("project.sqlite"); });
     bool fail = false;
     register_routine(R::TdmLoad, [&]() -> std::unique_ptr<exchange_data_module> {

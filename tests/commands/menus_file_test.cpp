@@ -425,7 +425,7 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
           "plot conversions", "append 3d", "grid programs", "solid programs", "data model programs",
           "strat programs", "aquifer programs", "fracture programs", "lith to idata", "plan maps", "contact maps",
           "section locator", "contact sections", "diagram frame", "lith model source", "surface fence",
-          "data model build", "point exports", "picked layout", "log programs", "strat efence", "hydrosurvey", "strat modeling", "contact picker", "plot window", "aquifer export and extract idata", "surface objects command", "grid strat programs"})
+          "data model build", "point exports", "picked layout", "log programs", "strat efence", "hydrosurvey", "strat modeling", "contact picker", "plot window", "aquifer export and extract idata", "surface objects command", "grid strat programs", "exchange imports"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 

@@ -3,7 +3,7 @@ them into another project (BH_2_BM) in command-file runs: Python's sqlite3
 compares the two databases table by table, an independent reader of the
 file format (bh_reference.py) checks the written files against the source
 database, and a set of bad files fills the borehole error log, checked
-entry by entry."""
+entry by entry, and fails its BH_2_BM line."""
 import os
 import re
 import sqlite3
@@ -111,9 +111,10 @@ class BoreholeTextFiles(unittest.TestCase):
         for folder in (self.source, self.target, self.files):
             os.makedirs(folder)
 
-    def run_commands(self, name, lines):
+    def run_commands(self, name, lines, status=0):
+        """The run's log; a run with a failed line ends with status 1."""
         rc, out, log = self.run_.run_command_file(os.path.join(self.runs, name), "\n".join(lines + ["EXIT:", ""]))
-        self.assertEqual(rc, 0, out)
+        self.assertEqual(rc, status, out)
         self.assertIn('Primary Command = "EXIT:"', log)
         return log
 
@@ -211,7 +212,10 @@ class BoreholeTextFiles(unittest.TestCase):
             "PROJECT: " + self.target,
             "DEFINE: BM_EXCHANGE BH_IMPORT_FOLDER " + self.files,
             "DEFINE: GENERAL NEGATIVE_BEHAVIOR 1",
-            "EXECUTE: BH_2_BM"])
+            "EXECUTE: BH_2_BM"], status=1)
+        # The errors among the problems fail the line, and the /HIDE run
+        # ends with status 1.
+        self.assertIn("<<KCL>>EXECUTE: BH_2_BM in line 4 failed.", log)
         # The execution log holds the import's summary: what came in, the
         # first problems and the error file.
         self.assertIn("Boreholes imported: 5 (1 enabled, 4 disabled)", log)

@@ -12,8 +12,10 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "exchange/borehole_text_file.h"
+#include "exchange/exchange_options.h"
 #include "exchange/load_data_module.h"
 #include "tests/boreholedb/project_test_support.h"
 #include "tests/exchange/exchange_project.h"
@@ -79,6 +81,9 @@ struct BhFiles : ExchangeProject {
         data = test_env::make_folder("bhdata") + "/";
         settings_store->write_string("BM_EXCHANGE", "BH_IMPORT_FOLDER", data);
         settings_store->write_bool("BM_EXCHANGE", "BH_IMPORT_DIMENSIONS", false);
+        // The keys of the import's options, as the program's store has them.
+        settings_store->write_integer("GENERAL", "NEGATIVE_BEHAVIOR", 0);
+        settings_store->write_float("GENERAL", "NEGATIVE_REPLACEMENT", 0);
     }
     void write(const std::string& name, const std::string& text) { test_env::write_file(data + name, text); }
     std::string log_path() const { return user_folder + "BhImportErrors.txt"; }
@@ -134,7 +139,10 @@ TEST_F(BhFiles, HeaderElementsAndValidity)
     }
     const std::string standard_log = error_obj().LogFileName();
     message_scope messages;
-    load.ImportBhFiles(names);
+    const io_error outcome = load.ImportBhFiles(names, read_bh_import_options(), program_run_context());
+    // An error among the problems fails the run; the log told it.
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_EQ(outcome.text, "");
     load.set_connection_string(dm->ConnectionString());
     std::vector<std::string> expected_rows;
     for (const header_case& c : cases) expected_rows.push_back(c.location);
@@ -250,7 +258,7 @@ TEST_F(BhFiles, BlocksRowsAndTheirLogEntries)
         "<BITMAPS>\r\n1\t2\t0\t0\tmissing.png\r\n</BITMAPS>\r\n";
     write("rows.bh", header("YES", "Rows", "50") + body);
     message_scope messages;
-    load.ImportBhFiles({"rows.bh"});
+    load.ImportBhFiles({"rows.bh"}, read_bh_import_options(), program_run_context());
     load.set_connection_string(dm->ConnectionString());
     // The summary counts the rows the tables now hold and every log entry.
     const std::vector<std::string> held = rows(
@@ -311,7 +319,7 @@ TEST_F(BhFiles, NewTypesTakeTheirLookFromTheTablesAndTheSummaryNamesTheOthers)
                           "<LITHOLOGY>\r\n0\t10\tSand\r\n10\t20\tClay\r\n20\t30\tclay\r\n</LITHOLOGY>\r\n"
                           "<STRATIGRAPHY>\r\n0\t30\tUpper\r\n</STRATIGRAPHY>\r\n");
     message_scope messages;
-    load.ImportBhFiles({"types.bh"});
+    load.ImportBhFiles({"types.bh"}, read_bh_import_options(), program_run_context());
     load.set_connection_string(dm->ConnectionString());
     EXPECT_EQ(rows("SELECT Name, PatternTypeId, Background FROM LithType ORDER BY Name"),
               (std::vector<std::string>{"Clay|1|16777215", "Sand|2|65535"}));
@@ -352,7 +360,7 @@ TEST_F(BhFiles, LongElogBlocksKeepTheOrderAndKeysOfOneRowAtATime)
     write("long.bh", header("YES", "Long", "500") + long_block + "</ELOGS>\r\n");
     write("short.bh", header("YES", "Short", "500") + short_block + "</ELOGS>\r\n");
     message_scope messages;
-    load.ImportBhFiles({"long.bh", "short.bh"});
+    load.ImportBhFiles({"long.bh", "short.bh"}, read_bh_import_options(), program_run_context());
     load.set_connection_string(dm->ConnectionString());
     EXPECT_EQ(rows("SELECT p.PointId, t.Name, printf('%g|%g', p.Depth, p.Value) FROM Point p "
                    "JOIN PointType t USING (PointTypeId) ORDER BY p.PointId"),
@@ -363,7 +371,7 @@ TEST_F(BhFiles, LongElogBlocksKeepTheOrderAndKeysOfOneRowAtATime)
 TEST_F(BhFiles, WindowsTextIsReadAsWindows1252)
 {
     write("cp.bh", header("YES", "M\xfchle", "50") + "<LITHOLOGY>\r\n0\t1\tL\xf6ss\r\n</LITHOLOGY>\r\n");
-    load.ImportBhFiles({"cp.bh"});
+    load.ImportBhFiles({"cp.bh"}, read_bh_import_options(), program_run_context());
     load.set_connection_string(dm->ConnectionString());
     EXPECT_EQ(rows("SELECT Name FROM Location"), std::vector<std::string>{"M\u00fchle"});
     EXPECT_EQ(rows("SELECT t.Name FROM Lithology JOIN LithType t USING (LithTypeId)"),
@@ -375,7 +383,8 @@ TEST_F(BhFiles, NegativeValuesReplacedOrKept)
     write("neg.bh", header("YES", "Neg", "50") + "<ELOGS>\r\n1\t-3\r\n</ELOGS>\r\n");
     settings_store->write_integer("GENERAL", "NEGATIVE_BEHAVIOR", 2);
     settings_store->write_float("GENERAL", "NEGATIVE_REPLACEMENT", 0.5);
-    load.ImportBhFiles({"neg.bh"});
+    // A warning alone does not fail the run.
+    EXPECT_FALSE(load.ImportBhFiles({"neg.bh"}, read_bh_import_options(), program_run_context()).failed());
     load.set_connection_string(dm->ConnectionString());
     EXPECT_EQ(rows("SELECT Depth, Value FROM Point"), std::vector<std::string>{"1|0.5"});
     const auto log = read_log(log_path());
@@ -389,7 +398,7 @@ TEST_F(BhFiles, NegativeValuesReplacedOrKept)
     settings_store->write_integer("GENERAL", "NEGATIVE_BEHAVIOR", 0);
     message_scope messages;
     messages.answer = dialog_result::yes;  // replace the stored borehole
-    load.ImportBhFiles({"neg.bh"});
+    load.ImportBhFiles({"neg.bh"}, read_bh_import_options(), program_run_context());
     load.set_connection_string(dm->ConnectionString());
     EXPECT_EQ(rows("SELECT Depth, Value FROM Point"), std::vector<std::string>{"1|-3"});
 }
@@ -400,11 +409,11 @@ TEST_F(BhFiles, ClearsAbsentBlocksOfAReplacedBorehole)
     write("two.bh", header("YES", "same", "60"));
     message_scope messages;
     messages.answer = dialog_result::yes;
-    load.ImportBhFiles({"one.bh"});
+    EXPECT_FALSE(load.ImportBhFiles({"one.bh"}, read_bh_import_options(), program_run_context()).failed());
     load.set_connection_string(dm->ConnectionString());
     EXPECT_EQ(rows("SELECT Depth, Azimuth, Inclination FROM Orientation"), std::vector<std::string>{"0|10|80"});
     EXPECT_EQ(rows("SELECT Comments FROM Location"), std::vector<std::string>{"first\r\n\r\nsecond"});
-    load.ImportBhFiles({"two.bh"});
+    load.ImportBhFiles({"two.bh"}, read_bh_import_options(), program_run_context());
     load.set_connection_string(dm->ConnectionString());
     EXPECT_EQ(rows("SELECT Name, TotalDepth, Comments FROM Location"), std::vector<std::string>{"same|60|"});
     EXPECT_EQ(rows("SELECT count(*) FROM Orientation"), std::vector<std::string>{"0"});
@@ -531,7 +540,7 @@ TEST_F(BhFiles, WrittenFilesReadBackIntoAnotherProject)
     project_test::start_data_module(project_test::new_project_folder("Target"));
     load.set_connection_string(dm->ConnectionString());
     settings_store->write_string("BM_EXCHANGE", "BH_IMPORT_FOLDER", data);
-    load.ImportBhFiles({"BH-1.bh"});
+    load.ImportBhFiles({"BH-1.bh"}, read_bh_import_options(), program_run_context());
     load.set_connection_string(dm->ConnectionString());
     for (size_t i = 0; i < std::size(compared); ++i) {
         // Pattern thickness comes back as 1 and the comment of a

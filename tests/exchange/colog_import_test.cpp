@@ -8,11 +8,14 @@
 
 #include "core/general_routines.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
+#include "exchange/exchange_options.h"
 #include "tests/exchange/downhole_project.h"
 
 namespace {
 
 struct CologImport : DownholeProject {
+    collecting_run_context context;
     void settings(const std::string& file, int header_lines, double missing = -999.25)
     {
         settings_store->write_string("COLOG_IMPORT", "INPUT_FILE", file);
@@ -73,7 +76,7 @@ TEST_F(CologImport, ValuesGoToTheTracksInReverseOrderOfTheLines)
                               "\r\n"
                               "101.0  bad    3.5  310 9\r\n"),
              2);
-    ASSERT_FALSE(run_colog_import(*dm).failed());
+    ASSERT_FALSE(run_colog_import(*dm, read_colog_options(), context).failed());
     EXPECT_EQ(points(), (std::vector<std::string>{"12|101.0|-999.25", "13|101.0|3.5", "11|101.0|310.0",
                                                   // a short line gives no row for its missing fields
                                                   "12|100.5|-999.25", "13|100.5|3.0",
@@ -89,7 +92,7 @@ TEST_F(CologImport, AMissingFileKeepsTheOldRows)
     sql("INSERT INTO Point (BhId, PointTypeId, Depth, Value) VALUES (7, 14, 1, 1)");
     ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
     settings(folder + "/none.txt", 0);
-    const io_error failure = run_colog_import(*dm);
+    const io_error failure = run_colog_import(*dm, read_colog_options(), context);
     EXPECT_EQ(failure.code, io_error_code::not_found);
     EXPECT_NE(failure.text.find("none.txt"), std::string::npos);
     EXPECT_EQ(points(), std::vector<std::string>{"14|1.0|1.0"});
@@ -102,7 +105,7 @@ TEST_F(CologImport, AFailedInsertKeepsTheOldRows)
         "CREATE TRIGGER refuse BEFORE INSERT ON Point WHEN NEW.Depth > 5 BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
     settings(write("log.txt", "1 10\n6 60\n"), 0);
-    const io_error failure = run_colog_import(*dm);
+    const io_error failure = run_colog_import(*dm, read_colog_options(), context);
     EXPECT_TRUE(failure.failed());
     EXPECT_NE(failure.text.find("refused"), std::string::npos) << failure.text;
     EXPECT_EQ(points(), std::vector<std::string>{"14|1.0|1.0"});

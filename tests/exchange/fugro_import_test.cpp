@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/message_box.h"
+#include "core/run_context.h"
+#include "exchange/exchange_options.h"
 #include "tests/exchange/downhole_project.h"
 
 namespace {
@@ -19,6 +21,7 @@ std::string record(double depth, const std::string& description)
 }
 
 struct FugroImport : DownholeProject {
+    collecting_run_context context;
     std::vector<std::string> lithology()
     {
         return rows("SELECT t.Name, l.Depth1, l.Depth2 FROM Lithology l JOIN LithType t USING (LithTypeId) "
@@ -104,7 +107,7 @@ TEST_F(FugroImport, UnitsEndAtTheMidpointsBetweenRecords)
             "INSERT INTO Lithology (BhId, LithTypeId, Depth1, Depth2) VALUES (7, 1, 50, 60), (3, 1, 0, 1);");
         ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
         lith_file(c.body);
-        const io_error failure = run_fugro_lithology_import(*dm);
+        const io_error failure = run_fugro_lithology_import(*dm, read_fugro_lithology_options(), context);
         EXPECT_FALSE(failure.failed()) << failure.text;
         EXPECT_EQ(lithology(), c.expected);
         EXPECT_EQ(rows("SELECT Count(*) FROM Lithology WHERE BhId = 3"), std::vector<std::string>{"1"});
@@ -119,7 +122,7 @@ TEST_F(FugroImport, ABadLineKeepsTheOldLithology)
         "INSERT INTO Lithology (BhId, LithTypeId, Depth1, Depth2) VALUES (7, 1, 50, 60);");
     ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
     lith_file(record(1, "Gravel") + record(2, "Clay") + "3 oops\r\n");
-    const io_error failure = run_fugro_lithology_import(*dm);
+    const io_error failure = run_fugro_lithology_import(*dm, read_fugro_lithology_options(), context);
     EXPECT_EQ(failure.code, io_error_code::bad_format);
     EXPECT_EQ(lithology(), std::vector<std::string>{"Sand|50.0|60.0"});
     EXPECT_EQ(rows("SELECT Count(*) FROM LithType"), std::vector<std::string>{"1"});
@@ -131,7 +134,7 @@ TEST_F(FugroImport, AMissingFileRemovesNothing)
         "INSERT INTO Lithology (BhId, LithTypeId, Depth1, Depth2) VALUES (7, 1, 50, 60);");
     ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
     settings_store->write_string("FUGRO2LITH", "FILE_NAME", folder + "/none.txt");
-    EXPECT_EQ(run_fugro_lithology_import(*dm).code, io_error_code::not_found);
+    EXPECT_EQ(run_fugro_lithology_import(*dm, read_fugro_lithology_options(), context).code, io_error_code::not_found);
     EXPECT_EQ(lithology(), std::vector<std::string>{"Sand|50.0|60.0"});
 }
 
@@ -161,7 +164,7 @@ TEST_F(FugroImport, PDataGoesToTheChosenTracks)
             " (7, 14, 9, 9), (3, 11, 9, 9);");
         ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
         pdata_settings(body, c.tip, c.sleeve, c.ratio, c.piezo, c.tip_track);
-        const io_error failure = run_fugro_pdata_import(*dm);
+        const io_error failure = run_fugro_pdata_import(*dm, read_fugro_pdata_options(), context);
         EXPECT_FALSE(failure.failed()) << failure.text;
         EXPECT_EQ(rows("SELECT PointTypeId, Depth, Value FROM Point WHERE BhId = 7 ORDER BY PointId"), c.expected);
         EXPECT_EQ(rows("SELECT Count(*) FROM Point WHERE BhId = 3"), std::vector<std::string>{"1"});
@@ -174,7 +177,7 @@ TEST_F(FugroImport, ABadLineKeepsTheOldPData)
     sql("INSERT INTO Point (BhId, PointTypeId, Depth, Value) VALUES (7, 11, 9, 9)");
     ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
     pdata_settings("1.0 10 20 30 40 Sand\r\n2.0 11 21\r\n", true, true, true, true);
-    EXPECT_EQ(run_fugro_pdata_import(*dm).code, io_error_code::bad_format);
+    EXPECT_EQ(run_fugro_pdata_import(*dm, read_fugro_pdata_options(), context).code, io_error_code::bad_format);
     EXPECT_EQ(rows("SELECT PointTypeId, Depth, Value FROM Point WHERE BhId = 7"), std::vector<std::string>{"11|9.0|9.0"});
 }
 

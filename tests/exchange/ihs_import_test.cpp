@@ -13,7 +13,9 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
+#include "exchange/exchange_options.h"
 #include "tests/exchange/exchange_project.h"
 #include "tests/support/test_env.h"
 
@@ -49,10 +51,11 @@ struct IhsImport : ExchangeProject {
         settings_store->write_bool("IHS_2_BM", "CLEANSTRAT", false);
         settings_store->write_integer("BM_EXCHANGE", "REPLACE_MODE", 1);
     }
+    io_error outcome;
     void import(const std::string& text)
     {
         test_env::write_file(file, text);
-        load.ImportIhs();
+        outcome = load.ImportIhs(read_ihs_options(), program_run_context());
     }
     std::vector<std::string> strat(const std::string& name)
     {
@@ -215,6 +218,10 @@ TEST_F(IhsImport, HeaderAndLabelErrorsAreReported)
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.back(), expected);
         EXPECT_EQ(rows("SELECT Name FROM Location ORDER BY BhId"), c.names);
+        // The import fails with its error told already, so that the
+        // command fails without showing it again.
+        EXPECT_TRUE(outcome.failed());
+        EXPECT_EQ(outcome.text, "");
     }
 }
 
@@ -222,6 +229,7 @@ TEST_F(IhsImport, TheDeclaredCountBoundsTheWellsRead)
 {
     import(ihs_header("Comma", 1) + comma_well("W1", "") + comma_well("W2", ""));
     EXPECT_EQ(rows("SELECT Name FROM Location"), std::vector<std::string>{"W1"});
+    EXPECT_FALSE(outcome.failed());
 }
 
 TEST_F(IhsImport, FixedWellsAreReadAndABadValueEndsTheImport)

@@ -13,6 +13,7 @@
 #include "boreholedb/data_module.h"
 #include "core/global_obj.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "exchange/sx_dat_writer.h"
 #include "exchange/sx_importer.h"
 #include "tests/exchange/exchange_project.h"
@@ -206,6 +207,27 @@ TEST_F(SxFiles, FractureValueColumnAndBitmapPlaces)
         // Copied only into another folder with copying on.
         EXPECT_EQ(fs::exists(out + "/log.png"), c.copy && !c.own_folder);
     }
+}
+
+TEST_F(SxFiles, APictureThatCannotBeCopiedFailsTheExportAfterWritingTheFile)
+{
+    fill_borehole("B");
+    fs::remove(folder + "/log.png");
+    collecting_run_context context;
+    TSxDatWriter writer(context);
+    writer.SetFolder(out);
+    const io_error outcome = writer.Export(2);
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_EQ(outcome.text, "");  // told through the context already
+    const std::vector<std::string> errors = context.texts(report_severity::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("log.png"), std::string::npos) << errors[0];
+    EXPECT_TRUE(fs::exists(out + "/B_.dat"));
+    // Where each file was written is a status line of the context.
+    EXPECT_EQ(context.texts(report_severity::status), std::vector<std::string>{"Writing " + out + "/B_.dat"});
+    // The next run with the picture back does not fail.
+    write_png(folder + "/log.png");
+    EXPECT_FALSE(writer.Export(2).failed());
 }
 
 TEST_F(SxFiles, ScopesAndTheOverwriteQuestion)
