@@ -422,10 +422,12 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
     // lost from the link would pass unchecked.
     for (const char* name :
          {"scene", "scene objects", "striplog 2d", "striplog 3d", "track export", "point extractors",
-          "plot conversions", "append 3d", "grid programs", "solid programs", "data model programs",
-          "strat programs", "aquifer programs", "fracture programs", "lith to idata", "plan maps", "contact maps",
-          "section locator", "contact sections", "diagram frame", "lith model source", "surface fence",
-          "data model build", "point exports", "picked layout", "log programs", "strat efence", "hydrosurvey", "strat modeling", "contact picker", "plot window", "aquifer export and extract idata", "surface objects command", "grid strat programs", "exchange imports"})
+          "plot conversions", "append 3d", "grid programs", "solid programs", "data model programs", "strat programs",
+          "aquifer programs", "fracture programs", "lith to idata", "plan maps", "contact maps", "section locator",
+          "contact sections", "diagram frame", "lith model source", "surface fence", "data model build",
+          "point exports", "picked layout", "log programs", "strat efence", "hydrosurvey", "strat modeling",
+          "contact picker", "plot window", "aquifer export and extract idata", "surface objects command",
+          "grid strat programs", "exchange imports"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 
