@@ -366,7 +366,13 @@ class LocaleSweep(unittest.TestCase):
                 if not os.path.isfile(path) or name in RUN_FILES or name.startswith("."):
                     continue
                 with open(path, "rb") as f:
-                    files[label + name] = f.read().replace(home, b"<HOME>")
+                    data = f.read().replace(home, b"<HOME>")
+                # A dBASE table's header holds the day it was written
+                # (bytes 1 to 3): a sweep whose runs fall on both sides of
+                # midnight writes two days.
+                if name.lower().endswith(".dbf") and len(data) >= 4:
+                    data = data[:1] + b"\0\0\0" + data[4:]
+                files[label + name] = data
         return files, log
 
     def test_every_output_is_the_same_under_both_locales(self):
