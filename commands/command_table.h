@@ -18,6 +18,7 @@
 
 #include "commands/program_routines.h"
 #include "core/io_error.h"
+#include "core/run_context.h"
 #include "core/style_records.h"
 
 // The checks around a command's branch.
@@ -178,6 +179,25 @@ template <class Result>
 command_routine plain_command(const routine_id<Result()>& id)
 {
     return [id](const command_call& c) { return c.require(id) && run_routine_for_outcome(c, id); };
+}
+// A program with the options its reader gives as the command starts and
+// the program's run context; its failure is shown and fails the command.
+template <class Options>
+command_routine options_command(const routine_id<io_error(const Options&, run_context&)>& id, Options (*read)())
+{
+    return [id, read](const command_call& c) {
+        return c.require(id) && take_shown_outcome(c(id, read(), program_run_context()));
+    };
+}
+// The same over the utilities datasheet.
+template <class Options>
+command_routine options_grid_command(const routine_id<io_error(const Options&, datasheet_grid&, run_context&)>& id,
+                                     Options (*read)())
+{
+    return [id, read](const command_call& c) {
+        return c.require(id, routine::TQU::Grid) &&
+               take_shown_outcome(c(id, read(), c.grid(), program_run_context()));
+    };
 }
 // A datasheet import, after which the datasheet counts as modified so
 // that closing or replacing it offers to save it (also after a failed

@@ -61,16 +61,6 @@ command_routine lith_command(const R::lith_program_routine& id, lith_program_opt
     };
 }
 
-// An export with its options read as it starts; a file that could not be
-// written is shown and fails the command.
-template <class Options>
-command_routine export_command(const routine_id<io_error(const Options&, run_context&)>& id, Options (*read)())
-{
-    return [id, read](const command_call& c) {
-        return c.require(id) && take_shown_outcome(c(id, read(), program_run_context()));
-    };
-}
-
 // A log program: for a single striplog the borehole GENERAL
 // BOREHOLE_NAME names as the command starts (making the program object
 // may refresh the borehole list, which writes its current row's name into
@@ -126,13 +116,6 @@ command_routine conversion_command(const routine_id<io_error(const Options&)>& i
 // A program with the options its command reads as it starts (each
 // reader in turn) and the program's context; its failure is shown and
 // fails the command.
-template <class Options>
-command_routine options_command(const routine_id<io_error(const Options&, run_context&)>& id, Options (*read)())
-{
-    return [id, read](const command_call& c) {
-        return c.require(id) && take_shown_outcome(c(id, read(), program_run_context()));
-    };
-}
 template <class First, class Second>
 command_routine options_command(const routine_id<io_error(const First&, const Second&, run_context&)>& id,
                                 First (*read_first)(), Second (*read_second)())
@@ -273,7 +256,7 @@ void register_diagramprograms_commands()
         {"3D_STRUCTURE", structure_command(false)},
         {"APPEND_2D", branch_append_2d},
         {"APPEND_3D", options_command(R::e1_object::append_3d, scene_files::read_append_3d_options)},
-        {"AQ_EXPORT", export_command(R::e1_object::aquifer_export, read_aquifer_export_options)},
+        {"AQ_EXPORT", options_command(R::e1_object::aquifer_export, read_aquifer_export_options)},
         {"AQ_FENCE", options_command(R::e2_object::aquifer_fence, read_aquifer_fence_options)},
         {"AQ_MODEL", options_command(R::e2_object::aquifer_model, read_aquifer_model_options)},
         {"AQ_PLAN", options_command(R::e1_object::aquifer_plan, read_aquifer_plan_options)},
@@ -302,7 +285,7 @@ void register_diagramprograms_commands()
         {"ISOPACH_3D", map_command<isopach_3d_options>(R::e1_object::isopach_3d,
                                                        [](const command_call&) { return read_isopach_3d_options(); })},
         {"LITH_2_IDATA", options_command(R::e1_object::lith_to_idata, read_lith_to_idata_options)},
-        {"LITH_2_TEXT", export_command(R::lith_to_text, read_lith_export_options)},
+        {"LITH_2_TEXT", options_command(R::lith_to_text, read_lith_export_options)},
         {"LITH_FENCE", lith_command(R::e2_object::lith_fence, read_lith_fence_options)},
         {"LITH_MODEL", lith_command(R::e2_object::lith_model, read_lith_model_options)},
         {"LITH_PLAN", plan_map_command(R::e1_object::lith_plan)},
@@ -321,14 +304,14 @@ void register_diagramprograms_commands()
         {"VS2D_VS3D", plain_command(R::e1_object::plot_to_3d)},
         {"VS2D_WMF", conversion_command(R::e1_object::plot_to_wmf, +[] { return plot_conversions::read_metafile_options("VS2D_WMF"); })},
         {"SHAPE2VSK", plain_command(R::e1_object::shape_to_plot)},
-        {"STRAT_2_TEXT", export_command(R::strat_to_text, read_strat_export_options)},
+        {"STRAT_2_TEXT", options_command(R::strat_to_text, read_strat_export_options)},
         {"STRAT_XFENCE", contact_section_command(R::e2_object::strat_xfence)},
         {"STRAT_EFENCE", options_command(R::e2_object::strat_efence, read_strat_efence_options)},
         {"STRAT_EXFENCE", contact_section_command(R::e2_object::strat_exfence)},
         {"STRAT_PLAN", plan_map_command(R::e1_object::strat_plan)},
         {"STRAT_SURFACE", surface_map_command(R::e1_object::strat_surface)},
         {"STRAT_XSECT", contact_section_command(R::e2_object::strat_xsect)},
-        {"STRAT2ASCII", export_command(R::strat_to_text, read_strat_export_options)},
+        {"STRAT2ASCII", options_command(R::strat_to_text, read_strat_export_options)},
         {"STRIPLOG_2D", log_command(R::e2_object::striplog_2d, log_kind::striplog_2d)},
         {"STRIPLOG_3D", log_command(R::e2_object::striplog_3d, log_kind::striplog_3d)},
     });

@@ -19,28 +19,6 @@ namespace R = routine;
 
 namespace {
 
-// A program with the options its reader gives as the command starts; its
-// failure fails the command.
-template <class Options>
-command_routine hydro_command(const R::hydro_routine<Options>& id, Options (*read)())
-{
-    return [id, read](const command_call& c) {
-        if (!c.require(id)) return false;
-        return take_shown_outcome(c(id, read(), program_run_context()));
-    };
-}
-
-// A program over the utilities datasheet with the options its reader
-// gives as the command starts; its failure fails the command.
-template <class Options>
-command_routine hydro_grid_command(const R::hydro_grid_routine<Options>& id, Options (*read)())
-{
-    return [id, read](const command_call& c) {
-        if (!c.require(id, R::TQU::Grid)) return false;
-        return take_shown_outcome(c(id, read(), c.grid(), program_run_context()));
-    };
-}
-
 // The survey commands read SURVEY and the options of their plan or scene.
 survey_run_options read_survey_xyz_options() { return {read_survey_options(), {}, {}}; }
 survey_run_options read_survey_plan_options() { return {read_survey_options(), read_survey_2d_options(), {}}; }
@@ -74,26 +52,26 @@ void register_hydrosurvey_commands()
     register_survey_setup_routines();
     register_command_routines({
         {"DRAWDOWN_CALC", plain_command(R::drawdown_calculator)},
-        {"DRAWDOWN_GRID", hydro_grid_command(R::run_drawdown_grid, read_drawdown_grid_options)},
+        {"DRAWDOWN_GRID", options_grid_command(R::run_drawdown_grid, read_drawdown_grid_options)},
         {"DRAWDOWN_KT3D", grid_command(R::run_drawdown_kt3d)},
-        {"HYDROGRAPH", hydro_grid_command(R::run_hydrograph, read_hydrograph_options)},
-        {"IONBAL", hydro_grid_command(R::ion_balance, read_hydrochem_options)},
-        {"LEASE_MAP", hydro_grid_command(R::run_lease_map, read_lease_map_options)},
-        {"LON_LAT_TO_UTM_BOREHOLES", hydro_command(R::run_lon_lat_to_utm_boreholes, read_utm_options)},
-        {"PIPER", hydro_grid_command(R::run_piper_diagram, read_hydrochem_options)},
-        {"SECTION_MAP", hydro_grid_command(R::run_section_map, read_land_map_options)},
-        {"SEISMAP", hydro_grid_command(R::run_seismic_map, read_seismic_map_options)},
-        {"SHOTPOINTS", hydro_grid_command(R::run_shotpoints, read_shotpoint_options)},
-        {"SPOT_LEASE", hydro_grid_command(R::run_spot_lease, read_spot_run_options)},
-        {"SPOT_POINTS", hydro_grid_command(R::run_spot_points, read_spot_run_options)},
-        {"SPOT_WELLS", hydro_command(R::locate_boreholes_from_land_grid, read_spot_wells_options)},
-        {"STIFF", hydro_grid_command(R::run_stiff_diagrams, read_hydrochem_options)},
-        {"SURVEY_2D", hydro_grid_command(R::run_survey_2d, read_survey_plan_options)},
-        {"SURVEY_3D", hydro_grid_command(R::run_survey_3d, read_survey_scene_options)},
-        {"SURVEY2XYZ", hydro_grid_command(R::run_survey_to_xyz, read_survey_xyz_options)},
-        {"TDS", hydro_grid_command(R::total_dissolved_solids, read_hydrochem_options)},
+        {"HYDROGRAPH", options_grid_command(R::run_hydrograph, read_hydrograph_options)},
+        {"IONBAL", options_grid_command(R::ion_balance, read_hydrochem_options)},
+        {"LEASE_MAP", options_grid_command(R::run_lease_map, read_lease_map_options)},
+        {"LON_LAT_TO_UTM_BOREHOLES", options_command(R::run_lon_lat_to_utm_boreholes, read_utm_options)},
+        {"PIPER", options_grid_command(R::run_piper_diagram, read_hydrochem_options)},
+        {"SECTION_MAP", options_grid_command(R::run_section_map, read_land_map_options)},
+        {"SEISMAP", options_grid_command(R::run_seismic_map, read_seismic_map_options)},
+        {"SHOTPOINTS", options_grid_command(R::run_shotpoints, read_shotpoint_options)},
+        {"SPOT_LEASE", options_grid_command(R::run_spot_lease, read_spot_run_options)},
+        {"SPOT_POINTS", options_grid_command(R::run_spot_points, read_spot_run_options)},
+        {"SPOT_WELLS", options_command(R::locate_boreholes_from_land_grid, read_spot_wells_options)},
+        {"STIFF", options_grid_command(R::run_stiff_diagrams, read_hydrochem_options)},
+        {"SURVEY_2D", options_grid_command(R::run_survey_2d, read_survey_plan_options)},
+        {"SURVEY_3D", options_grid_command(R::run_survey_3d, read_survey_scene_options)},
+        {"SURVEY2XYZ", options_grid_command(R::run_survey_to_xyz, read_survey_xyz_options)},
+        {"TDS", options_grid_command(R::total_dissolved_solids, read_hydrochem_options)},
         {"TIME_MERGE", branch_time_merge},
-        {"TRISURV", hydro_grid_command(R::run_tri_survey, read_tri_survey_options)},
-        {"XY_SETUP", hydro_grid_command(R::survey_xy_setup, read_xy_setup_options)},
+        {"TRISURV", options_grid_command(R::run_tri_survey, read_tri_survey_options)},
+        {"XY_SETUP", options_grid_command(R::survey_xy_setup, read_xy_setup_options)},
     });
 }
