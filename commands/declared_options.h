@@ -120,6 +120,15 @@ void read_options(O& options, const option_field<O> (&fields)[N], const std::str
     read_options(options, std::span<const option_field<O>>(fields, N), section);
 }
 
+// The options of one table, read as a new struct.
+template <class O, std::size_t N>
+O read_table(const option_field<O> (&fields)[N], const std::string& section = {})
+{
+    O options;
+    read_options(options, fields, section);
+    return options;
+}
+
 // Rows whose keys are made when the table is built: the keys of a
 // column, a track or a stem ("IDATA_2", "FRACTURES"). The rows keep their
 // key texts; a move keeps the texts where they are, a copy would not, so

@@ -81,14 +81,6 @@ const option_table_registration lith_to_idata_table("lith to idata", [] {
 });
 
 template <class O, std::size_t N>
-O read_all(const option_field<O> (&fields)[N])
-{
-    O o;
-    read_options(o, fields);
-    return o;
-}
-
-template <class O, std::size_t N>
 O read_with_dates(const option_field<O> (&fields)[N])
 {
     O o;
@@ -102,9 +94,9 @@ O read_with_dates(const option_field<O> (&fields)[N])
 aquifer_plan_options read_aquifer_plan_options() { return read_with_dates(aquifer_plan_fields); }
 aquifer_fence_options read_aquifer_fence_options() { return read_with_dates(aquifer_fence_fields); }
 aquifer_model_options read_aquifer_model_options() { return read_with_dates(aquifer_model_fields); }
-fracture_model_options read_fracture_model_options() { return read_all(fracture_model_fields); }
-fracture_scene_options read_fracture_scene_options() { return read_all(fracture_scene_fields); }
-fracture_map_options read_fracture_plan_options() { return read_all(fracture_plan_fields); }
-fracture_map_options read_fracture_surface_options() { return read_all(fracture_surface_fields); }
-fracture_text_options read_fracture_text_options() { return read_all(fracture_text_fields); }
-lith_to_idata_options read_lith_to_idata_options() { return read_all(lith_to_idata_fields); }
+fracture_model_options read_fracture_model_options() { return read_table(fracture_model_fields); }
+fracture_scene_options read_fracture_scene_options() { return read_table(fracture_scene_fields); }
+fracture_map_options read_fracture_plan_options() { return read_table(fracture_plan_fields); }
+fracture_map_options read_fracture_surface_options() { return read_table(fracture_surface_fields); }
+fracture_text_options read_fracture_text_options() { return read_table(fracture_text_fields); }
+lith_to_idata_options read_lith_to_idata_options() { return read_table(lith_to_idata_fields); }

@@ -65,12 +65,7 @@ grids_to_fence_options read_grids_to_fence_options()
     return o;
 }
 
-grids_to_stack_options read_grids_to_stack_options()
-{
-    grids_to_stack_options o;
-    read_options(o, grids_to_stack_fields);
-    return o;
-}
+grids_to_stack_options read_grids_to_stack_options() { return read_table(grids_to_stack_fields); }
 
 grids_to_strat_options read_grids_to_strat_options()
 {
@@ -80,9 +75,4 @@ grids_to_strat_options read_grids_to_strat_options()
     return o;
 }
 
-grids_to_logs_options read_grids_to_logs_options()
-{
-    grids_to_logs_options o;
-    read_options(o, grids_to_logs_fields);
-    return o;
-}
+grids_to_logs_options read_grids_to_logs_options() { return read_table(grids_to_logs_fields); }

@@ -115,12 +115,7 @@ const option_table_registration contact_section_tables("contact sections", [] {
 
 } // namespace
 
-hanging_section_options read_hanging_section_options()
-{
-    hanging_section_options o;
-    read_options(o, hanging_fields);
-    return o;
-}
+hanging_section_options read_hanging_section_options() { return read_table(hanging_fields); }
 
 contact_section_options read_contact_section_options(const std::string& command)
 {
@@ -136,12 +131,7 @@ contact_section_options read_contact_section_options(const std::string& command)
     return o;
 }
 
-discrete_map_options read_discrete_map_options()
-{
-    discrete_map_options o;
-    read_options(o, discrete_map_fields);
-    return o;
-}
+discrete_map_options read_discrete_map_options() { return read_table(discrete_map_fields); }
 
 type_map_options read_plan_map_options(const std::string& command)
 {
@@ -161,26 +151,11 @@ type_map_options read_surface_map_options(const std::string& command)
     return o;
 }
 
-isopach_options read_isopach_options()
-{
-    isopach_options o;
-    read_options(o, isopach_fields);
-    return o;
-}
+isopach_options read_isopach_options() { return read_table(isopach_fields); }
 
-isopach_3d_options read_isopach_3d_options()
-{
-    isopach_3d_options o;
-    read_options(o, isopach_3d_fields);
-    return o;
-}
+isopach_3d_options read_isopach_3d_options() { return read_table(isopach_3d_fields); }
 
-contacts_3d_options read_contacts_3d_options()
-{
-    contacts_3d_options o;
-    read_options(o, contacts_3d_fields);
-    return o;
-}
+contacts_3d_options read_contacts_3d_options() { return read_table(contacts_3d_fields); }
 
 structure_map_options read_structure_map_options(const std::string& command)
 {

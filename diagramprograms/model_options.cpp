@@ -71,12 +71,7 @@ const option_table_registration solid_program_tables("solid programs", [] {
 
 } // namespace
 
-grid_profile_options read_grid_profile_options()
-{
-    grid_profile_options o;
-    read_options(o, grid_profile_fields);
-    return o;
-}
+grid_profile_options read_grid_profile_options() { return read_table(grid_profile_fields); }
 
 grid_fence_options read_grid_fence_options()
 {
@@ -225,12 +220,7 @@ const option_table_registration strat_program_tables("strat programs", [] {
 
 } // namespace
 
-unit_fill_options read_unit_fill_options()
-{
-    unit_fill_options o;
-    read_options(o, unit_fill_fields);
-    return o;
-}
+unit_fill_options read_unit_fill_options() { return read_table(unit_fill_fields); }
 
 strat_program_options read_strat_program_options(strat_program program)
 {

@@ -149,12 +149,7 @@ lith_export_options read_lith_export_options()
     return o;
 }
 
-strat_export_options read_strat_export_options()
-{
-    strat_export_options o;
-    read_options(o, strat_export_fields);
-    return o;
-}
+strat_export_options read_strat_export_options() { return read_table(strat_export_fields); }
 
 io_error lith_2_text(const lith_export_options& o, run_context& context)
 {

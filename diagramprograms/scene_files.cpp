@@ -187,12 +187,7 @@ io_result<std::string> join_scene_documents(std::string_view first, const std::s
     return result;
 }
 
-append_3d_options read_append_3d_options()
-{
-    append_3d_options o;
-    read_options(o, append_3d_fields);
-    return o;
-}
+append_3d_options read_append_3d_options() { return read_table(append_3d_fields); }
 
 io_error append_3d(const append_3d_options& o, run_context& context)
 {

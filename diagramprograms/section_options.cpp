@@ -192,12 +192,7 @@ surface_fence_options read_surface_fence_options()
     return o;
 }
 
-surface_fence_options read_surface_fence_style()
-{
-    surface_fence_options o;
-    read_options(o, surface_fence_fields);
-    return o;
-}
+surface_fence_options read_surface_fence_style() { return read_table(surface_fence_fields); }
 
 lith_program_options read_lith_diagram_options()
 {

@@ -21,9 +21,4 @@ const option_table_registration strat_modeling_table("strat modeling", [] {
 
 } // namespace
 
-strat_modeling_options read_strat_modeling_options()
-{
-    strat_modeling_options o;
-    read_options(o, strat_modeling_fields);
-    return o;
-}
+strat_modeling_options read_strat_modeling_options() { return read_table(strat_modeling_fields); }

@@ -58,19 +58,9 @@ const option_table_registration exchange_import_tables("exchange imports", [] {
 
 } // namespace
 
-colog_options read_colog_options()
-{
-    colog_options o;
-    read_options(o, colog_fields);
-    return o;
-}
+colog_options read_colog_options() { return read_table(colog_fields); }
 
-fugro_lithology_options read_fugro_lithology_options()
-{
-    fugro_lithology_options o;
-    read_options(o, fugro_lithology_fields);
-    return o;
-}
+fugro_lithology_options read_fugro_lithology_options() { return read_table(fugro_lithology_fields); }
 
 fugro_pdata_options read_fugro_pdata_options()
 {
@@ -93,9 +83,4 @@ bh_import_options read_bh_import_options()
     return o;
 }
 
-ihs_options read_ihs_options()
-{
-    ihs_options o;
-    read_options(o, ihs_fields);
-    return o;
-}
+ihs_options read_ihs_options() { return read_table(ihs_fields); }

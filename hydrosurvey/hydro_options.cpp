@@ -8,15 +8,6 @@
 
 namespace {
 
-// The options of one table, a row without a section read from `section`.
-template <class O, std::size_t N>
-O read_table(const option_field<O> (&fields)[N], const std::string& section = {})
-{
-    O o;
-    read_options(o, fields, section);
-    return o;
-}
-
 // The rows of `endings` for one stem.
 template <class O, std::size_t N>
 generated_option_fields<O> stemmed_rows(const char* stem, const option_field<O> (&endings)[N])

@@ -172,15 +172,6 @@ const option_table_registration plotwindow_tables("plot window", [] {
     return keys;
 });
 
-// The options of one table, read in one pass.
-template <class O, std::size_t N>
-O read_table(const option_field<O> (&rows)[N])
-{
-    O o;
-    read_options(o, rows);
-    return o;
-}
-
 // The options of one table and the RECTANGLE_DIMENSIONS rectangle.
 template <class O, std::size_t N>
 O read_table_and_box(const option_field<O> (&rows)[N])

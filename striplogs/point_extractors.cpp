@@ -96,12 +96,7 @@ xyzg_filter_options read_xyzg_filter_options()
     return o;
 }
 
-aquifer_date_options read_aquifer_date_options()
-{
-    aquifer_date_options o;
-    read_options(o, aquifer_date_fields);
-    return o;
-}
+aquifer_date_options read_aquifer_date_options() { return read_table(aquifer_date_fields); }
 
 bool xyzg_range_filter::rejects(double x, double y, double z, double g) const
 {
