@@ -15,6 +15,7 @@
 #include "bench/exchange_bench_support.h"
 #include "bench/peak_memory.h"
 #include "core/ini_store.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "exchange/load_data_module.h"
 #include "platform/database.h"
@@ -104,7 +105,7 @@ void text_import_ours(benchmark::State& state)
         bench_memory::reset_peak();
         TdmLoad load;
         load.set_connection_string(scratch("Target.sqlite"));
-        load.ImportExchange(0, scratch("export.txt"));
+        load.ImportExchange(0, scratch("export.txt"), read_exchange_import_options(), program_run_context());
         state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     }
     state.counters["rows"] = static_cast<double>(point_count(scratch("Target.sqlite")));

@@ -145,11 +145,31 @@ bool branch_bm_2_bh(const command_call& c)
     return true;
 }
 
+// Runs an exchange import of the data module with the exchange import
+// options, read when the command starts; a failure fails the command.
+bool exchange_import(const command_call& c,
+                     const std::function<io_error(exchange_data_module&, const exchange_import_options&, run_context&)>& run)
+{
+    const exchange_import_options options = read_exchange_import_options();
+    io_error failure;
+    with_exchange_module(c, [&](exchange_data_module& m) { failure = run(m, options, program_run_context()); });
+    return take_shown_outcome(failure);
+}
+
 bool branch_gint_2_bm(const command_call& c)
 {
     if (!c.require(R::TdmLoad, R::Tdm::ConnectionString)) return false;
-    with_exchange_module(c, [](exchange_data_module& m) { m.ImportGint(); });
-    return true;
+    return exchange_import(c, [](exchange_data_module& m, const exchange_import_options& o, run_context& context) {
+        return m.ImportGint(o, context);
+    });
+}
+
+// TEXT_2_BM, XLS_2_BM and PEN_IMPORT: one source of the exchange import.
+bool exchange_file_import(const command_call& c, int kind, const std::string& source)
+{
+    return exchange_import(c, [&](exchange_data_module& m, const exchange_import_options& o, run_context& context) {
+        return m.ImportExchange(kind, source, o, context);
+    });
 }
 
 bool branch_ihs_2_bm(const command_call& c)
@@ -211,9 +231,7 @@ bool branch_las_bulk_imp(const command_call& c)
 bool branch_pen_import(const command_call& c)
 {
     if (!c.require(R::TdmLoad, R::Tdm::ConnectionString)) return false;
-    const std::string file = c.s("SC9000_IMPORT", "INPUT_FILE");
-    with_exchange_module(c, [&](exchange_data_module& m) { m.ImportExchange(3, file); });
-    return true;
+    return exchange_file_import(c, 3, c.s("SC9000_IMPORT", "INPUT_FILE"));
 }
 
 bool branch_strivex_2_bm(const command_call& c)
@@ -252,9 +270,7 @@ bool branch_text_2_bm(const command_call& c)
 {
     if (!c.require(R::TdmLoad, R::Tdm::ConnectionString)) return false;
     const bool one_file = c.b("BM_EXCHANGE", "IMPORT_ONE_FILE");
-    const std::string name = c.s("BM_EXCHANGE", one_file ? "ASCII_FILE_NAME" : "DATA_FOLDER");
-    with_exchange_module(c, [&](exchange_data_module& m) { m.ImportExchange(one_file ? 0 : 1, name); });
-    return true;
+    return exchange_file_import(c, one_file ? 0 : 1, c.s("BM_EXCHANGE", one_file ? "ASCII_FILE_NAME" : "DATA_FOLDER"));
 }
 
 bool branch_tobin2db(const command_call& c)
@@ -268,9 +284,7 @@ bool branch_tobin2db(const command_call& c)
 bool branch_xls_2_bm(const command_call& c)
 {
     if (!c.require(R::TdmLoad, R::Tdm::ConnectionString)) return false;
-    const std::string file = c.s("XLS_TO_BM", "XLS_FILE_NAME");
-    with_exchange_module(c, [&](exchange_data_module& m) { m.ImportExchange(2, file); });
-    return true;
+    return exchange_file_import(c, 2, c.s("XLS_TO_BM", "XLS_FILE_NAME"));
 }
 
 // An import with options of its own: the options are read when the

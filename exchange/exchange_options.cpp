@@ -3,7 +3,33 @@
 #include <vector>
 
 #include "commands/declared_options.h"
+#include "core/globals.h"
 #include "core/settings_store.h"
+
+const exchange_block_switch exchange_block_switches[22] = {
+    {"INCLUDE_PROJECT_DIMENSIONS", "Dimensions", &exchange_block_choice::dimensions},
+    {"INCLUDE_LITHOLOGY_TABLE", "Lith Type", &exchange_block_choice::lith_types},
+    {"INCLUDE_STRAT_UNITS", "Strat Type", &exchange_block_choice::strat_types},
+    {"INCLUDE_HYDROSTRAT_UNITS", "HydroStrat Type", &exchange_block_choice::hydro_strat_types},
+    {"INCLUDE_WELLCONST_UNITS", "Well Const Type", &exchange_block_choice::well_const_types},
+    {"INCLUDE_IDAT_TITLES", "Interval Type", &exchange_block_choice::interval_types},
+    {"INCLUDE_PDAT_TITLES", "Point Type", &exchange_block_choice::point_types},
+    {"INCLUDE_LOCATIONS", "Location", &exchange_block_choice::locations},
+    {"INCLUDE_ORIENTATIONS", "Orientation", &exchange_block_choice::orientations},
+    {"INCLUDE_LITHOLOGY", "Lithology", &exchange_block_choice::lithology},
+    {"INCLUDE_STRATIGRAPHY", "Stratigraphy", &exchange_block_choice::stratigraphy},
+    {"INCLUDE_HYDROSTRATIGRAPHY", "HydroStratigraphy", &exchange_block_choice::hydro_stratigraphy},
+    {"INCLUDE_IDAT", "Interval", &exchange_block_choice::intervals},
+    {"INCLUDE_PDAT", "Point", &exchange_block_choice::points},
+    {"INCLUDE_FRACTURES", "Fracture", &exchange_block_choice::fractures},
+    {"INCLUDE_AQUIFERS", "Aquifer", &exchange_block_choice::aquifers},
+    {"INCLUDE_SYMBOLS", "Symbol", &exchange_block_choice::symbols},
+    {"INCLUDE_PATTERNS", "Pattern", &exchange_block_choice::patterns},
+    {"INCLUDE_BITMAPS", "Bitmap", &exchange_block_choice::bitmaps},
+    {"INCLUDE_VECTORS", "Vector", &exchange_block_choice::vectors},
+    {"INCLUDE_WELL_CONSTRUCTION", "Well Construction", &exchange_block_choice::well_construction},
+    {"INCLUDE_COMMENTS", "Comments", &exchange_block_choice::comments},
+};
 
 namespace {
 
@@ -45,6 +71,24 @@ constexpr option_field<bh_import_options> bh_import_fields[] = {
     {"BM_EXCHANGE", "BH_IMPORT_DIMENSIONS", &bh_import_options::dimensions},
 };
 
+constexpr option_field<exchange_import_options> exchange_import_fields[] = {
+    {"BM_EXCHANGE", "REPLACE_MODE", &exchange_import_options::replace_mode},
+    {"BM_EXCHANGE", "INCLUDE_COLUMN_TITLES", &exchange_import_options::column_titles},
+    {"BM_EXCHANGE", "MULTIPLY_DEPTHS", &exchange_import_options::multiply_depths},
+    {"BM_EXCHANGE", "DEPTH_MULTIPLIER", &exchange_import_options::depth_multiplier},
+    {"BM_EXCHANGE", "ROOT_NAME", &exchange_import_options::root_name},
+    {"GENERAL", "NEGATIVE_BEHAVIOR", &exchange_import_options::negative_behavior},
+    {"GENERAL", "NEGATIVE_REPLACEMENT", &exchange_import_options::negative_replacement},
+};
+
+// One row per block switch.
+generated_option_fields<exchange_block_choice> block_choice_fields()
+{
+    generated_option_fields<exchange_block_choice> rows;
+    for (const exchange_block_switch& s : exchange_block_switches) rows.add("BM_EXCHANGE", s.key, s.on);
+    return rows;
+}
+
 const option_table_registration exchange_import_tables("exchange imports", [] {
     std::vector<declared_key> keys;
     append_declared_keys(keys, bh_import_fields);
@@ -53,6 +97,8 @@ const option_table_registration exchange_import_tables("exchange imports", [] {
     append_declared_keys(keys, fugro_pdata_fields);
     for (const auto& track : fugro_track_fields) append_declared_keys(keys, track);
     append_declared_keys(keys, ihs_fields);
+    append_declared_keys(keys, exchange_import_fields);
+    append_declared_keys(keys, block_choice_fields().fields());
     return keys;
 });
 
@@ -84,3 +130,18 @@ bh_import_options read_bh_import_options()
 }
 
 ihs_options read_ihs_options() { return read_table(ihs_fields); }
+
+exchange_import_options read_exchange_import_options()
+{
+    exchange_import_options o;
+    read_options(o, exchange_import_fields);
+    // The block switches choose the blocks of a command-file run only (a
+    // dialog maps them otherwise). A switch missing from the settings is
+    // written there as off, so it counts as off from then on.
+    if (!batch_mode) return o;
+    if (settings_store)
+        for (const exchange_block_switch& s : exchange_block_switches)
+            if (!settings_store->value_exists("BM_EXCHANGE", s.key)) settings_store->write_bool("BM_EXCHANGE", s.key, false);
+    read_options(o.blocks, block_choice_fields().fields());
+    return o;
+}

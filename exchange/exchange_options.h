@@ -49,7 +49,60 @@ struct bh_import_options {
     bool dimensions = false;
 };
 
+// Which blocks a command-file run of the exchange imports takes in
+// (BM_EXCHANGE INCLUDE_*), one switch per block.
+struct exchange_block_choice {
+    bool dimensions = false;
+    bool lith_types = false;
+    bool strat_types = false;
+    bool hydro_strat_types = false;
+    bool well_const_types = false;
+    bool interval_types = false;
+    bool point_types = false;
+    bool locations = false;
+    bool orientations = false;
+    bool lithology = false;
+    bool stratigraphy = false;
+    bool hydro_stratigraphy = false;
+    bool intervals = false;
+    bool points = false;
+    bool fractures = false;
+    bool aquifers = false;
+    bool symbols = false;
+    bool patterns = false;
+    bool bitmaps = false;
+    bool vectors = false;
+    bool well_construction = false;
+    bool comments = false;
+};
+
+// TEXT_2_BM, XLS_2_BM and PEN_IMPORT: what becomes of boreholes the
+// project has already, whether a block's first row holds the column
+// titles, the depth multiplier, the root of a multi-file set's names,
+// what becomes of negative Interval and Point values, and which blocks
+// a command-file run imports.
+struct exchange_import_options {
+    int32_t replace_mode = 1;  // 1 keep, 2 replace, 3 ask, 4 a numbered name
+    bool column_titles = true;
+    bool multiply_depths = false;
+    double depth_multiplier = 1;
+    std::string root_name;
+    int32_t negative_behavior = 0;  // 0 keep, 1 discard, 2 replace
+    double negative_replacement = 0;
+    exchange_block_choice blocks;
+};
+
+// Each switch: its key (section BM_EXCHANGE), the data type (block) it
+// lets in, and its member.
+struct exchange_block_switch {
+    const char* key;
+    const char* data_type;
+    bool exchange_block_choice::*on;
+};
+extern const exchange_block_switch exchange_block_switches[22];
+
 colog_options read_colog_options();
+exchange_import_options read_exchange_import_options();
 bh_import_options read_bh_import_options();
 fugro_lithology_options read_fugro_lithology_options();
 fugro_pdata_options read_fugro_pdata_options();

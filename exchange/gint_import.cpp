@@ -7,10 +7,9 @@
 #include "commands/program_routines.h"
 #include "core/file_routines.h"
 #include "core/global_obj.h"
-#include "core/message_box.h"
 #include "core/services.h"
 #include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "boreholedb/routine_ids.h"
 #include "exchange/load_data_module.h"
 #include "exchange/ov99_well_writer.h"
@@ -33,12 +32,12 @@ void gint_pause(int milliseconds)
 
 // Waits for the server to finish starting; false (after the message) when
 // it is missing or not ready in time.
-bool wait_for_gint(gint_server& server)
+bool wait_for_gint(gint_server& server, run_context& context)
 {
     const double start = gint_seconds_now();
     for (;;) {
         const int elapsed = static_cast<int>(std::floor(gint_seconds_now() - start));
-        status_message("Loading gINT - trying for " + std::to_string(gint_wait_seconds - elapsed) + " seconds...");
+        context.status("Loading gINT - trying for " + std::to_string(gint_wait_seconds - elapsed) + " seconds...");
         gint_pause(1000);
         if (elapsed >= gint_wait_seconds) break;
         try {
@@ -49,7 +48,7 @@ bool wait_for_gint(gint_server& server)
             break;
         }
     }
-    message_box(dialog_kind::error, gint_not_available_text);
+    context.error(gint_not_available_text);
     return false;
 }
 
@@ -57,38 +56,46 @@ bool wait_for_gint(gint_server& server)
 
 gint_services& gint_hooks() { return layer_services<gint_services>(); }
 
-void import_gint_project(TdmLoad& module)
+io_error import_gint_project(TdmLoad& module, const exchange_import_options& options, run_context& context)
 {
     std::unique_ptr<gint_server> server;
     if (const auto& make = gint_hooks().make_server) server = make();
     if (!server) {
         // No automation server on this platform: nothing is touched.
-        message_box(dialog_kind::error, gint_not_available_text);
-        return;
+        context.error(gint_not_available_text);
+        return told_failure();
     }
     std::string folder = project_folder();
     if (!folder.empty() && folder.back() != '/') folder += '/';
     const std::string exchange_file = folder + "temp.$$$";
 
-    if (!wait_for_gint(*server)) return;
+    if (!wait_for_gint(*server, context)) return told_failure();
     const std::string project = exchange_choose_open_file(
         "Select gINT project file", "gINT Project file (*.gpj)|*.gpj|All files (*.*)|*.*", server->folder(1), "");
-    if (project.empty()) return;
+    if (project.empty()) return {};
     const std::string correspondence =
         exchange_choose_open_file("Select gINT correspondence file",
                                   "gINT Correspondence file (*.gcx)|*.gcx|All files (*.*)|*.*", server->folder(2), "");
-    if (correspondence.empty()) return;
+    if (correspondence.empty()) return {};
     int result = 0;
     server->export_project(6, project, 0, exchange_file, correspondence, 0, 0, result);
     server.reset();
 
+    // The exported file always has its column titles, and the setting is
+    // left saying so.
     if (settings_store) settings_store->write_bool("BM_EXCHANGE", "INCLUDE_COLUMN_TITLES", true);
-    module.ImportExchange(0, exchange_file);
+    exchange_import_options with_titles = options;
+    with_titles.column_titles = true;
+    const io_error imported = module.ImportExchange(0, exchange_file, with_titles, context);
     std::error_code ec;
     std::filesystem::remove(exchange_file, ec);
     module.UpdateTypeRanges();
     module.close_connection();
     if (const auto* calculate = find_routine(routine::Tdm::CalculateXYZ)) (*calculate)(true);
+    return imported;
 }
 
-void TdmLoad::ImportGint() { import_gint_project(*this); }
+io_error TdmLoad::ImportGint(const exchange_import_options& options, run_context& context)
+{
+    return import_gint_project(*this, options, context);
+}

@@ -11,7 +11,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/io_error.h"
+
 class TdmLoad;
+class run_context;
+struct exchange_import_options;
 
 // What the import needs of the gINT automation server.
 class gint_server {
@@ -50,4 +54,6 @@ gint_services& gint_hooks();
 inline constexpr int gint_wait_seconds = 30;
 
 // The whole command on the module; TdmLoad::ImportGint runs it.
-void import_gint_project(TdmLoad& module);
+// A server that is missing or never ready fails it; a cancelled choice of
+// file does not.
+io_error import_gint_project(TdmLoad& module, const exchange_import_options& options, run_context& context);

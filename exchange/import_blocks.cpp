@@ -11,8 +11,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/raster/raster.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "exchange/exchange_format.h"
 #include "exchange/import_readers.h"
 #include "exchange/load_data_module.h"
@@ -28,9 +27,9 @@ std::string blank_trimmed(const std::string& text)
     return text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-void show_row_progress(int row, int rows)
+void show_row_progress(const import_shared& shared, int row, int rows)
 {
-    status_progress(rows > 0 ? static_cast<double>(row) / static_cast<double>(rows) : 0.0);
+    if (shared.context) shared.context->progress(rows > 0 ? static_cast<double>(row) / static_cast<double>(rows) : 0.0);
 }
 
 // The first "/" splits a symbol cell into the number and the colour.
@@ -138,7 +137,7 @@ void TOVDimension::Save()
 void TOVType::Import(const TInputBlock& block)
 {
     for (int row = 0; row < block.row_count(); ++row) {
-        show_row_progress(row, block.row_count());
+        show_row_progress(shared_, row, block.row_count());
         if (Parse(block, row)) Save();
     }
 }
@@ -277,7 +276,7 @@ void TOVPrimitive::Import(const TInputBlock& block)
         }
     } on_error{*this};
     for (int row = 0; row < block.row_count(); ++row) {
-        show_row_progress(row, block.row_count());
+        show_row_progress(shared_, row, block.row_count());
         const std::string& name = block.cell(row, 0);
         if (first || !same_text_ci(name, previous)) {
             first = false;
@@ -286,13 +285,15 @@ void TOVPrimitive::Import(const TInputBlock& block)
             const int id = ResolveBorehole(name, total_depth);
             SetBorehole(id);
             accepted = id > 0;
-            if (id == -1)
+            if (id == -1) {
+                ++shared_.errors;
                 log_import_problem(name, "Borehole \"" + name +
                                              "\" does not exist.  Make sure the Location block appears before any "
                                              "blocks that reference it.",
                                    true);
-            else if (id > 0)
+            } else if (id > 0) {
                 ClearRows();
+            }
         }
         if (accepted && Parse(block, row, total_depth)) Save();
     }
@@ -309,7 +310,7 @@ TOVLocation::TOVLocation(import_shared& shared, uint8_t replace_mode, column_map
 void TOVLocation::Import(const TInputBlock& block)
 {
     for (int row = 0; row < block.row_count(); ++row) {
-        show_row_progress(row, block.row_count());
+        show_row_progress(shared_, row, block.row_count());
         Parse(block, row);
         Save();
     }
@@ -686,14 +687,6 @@ int TOVFkPrimitive::TypeId()
     return load.FindTypeId(type_table_, type_name);
 }
 
-negative_values::negative_values()
-{
-    if (settings_store) {
-        behaviour = settings_store->read_integer("GENERAL", "NEGATIVE_BEHAVIOR", 0);
-        replacement = settings_store->read_float("GENERAL", "NEGATIVE_REPLACEMENT", 0);
-    }
-}
-
 bool negative_values::apply(double& value) const
 {
     if (value >= 0) return true;
@@ -841,7 +834,7 @@ bool TOVInterval::Parse(const TInputBlock& block, int row, double total_depth)
     base = cell_real_or_missing(mapped_cell(block, row, mapping, 2));
     if (!exchange_interval_depths(top, base, depth_limit(total_depth, depth_multiplier), false)) return false;
     if (!exchange_cell_real(mapped_cell(block, row, mapping, 3), value)) return false;
-    return negatives.apply(value);
+    return shared_.negatives.apply(value);
 }
 
 void TOVInterval::Save()
@@ -864,7 +857,7 @@ bool TOVPoint::Parse(const TInputBlock& block, int row, double total_depth)
     depth = cell_real_or_missing(mapped_cell(block, row, mapping, 1));
     if (!exchange_point_depth_ok(depth, depth_limit(total_depth, depth_multiplier))) return false;
     if (!exchange_cell_real(mapped_cell(block, row, mapping, 2), value)) return false;
-    return negatives.apply(value);
+    return shared_.negatives.apply(value);
 }
 
 void TOVPoint::Save()

@@ -16,6 +16,7 @@
 
 class TdmLoad;
 class TInputBlock;
+class run_context;
 class TProjectDataDB;
 enum class load_type_table;
 
@@ -33,6 +34,15 @@ using column_mapping = std::vector<int>;
 // entry is negative or the row is shorter.
 const std::string& mapped_cell(const TInputBlock& block, int row, const column_mapping& mapping, size_t field);
 
+// The negative-value behaviour of the Interval and Point rows
+// (GENERAL/NEGATIVE_BEHAVIOR): 1 rejects, 2 replaces, any other keeps.
+struct negative_values {
+    // False when the row is to be rejected; value may be replaced.
+    bool apply(double& value) const;
+    int behaviour = 0;
+    double replacement = 0;
+};
+
 // What the objects of one import share; owned by the factory.
 struct import_shared {
     explicit import_shared(TdmLoad& module) : load(module) {}
@@ -43,6 +53,12 @@ struct import_shared {
     // later group of an unsorted block adds to the earlier one.
     std::set<std::pair<int, std::string>> cleared;
     bool first_clear(int bh_id, const std::string& table) { return cleared.emplace(bh_id, table).second; }
+    // What becomes of negative Interval and Point values.
+    negative_values negatives;
+    // Where the rows' progress goes; none: nowhere.
+    run_context* context = nullptr;
+    // The rows refused with an error (logged by log_import_problem).
+    int errors = 0;
 };
 
 class TOVCustomPrime {
@@ -196,16 +212,6 @@ private:
     int last_type_id_ = -1;
 };
 
-// The negative-value behaviour of the Interval and Point rows
-// (GENERAL/NEGATIVE_BEHAVIOR): 1 rejects, 2 replaces, any other keeps.
-struct negative_values {
-    negative_values();
-    // False when the row is to be rejected; value may be replaced.
-    bool apply(double& value) const;
-    int behaviour = 0;
-    double replacement = 0;
-};
-
 class TOVOrientation : public TOVPrimitive {
 public:
     TOVOrientation(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
@@ -258,7 +264,6 @@ public:
     bool Parse(const TInputBlock& block, int row, double total_depth) override;
     void Save() override;
     double top = 0, base = 0, value = 0;
-    negative_values negatives;
 };
 
 class TOVPoint : public TOVFkPrimitive {
@@ -268,7 +273,6 @@ public:
     void Save() override;
     void WriteKeptRows() override;
     double depth = 0, value = 0;
-    negative_values negatives;
 };
 
 class TOVFracture : public TOVPrimitive {

@@ -7,11 +7,8 @@
 #include "boreholedb/routine_ids.h"
 #include "core/error_object.h"
 #include "core/globals.h"
-#include "core/ini_store.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "exchange/borehole_text_file.h"
 #include "exchange/exchange_format.h"
 #include "exchange/import_block_mapper.h"
@@ -70,8 +67,6 @@ std::string folder_of(const std::string& file)
     return at == std::string::npos ? std::string() : file.substr(0, at + 1);
 }
 
-void report_error(const std::string& text) { error_obj().Report(TErrorSeverity::error, text); }
-
 } // namespace
 
 void read_pen_header(const std::string& file, std::string& soil_description, double& depth_increment)
@@ -101,18 +96,15 @@ int64_t TdmLoad::borehole_count()
     return s.valid() && s.next_row() ? s.integer(0) : 0;
 }
 
-void TdmLoad::ImportExchange(int kind, const std::string& source)
+io_error TdmLoad::ImportExchange(int kind, const std::string& source, const exchange_import_options& options,
+                                 run_context& context)
 {
-    ini_store* settings = settings_store.get();
-    const int replace_setting = settings ? settings->read_integer("BM_EXCHANGE", "REPLACE_MODE", 1) : 1;
-    bool headings = settings ? settings->read_bool("BM_EXCHANGE", "INCLUDE_COLUMN_TITLES", true) : true;
-    const bool multiply = settings ? settings->read_bool("BM_EXCHANGE", "MULTIPLY_DEPTHS", false) : false;
-    const double multiplier = multiply && settings ? settings->read_float("BM_EXCHANGE", "DEPTH_MULTIPLIER", 1.0) : 1.0;
-    if (replace_setting < 1 || replace_setting > 4) {
-        report_error("Invalid Replace Mode option.");
-        return;
+    if (options.replace_mode < 1 || options.replace_mode > 4) {
+        context.error("Invalid Replace Mode option.");
+        return told_failure();
     }
-    const auto replace_mode = static_cast<uint8_t>(replace_setting - 1);
+    const auto replace_mode = static_cast<uint8_t>(options.replace_mode - 1);
+    bool headings = options.column_titles;
 
     std::unique_ptr<TCustomReader> reader;
     std::unique_ptr<TOVPrimeFactory> factory;
@@ -123,7 +115,7 @@ void TdmLoad::ImportExchange(int kind, const std::string& source)
         break;
     case 1: {
         auto set = std::make_unique<TASCIIReaderM>();
-        const std::string root = settings ? bh_trimmed(settings->read_string("BM_EXCHANGE", "ROOT_NAME", "")) : "";
+        const std::string root = bh_trimmed(options.root_name);
         if (!root.empty()) set->root_name = root;
         reader = std::move(set);
         factory = std::make_unique<TOVPrimeFactory>(*this, replace_mode, source);
@@ -143,17 +135,21 @@ void TdmLoad::ImportExchange(int kind, const std::string& source)
         break;
     }
     default:
-        report_error("Unknown import type requested.");
-        return;
+        context.error("Unknown import type requested.");
+        return told_failure();
     }
-    factory->depth_multiplier = multiplier;
+    factory->depth_multiplier = options.multiply_depths ? options.depth_multiplier : 1.0;
+    factory->shared.negatives = {options.negative_behavior, options.negative_replacement};
+    factory->shared.context = &context;
+    reader->context = &context;
+    bool failed = false;
 
     try {
         reader->SetFileName(source);
         reader->block.has_headings = headings;
         reader->ListBlocks();
     } catch (const exchange_silent_end&) {
-        return;
+        return told_failure();
     }
 
     // What came in, for the log of an unattended run: the rows of every
@@ -169,14 +165,14 @@ void TdmLoad::ImportExchange(int kind, const std::string& source)
                 paired.fill(reader->block_table, reader->found_blocks);
                 reader->block_table = paired.mapped_entries();
             }
-            FilterBlockMap(reader->block_table, reader->found_blocks);
+            FilterBlockMap(reader->block_table, reader->found_blocks, options.blocks);
         } else if (kind != 3 && !map_import_blocks(reader->block_table, reader->found_blocks)) {
-            return;
+            return {};
         }
         while (reader->ReadNextBlock()) {
             // A sheet that is missing was reported by the reader.
             if (reader->block.name.empty()) continue;
-            status_message("Saving " + reader->block.name + " data...");
+            context.status("Saving " + reader->block.name + " data...");
             blocks_read += "\r   " + reader->block.name + ": " + int_to_text_grouped(reader->block.row_count()) +
                            (reader->block.row_count() == 1 ? " row" : " rows");
             std::unique_ptr<TOVCustomPrime> prime = factory->CreatePrime(reader->block.name);
@@ -198,8 +194,10 @@ void TdmLoad::ImportExchange(int kind, const std::string& source)
             work.commit();
         }
     } catch (const exchange_silent_end&) {
+        failed = true;
     } catch (const std::exception& e) {
-        report_error(e.what());
+        context.error(e.what());
+        failed = true;
     }
 
     if (batch_mode) {
@@ -208,12 +206,16 @@ void TdmLoad::ImportExchange(int kind, const std::string& source)
                               (blocks_read.empty() ? std::string("\r   no block read") : blocks_read) +
                               "\rBoreholes in the project: " + int_to_text_grouped(boreholes_after) + " (" +
                               int_to_text_grouped(boreholes_after - boreholes_before) + " new)";
-        message_box(dialog_kind::information, summary);
+        context.inform(summary);
     }
 
+    // Rows refused with an error were logged as they were met; any of
+    // them fails the import.
+    failed = failed || factory->shared.errors > 0;
     reader.reset();
     factory.reset();
     UpdateTypeRanges();
     close_connection();
     if (const auto* calculate = find_routine(R::Tdm::CalculateXYZ)) (*calculate)(true);
+    return failed ? told_failure() : io_error{};
 }

@@ -7,7 +7,7 @@
 #include "core/error_object.h"
 #include "core/file_routines.h"
 #include "core/number_text.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "exchange/borehole_text_file.h"
 #include "exchange/exchange_format.h"
 #include "exchange/workbook_file.h"
@@ -173,10 +173,9 @@ std::string TCustomReader::internal_name_of(const std::string& source) const
     return {};
 }
 
-void TCustomReader::show_reading(const std::string& name)
+void TCustomReader::show_reading(const std::string& name) const
 {
-    status_done();
-    status_message("Reading " + name + " data...");
+    if (context) context->status("Reading " + name + " data...");
 }
 
 // ---- TASCIIReader ----

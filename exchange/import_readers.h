@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+class run_context;
 class workbook_file;
 
 class exchange_reader_error : public std::runtime_error {
@@ -115,12 +116,14 @@ public:
     std::vector<std::string> found_blocks;
     std::vector<std::string> block_table;  // "internal=source"
     TInputBlock block;
+    // Where the reader says which block it reads; none: nowhere.
+    run_context* context = nullptr;
 
 protected:
     // The first table entry whose source name equals the name (any case);
     // its internal name, or empty.
     std::string internal_name_of(const std::string& source) const;
-    static void show_reading(const std::string& name);
+    void show_reading(const std::string& name) const;
 };
 
 // The tagged exchange text file.

@@ -1031,21 +1031,9 @@ bool TdmLoad::CheckBitmapRow(const std::string& folder, std::string& messages, T
     return messages.empty();
 }
 
-void TdmLoad::FilterBlockMap(std::vector<std::string>& block_map, const std::vector<std::string>& block_names)
+void TdmLoad::FilterBlockMap(std::vector<std::string>& block_map, const std::vector<std::string>& block_names,
+                            const exchange_block_choice& blocks)
 {
-    static const std::pair<const char*, const char*> switches[] = {
-        {"INCLUDE_PROJECT_DIMENSIONS", "Dimensions"}, {"INCLUDE_LITHOLOGY_TABLE", "Lith Type"},
-        {"INCLUDE_STRAT_UNITS", "Strat Type"},        {"INCLUDE_HYDROSTRAT_UNITS", "HydroStrat Type"},
-        {"INCLUDE_WELLCONST_UNITS", "Well Const Type"}, {"INCLUDE_IDAT_TITLES", "Interval Type"},
-        {"INCLUDE_PDAT_TITLES", "Point Type"},        {"INCLUDE_LOCATIONS", "Location"},
-        {"INCLUDE_ORIENTATIONS", "Orientation"},      {"INCLUDE_LITHOLOGY", "Lithology"},
-        {"INCLUDE_STRATIGRAPHY", "Stratigraphy"},     {"INCLUDE_HYDROSTRATIGRAPHY", "HydroStratigraphy"},
-        {"INCLUDE_IDAT", "Interval"},                 {"INCLUDE_PDAT", "Point"},
-        {"INCLUDE_FRACTURES", "Fracture"},            {"INCLUDE_AQUIFERS", "Aquifer"},
-        {"INCLUDE_SYMBOLS", "Symbol"},                {"INCLUDE_PATTERNS", "Pattern"},
-        {"INCLUDE_BITMAPS", "Bitmap"},                {"INCLUDE_VECTORS", "Vector"},
-        {"INCLUDE_WELL_CONSTRUCTION", "Well Construction"}, {"INCLUDE_COMMENTS", "Comments"},
-    };
     const auto same = [](const std::string& a, const std::string& b) {
         return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
     };
@@ -1056,15 +1044,10 @@ void TdmLoad::FilterBlockMap(std::vector<std::string>& block_map, const std::vec
         drop[i] = std::none_of(block_names.begin(), block_names.end(),
                                [&](const std::string& name) { return same(name, block); });
     }
-    for (const auto& [key, data_type] : switches) {
-        bool on = false;
-        if (settings_store) {
-            if (!settings_store->value_exists("BM_EXCHANGE", key)) settings_store->write_bool("BM_EXCHANGE", key, false);
-            on = settings_store->read_bool("BM_EXCHANGE", key, false);
-        }
-        if (on) continue;
+    for (const exchange_block_switch& s : exchange_block_switches) {
+        if (blocks.*s.on) continue;
         for (size_t i = 0; i < block_map.size(); ++i)
-            if (same(block_map[i].substr(0, block_map[i].find('=')), data_type)) drop[i] = true;
+            if (same(block_map[i].substr(0, block_map[i].find('=')), s.data_type)) drop[i] = true;
     }
     std::vector<std::string> kept;
     for (size_t i = 0; i < block_map.size(); ++i)

@@ -275,9 +275,9 @@ public:
     // fills its size and adjusted depths; true when nothing was wrong.
     bool CheckBitmapRow(const std::string& folder, std::string& messages, TBitmapRowRec& row);
     // Drops the lines ("data type=block name") of the block map whose
-    // block is not among the file's block names or whose BM_EXCHANGE
-    // switch is off; a missing switch is written as false.
-    static void FilterBlockMap(std::vector<std::string>& block_map, const std::vector<std::string>& block_names);
+    // block is not among the file's block names or whose switch is off.
+    static void FilterBlockMap(std::vector<std::string>& block_map, const std::vector<std::string>& block_names,
+                               const exchange_block_choice& blocks);
 
     // The import and export drivers.
     io_error ImportBhFiles(const std::vector<std::string>& file_names, const bh_import_options& options,
@@ -287,9 +287,10 @@ public:
     // Writes folder + Name + ".bh" for every borehole and the two title
     // files; the folder ends with a separator.
     void ExportBhFiles(const std::string& folder) override;
-    void ImportGint() override;
+    io_error ImportGint(const exchange_import_options& options, run_context& context) override;
     io_error ImportIhs(const ihs_options& options, run_context& context) override;
-    void ImportExchange(int kind, const std::string& file_or_folder) override;
+    io_error ImportExchange(int kind, const std::string& file_or_folder, const exchange_import_options& options,
+                            run_context& context) override;
 
 private:
     // The rows of the Location table.

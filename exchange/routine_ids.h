@@ -28,12 +28,16 @@ public:
                              int borehole_id) = 0;
     virtual void ExportExcel(int scope, bool include_xyz, int borehole_id) = 0;
     virtual void ExportBhFiles(const std::string& folder) = 0;
-    virtual void ImportGint() = 0;
+    // GINT_2_BM: the exchange import of the file the gINT server exports.
+    virtual io_error ImportGint(const exchange_import_options& options, run_context& context) = 0;
     // IHS_2_BM; a failure has been told (to the error log) and fails the command.
     virtual io_error ImportIhs(const ihs_options& options, run_context& context) = 0;
     // kind 0 one ASCII exchange file, 1 a multi-file set in a folder, 2 an
-    // Excel workbook, 3 a penetrometer file.
-    virtual void ImportExchange(int kind, const std::string& file_or_folder) = 0;
+    // Excel workbook, 3 a penetrometer file. A source that cannot be read,
+    // a block that cannot be saved or a row whose borehole is unknown fails
+    // the import; what was saved before stays saved.
+    virtual io_error ImportExchange(int kind, const std::string& file_or_folder,
+                                    const exchange_import_options& options, run_context& context) = 0;
 };
 
 // The fields of the Strivex data writer (section BM_2_SX).

@@ -320,13 +320,16 @@ struct fake_exchange_module : exchange_data_module {
     }
     void ExportExcel(int, bool, int) override {}
     void ExportBhFiles(const std::string&) override {}
-    void ImportGint() override {}
+    io_error ImportGint(const exchange_import_options&, run_context&) override { return {}; }
     io_error ImportIhs(const ihs_options&, run_context&) override
     {
         journal.push_back("import ihs");
         return {};
     }
-    void ImportExchange(int, const std::string&) override {}
+    io_error ImportExchange(int, const std::string&, const exchange_import_options&, run_context&) override
+    {
+        return {};
+    }
 };
 
 } // namespace

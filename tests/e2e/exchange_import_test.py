@@ -155,6 +155,34 @@ class ExchangeImport(unittest.TestCase):
         self.assertNotIn("does not exist", log)
         self.assertEqual(query(self.database, "SELECT Name FROM Location"), [("SET-1",)])
 
+    def test_a_row_of_a_borehole_the_project_lacks_fails_its_line_and_the_run_goes_on(self):
+        # The comments of BH-9 come before any Location of it: the rows are
+        # refused (told in the error log), what came before stays, and the
+        # line fails; the good import after it does not, and a /HIDE run
+        # ends with status 1.
+        bad = self.write("bad.txt", block("LOCATIONS", [LOCATION_TITLES, ["BH-1", "", "", "", "", "", "", "", "",
+                                                                          "1", "2", "3", "4", "", ""]]) +
+                         block("COMMENTS", [["Bore", "Comments"], ["BH-9", "orphan"]]))
+        good = self.write("good.txt", block("LOCATIONS", [LOCATION_TITLES, ["BH-2", "", "", "", "", "", "", "", "",
+                                                                            "5", "6", "7", "8", "", ""]]))
+        lines = ["PROJECT: " + self.project, "DEFINE: BM_EXCHANGE IMPORT_ONE_FILE T",
+                 "DEFINE: BM_EXCHANGE REPLACE_MODE 1", "DEFINE: BM_EXCHANGE INCLUDE_LOCATIONS T",
+                 "DEFINE: BM_EXCHANGE INCLUDE_COMMENTS T",
+                 "DEFINE: BM_EXCHANGE ASCII_FILE_NAME " + bad, "EXECUTE: TEXT_2_BM",
+                 "DEFINE: BM_EXCHANGE ASCII_FILE_NAME " + good, "EXECUTE: TEXT_2_BM", "EXIT:", ""]
+        path = os.path.join(self.runs, "orphan.kcl")
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(lines))
+        self.run_.start(path, "/HIDE")
+        self.assertEqual(self.run_.proc.wait(timeout=90), 1)
+        with open(os.path.join(self.run_.user_folder, "OV2006_Log.txt"), errors="replace") as f:
+            log = f.read()
+        with open(os.path.join(self.run_.user_folder, "Error.log"), newline="") as f:
+            self.assertIn('Borehole "BH-9" does not exist.', f.read())
+        self.assertIn("EXECUTE: TEXT_2_BM in line %d failed." % (lines.index("EXECUTE: TEXT_2_BM") + 1), log)
+        self.assertNotIn("EXECUTE: TEXT_2_BM in line %d failed." % (len(lines) - 2), log)
+        self.assertEqual(query(self.database, "SELECT Name FROM Location ORDER BY 1"), [("BH-1",), ("BH-2",)])
+
 
 if __name__ == "__main__":
     unittest.main()

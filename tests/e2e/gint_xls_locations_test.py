@@ -28,14 +28,14 @@ class GintAndXlsLocations(unittest.TestCase):
         os.makedirs(self.project)
         self.database = os.path.join(self.project, "Project.sqlite")
 
-    def run_commands(self, name, lines):
+    def run_commands(self, name, lines, status=0):
         log_file = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
         if os.path.exists(log_file):
             os.remove(log_file)
         rc, out, log = self.run_.run_command_file(os.path.join(self.runs, name),
                                                   "\n".join(["PROJECT: " + self.project] + lines + ["EXIT:", ""]),
                                                   timeout=90)
-        self.assertEqual(rc, 0, out)
+        self.assertEqual(rc, status, out)
         self.assertIn('Primary Command = "EXIT:"', log)
         self.assertNotIn("not available in this build", log)
         return log
@@ -57,8 +57,12 @@ class GintAndXlsLocations(unittest.TestCase):
         log = self.run_commands("gint.kcl", ["DEFINE: BM_EXCHANGE INCLUDE_COLUMN_TITLES F",
                                              "EXECUTE: GINT_2_BM",
                                              "DEFINE: XLS2BHXYZ XLS_FILE_NAME " + os.path.join(self.runs, "w.xls"),
-                                             "EXECUTE: XLS2BMXYZ"])
+                                             "EXECUTE: XLS2BMXYZ"], status=1)
+        # Without gINT the import cannot run: its line fails, and the line
+        # after it still runs.
         self.assertIn("It appears gINT is not available on this computer.", log)
+        self.assertIn("EXECUTE: GINT_2_BM in line 3 failed.", log)
+        self.assertNotIn("EXECUTE: XLS2BMXYZ in line 5 failed.", log)
         self.assertNotIn("XLS2BHXYZ:XLS_FILE_NAME", log)
         self.assertFalse(os.path.exists(os.path.join(self.project, "temp.$$$")))
         after = dump(self.database)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "exchange/import_block_mapper.h"
 #include "exchange/import_blocks.h"
@@ -46,7 +47,7 @@ struct DownHoleImport : ExchangeProject {
     void import_text(const std::string& blocks, const std::string& td = "100")
     {
         test_env::write_file(data + "x.txt", tagged("LOCATIONS", location_heading, {hole("BH-1", td)}) + blocks);
-        load.ImportExchange(0, data + "x.txt");
+        load.ImportExchange(0, data + "x.txt", read_exchange_import_options(), program_run_context());
         load.set_connection_string(dm->ConnectionString());
     }
     static bool said(const message_scope& m, const std::string& words)
@@ -114,7 +115,7 @@ TEST_F(DownHoleImport, PointRowsKeepTheFileOrderAcrossBoreholesAndRepeatedImport
                               "USING (BhId) ORDER BY p.PointId";
     for (int import = 1; import <= 2; ++import) {
         SCOPED_TRACE(import);
-        load.ImportExchange(0, data + "x.txt");
+        load.ImportExchange(0, data + "x.txt", read_exchange_import_options(), program_run_context());
         load.set_connection_string(dm->ConnectionString());
         EXPECT_EQ(rows(query), expected);
     }

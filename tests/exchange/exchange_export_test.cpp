@@ -11,6 +11,7 @@
 #include "boreholedb/project_dimensions.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "exchange/export_writers.h"
 #include "exchange/import_block_mapper.h"
@@ -104,7 +105,7 @@ struct ExchangeExport : ExchangeProject {
     }
     void import(int kind, const std::string& source)
     {
-        load.ImportExchange(kind, source);
+        load.ImportExchange(kind, source, read_exchange_import_options(), program_run_context());
         load.set_connection_string(dm->ConnectionString());
     }
     // Every exported block's rows, by the export's own queries.

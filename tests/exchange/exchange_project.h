@@ -9,6 +9,7 @@
 #include "boreholedb/data_module.h"
 #include "exchange/borehole_text_file.h"
 #include "exchange/load_data_module.h"
+#include "core/settings_store.h"
 #include "platform/database.h"
 #include "tests/boreholedb/project_test_support.h"
 
@@ -25,6 +26,20 @@ struct ExchangeProject : ::testing::Test {
         folder = project_test::new_project_folder("Project");
         project_test::start_data_module(folder);
         load.set_connection_string(dm->ConnectionString());
+        seed_import_options();
+    }
+    // The options of the exchange imports, as the program's store holds
+    // them; the block switches are left to each test (a missing one is
+    // written as off when an import reads its options).
+    static void seed_import_options()
+    {
+        settings_store->write_integer("BM_EXCHANGE", "REPLACE_MODE", 1);
+        settings_store->write_bool("BM_EXCHANGE", "INCLUDE_COLUMN_TITLES", true);
+        settings_store->write_bool("BM_EXCHANGE", "MULTIPLY_DEPTHS", false);
+        settings_store->write_float("BM_EXCHANGE", "DEPTH_MULTIPLIER", 1);
+        settings_store->write_string("BM_EXCHANGE", "ROOT_NAME", "");
+        settings_store->write_integer("GENERAL", "NEGATIVE_BEHAVIOR", 0);
+        settings_store->write_float("GENERAL", "NEGATIVE_REPLACEMENT", 0);
     }
     void TearDown() override
     {

@@ -9,6 +9,7 @@
 #include "boreholemanager/project_maintenance.h"
 #include "core/global_obj.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "tests/exchange/exchange_project.h"
@@ -110,7 +111,7 @@ struct GintImport : ExchangeProject {
 TEST_F(GintImport, WithoutAServerTheDatabaseIsLeftAlone)
 {
     message_scope messages;
-    load.ImportGint();
+    load.ImportGint(read_exchange_import_options(), program_run_context());
     EXPECT_EQ(messages.texts(), lines{"It appears gINT is not available on this computer."});
     EXPECT_EQ(rows("SELECT count(*) FROM Location"), lines{"0"});
     EXPECT_TRUE(dialogs.empty());
@@ -123,7 +124,7 @@ TEST_F(GintImport, AServerThatIsMissingOrNeverReadyEndsTheCommand)
         use_server(0, true);
         message_scope messages;
         status_lines status;
-        load.ImportGint();
+        load.ImportGint(read_exchange_import_options(), program_run_context());
         EXPECT_EQ(messages.texts(), lines{"It appears gINT is not available on this computer."});
         EXPECT_EQ(record.ready_calls, 1);
         EXPECT_EQ(status.texts, lines{"Loading gINT - trying for 30 seconds..."});
@@ -133,7 +134,7 @@ TEST_F(GintImport, AServerThatIsMissingOrNeverReadyEndsTheCommand)
         use_server(1000);
         message_scope messages;
         status_lines status;
-        load.ImportGint();
+        load.ImportGint(read_exchange_import_options(), program_run_context());
         EXPECT_EQ(messages.texts(), lines{"It appears gINT is not available on this computer."});
         // One status line for each of the seconds 0 to 30, a ready call
         // after each but the last.
@@ -152,7 +153,7 @@ TEST_F(GintImport, CancellingADialogChangesNothing)
         dialogs.clear();
         answers = given;
         use_server(0);
-        load.ImportGint();
+        load.ImportGint(read_exchange_import_options(), program_run_context());
         EXPECT_EQ(dialogs.size(), given.size() + 1);
         EXPECT_TRUE(record.export_args.empty());
         EXPECT_FALSE(include_titles());
@@ -166,7 +167,7 @@ TEST_F(GintImport, TheExportedFileIsImportedAndRemoved)
     answers = {"/p/site.gpj", "/p/site.gcx"};
     message_scope messages;
     status_lines status;
-    load.ImportGint();
+    load.ImportGint(read_exchange_import_options(), program_run_context());
     EXPECT_EQ(status.texts, (lines{"Loading gINT - trying for 30 seconds...", "Loading gINT - trying for 29 seconds...",
                                    "Loading gINT - trying for 28 seconds...", "Loading gINT - trying for 27 seconds...",
                                    "Loading gINT - trying for 26 seconds...", "Loading gINT - trying for 25 seconds..."}));

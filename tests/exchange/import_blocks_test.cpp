@@ -8,6 +8,7 @@
 #include "boreholedb/project_dimensions.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "exchange/import_readers.h"
 #include "tests/exchange/exchange_project.h"
@@ -38,7 +39,7 @@ struct ExchangeImport : ExchangeProject {
     // Imports a tagged text file of the given blocks.
     void import_text(const std::string& text)
     {
-        load.ImportExchange(0, write("x.txt", text));
+        load.ImportExchange(0, write("x.txt", text), read_exchange_import_options(), program_run_context());
         load.set_connection_string(dm->ConnectionString());
     }
     void sql(const std::string& statement) { ASSERT_TRUE(load.connection().execute(statement)) << statement; }
@@ -225,17 +226,17 @@ TEST_F(ExchangeImport, DriverRefusesBadModesAndKinds)
     for (int mode : {0, 5}) {
         settings_store->write_integer("BM_EXCHANGE", "REPLACE_MODE", mode);
         message_scope messages;
-        load.ImportExchange(0, file);
+        load.ImportExchange(0, file, read_exchange_import_options(), program_run_context());
         EXPECT_EQ(messages.texts(), lines{"Invalid Replace Mode option."});
     }
     settings_store->write_integer("BM_EXCHANGE", "REPLACE_MODE", 1);
     message_scope messages;
-    load.ImportExchange(7, file);
+    load.ImportExchange(7, file, read_exchange_import_options(), program_run_context());
     EXPECT_EQ(messages.texts(), lines{"Unknown import type requested."});
     load.set_connection_string(dm->ConnectionString());
     EXPECT_EQ(rows("SELECT count(*) FROM Location"), lines{"0"});
     // A file that is not there leaves the call as an exception.
-    EXPECT_THROW(load.ImportExchange(0, data + "none.txt"), std::runtime_error);
+    EXPECT_THROW(load.ImportExchange(0, data + "none.txt", read_exchange_import_options(), program_run_context()), std::runtime_error);
 }
 
 TEST_F(ExchangeImport, BadEndTagKeepsEarlierBlocksAndFinishesTheRun)
@@ -299,7 +300,7 @@ TEST_F(ExchangeImport, BatchRunsSayWhatCameIn)
     test_env::write_file(set + "Site_Locations.txt", location_heading + "\r\nS1\t\t\t\t\t\t\t\t\t1\t2\t3\t4\r\n");
     test_env::write_file(set + "Site_Lith Type.txt", "Name\r\nClay\r\n");
     message_scope messages(message_scope::batch_rule::collect_in_batch_mode);
-    load.ImportExchange(1, set);
+    load.ImportExchange(1, set, read_exchange_import_options(), program_run_context());
     load.set_connection_string(dm->ConnectionString());
     ASSERT_EQ(messages.texts().size(), 1u) << testing::PrintToString(messages.texts());
     EXPECT_EQ(messages.texts()[0],
@@ -321,7 +322,7 @@ TEST_F(ExchangeImport, PenetrometerSoundings)
                                              "x,y,N=PT-8,0,2.5,-1\r\n");
     settings_store->write_bool("BM_EXCHANGE", "MULTIPLY_DEPTHS", true);
     settings_store->write_float("BM_EXCHANGE", "DEPTH_MULTIPLIER", 2);
-    load.ImportExchange(3, file);
+    load.ImportExchange(3, file, read_exchange_import_options(), program_run_context());
     load.set_connection_string(dm->ConnectionString());
     EXPECT_EQ(rows("SELECT Name, Easting, Northing, Longitude, Latitude, Elevation, TotalDepth, SymbolTypeId, Color, "
                    "Enabled FROM Location ORDER BY Name"),
@@ -333,7 +334,7 @@ TEST_F(ExchangeImport, PenetrometerSoundings)
 
     // An increment that is not a number ends the command before reading.
     const std::string bad = write("bad.csv", "Longitude,a,b,c,d,0;5\r\n1,2,N=Q,3\r\n");
-    EXPECT_THROW(load.ImportExchange(3, bad), std::runtime_error);
+    EXPECT_THROW(load.ImportExchange(3, bad, read_exchange_import_options(), program_run_context()), std::runtime_error);
     load.set_connection_string(dm->ConnectionString());
     EXPECT_EQ(rows("SELECT count(*) FROM Location WHERE Name = 'Q'"), lines{"0"});
 }
@@ -345,7 +346,7 @@ TEST_F(ExchangeImport, FileSetAndWorkbookThroughTheDriver)
     test_env::write_file(set + "Site_Locations.txt", location_heading + "\r\nS1\t\t\t\t\t\t\t\t\t1\t2\t3\t4\r\n");
     test_env::write_file(set + "Site_Lith Type.txt", "Name\r\nSand\r\n");
     test_env::write_file(set + "Site_Comments.txt", "Bore\r\nS1\tnote\r\n");
-    load.ImportExchange(1, set);
+    load.ImportExchange(1, set, read_exchange_import_options(), program_run_context());
     load.set_connection_string(dm->ConnectionString());
     EXPECT_EQ(rows("SELECT Name, Easting, TotalDepth, Comments FROM Location"), lines{"S1|1|4|note"});
     EXPECT_EQ(rows("SELECT Name FROM LithType"), lines{"Sand"});
@@ -361,7 +362,7 @@ TEST_F(ExchangeImport, FileSetAndWorkbookThroughTheDriver)
         "wb.save('book.xlsx')\" 2>&1",
         &status);
     ASSERT_EQ(status, 0) << out;
-    load.ImportExchange(2, data + "book.xlsx");
+    load.ImportExchange(2, data + "book.xlsx", read_exchange_import_options(), program_run_context());
     load.set_connection_string(dm->ConnectionString());
     EXPECT_EQ(rows("SELECT Name, Enabled, Range, Township, Section, Legal, Longitude, Latitude, Easting, Northing, "
                    "Elevation, TotalDepth, SymbolTypeId, Color, Comments FROM Location WHERE Name = 'X1'"),

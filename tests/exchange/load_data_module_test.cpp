@@ -192,9 +192,12 @@ TEST_F(ExchangeModule, IntervalAndPointTypesMatchOnTheirFirst31Characters)
 
 TEST_F(ExchangeModule, BlockMapFilter)
 {
-    // Every switch missing: every line goes and every switch is written off.
+    // Every switch missing: the options read every switch as off and write
+    // it so, and every line goes.
+    batch_mode = true;
+    exchange_block_choice blocks = read_exchange_import_options().blocks;
     std::vector<std::string> map = {"Location=LOC", "Lithology=LITH", "Point=PTS", "Comments=REM"};
-    TdmLoad::FilterBlockMap(map, {"LOC", "LITH", "PTS", "REM"});
+    TdmLoad::FilterBlockMap(map, {"LOC", "LITH", "PTS", "REM"}, blocks);
     EXPECT_TRUE(map.empty());
     for (const char* key : {"INCLUDE_PROJECT_DIMENSIONS", "INCLUDE_LOCATIONS", "INCLUDE_IDAT_TITLES",
                             "INCLUDE_WELL_CONSTRUCTION", "INCLUDE_COMMENTS"}) {
@@ -202,11 +205,16 @@ TEST_F(ExchangeModule, BlockMapFilter)
         EXPECT_FALSE(settings_store->read_bool("BM_EXCHANGE", key, true)) << key;
     }
     // Switched on and found stays; not found or switched off goes.
-    settings_store->write_bool("BM_EXCHANGE", "INCLUDE_LOCATIONS", true);
-    settings_store->write_bool("BM_EXCHANGE", "INCLUDE_LITHOLOGY", true);
+    blocks.locations = blocks.lithology = true;
     map = {"Location=LOC", "Lithology=LITH", "Point=PTS"};
-    TdmLoad::FilterBlockMap(map, {"LOC", "PTS"});
+    TdmLoad::FilterBlockMap(map, {"LOC", "PTS"}, blocks);
     EXPECT_EQ(map, std::vector<std::string>{"Location=LOC"});
+    // Each switch lets in its own block, read from the settings by its key.
+    settings_store->write_bool("BM_EXCHANGE", "INCLUDE_COMMENTS", true);
+    map = {"Location=LOC", "Comments=REM"};
+    TdmLoad::FilterBlockMap(map, {"LOC", "REM"}, read_exchange_import_options().blocks);
+    EXPECT_EQ(map, std::vector<std::string>{"Comments=REM"});
+    batch_mode = false;
 }
 
 TEST_F(ExchangeModule, BoreholesUnderOneNameGetTheirOwnIds)
