@@ -66,15 +66,19 @@ void make_projects()
     }
     if (!db.execute("COMMIT")) throw std::runtime_error(db.last_error());
     db.close();
-    // Only the Locations and Point blocks.
+    // Only the Locations and Point blocks; the other options as the menus
+    // leave them.
     settings_store = std::make_unique<ini_store>();
-    for (const char* key : {"INCLUDE_PROJECT_DIMENSIONS", "INCLUDE_LITHOLOGY_TABLE", "INCLUDE_STRAT_UNITS",
-                            "INCLUDE_WELLCONST_UNITS", "INCLUDE_IDAT_TITLES", "INCLUDE_PDAT_TITLES",
-                            "INCLUDE_ORIENTATIONS", "INCLUDE_LITHOLOGY", "INCLUDE_STRATIGRAPHY",
-                            "INCLUDE_WELL_CONSTRUCTION", "INCLUDE_IDAT", "INCLUDE_FRACTURES", "INCLUDE_VECTORS",
-                            "INCLUDE_AQUIFERS", "INCLUDE_SYMBOLS", "INCLUDE_PATTERNS", "INCLUDE_BITMAPS",
-                            "INCLUDE_COMMENTS"})
-        settings_store->write_bool("BM_EXCHANGE", key, false);
+    for (const exchange_block_switch& s : exchange_block_switches)
+        settings_store->write_bool("BM_EXCHANGE", s.key, s.on == &exchange_block_choice::locations ||
+                                                          s.on == &exchange_block_choice::points);
+    settings_store->write_bool("BM_EXCHANGE", "INCLUDE_COLUMN_TITLES", true);
+    settings_store->write_bool("BM_EXCHANGE", "EDIT_FILE", false);
+    settings_store->write_bool("BM_EXCHANGE", "MULTIPLY_DEPTHS", false);
+    settings_store->write_float("BM_EXCHANGE", "DEPTH_MULTIPLIER", 1);
+    settings_store->write_string("BM_EXCHANGE", "ROOT_NAME", "");
+    settings_store->write_integer("GENERAL", "NEGATIVE_BEHAVIOR", 0);
+    settings_store->write_float("GENERAL", "NEGATIVE_REPLACEMENT", 0);
     settings_store->write_integer("BM_EXCHANGE", "REPLACE_MODE", 2);
 }
 
@@ -92,7 +96,7 @@ void text_export(benchmark::State& state)
     for (auto _ : state) {
         TdmLoad load;
         load.set_connection_string(scratch("Source.sqlite"));
-        load.ExportAscii(scratch("export.txt"), true, 1, false, 0);
+        load.ExportAscii(scratch("export.txt"), true, 1, false, 0, read_exchange_export_options(), program_run_context());
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(scratch("export.txt")));
 }

@@ -122,8 +122,10 @@ bool branch_bm_2_text(const command_call& c)
     const std::string file = one_file ? c.s("BM_EXCHANGE", "ASCII_FILE_NAME")
                                       : c.s("BM_EXCHANGE", "DATA_FOLDER") + "/" + c.s("BM_EXCHANGE", "ROOT_NAME");
     const bool include_xyz = c.b("BM_EXCHANGE", "INCLUDE_XYZ");
-    with_exchange_module(
-        c, [&](exchange_data_module& m) { m.ExportAscii(file, one_file, scope, include_xyz, borehole); });
+    const exchange_export_options options = read_exchange_export_options();
+    with_exchange_module(c, [&](exchange_data_module& m) {
+        m.ExportAscii(file, one_file, scope, include_xyz, borehole, options, program_run_context());
+    });
     return true;
 }
 
@@ -133,7 +135,10 @@ bool branch_bm_2_xls(const command_call& c)
     int scope = 0, borehole = 0;
     if (!export_scope(c, c.i("ALL_LOGS"), scope, borehole)) return true;
     const bool include_xyz = c.b("INCLUDE_XYZ");
-    with_exchange_module(c, [&](exchange_data_module& m) { m.ExportExcel(scope, include_xyz, borehole); });
+    const exchange_export_options options = read_exchange_export_options();
+    with_exchange_module(c, [&](exchange_data_module& m) {
+        m.ExportExcel(scope, include_xyz, borehole, options, program_run_context());
+    });
     return true;
 }
 

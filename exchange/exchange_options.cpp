@@ -89,6 +89,11 @@ generated_option_fields<exchange_block_choice> block_choice_fields()
     return rows;
 }
 
+constexpr option_field<exchange_export_options> exchange_export_fields[] = {
+    {"BM_EXCHANGE", "INCLUDE_COLUMN_TITLES", &exchange_export_options::column_titles},
+    {"BM_EXCHANGE", "EDIT_FILE", &exchange_export_options::edit_file},
+};
+
 const option_table_registration exchange_import_tables("exchange imports", [] {
     std::vector<declared_key> keys;
     append_declared_keys(keys, bh_import_fields);
@@ -99,6 +104,7 @@ const option_table_registration exchange_import_tables("exchange imports", [] {
     append_declared_keys(keys, ihs_fields);
     append_declared_keys(keys, exchange_import_fields);
     append_declared_keys(keys, block_choice_fields().fields());
+    append_declared_keys(keys, exchange_export_fields);
     return keys;
 });
 
@@ -142,6 +148,14 @@ exchange_import_options read_exchange_import_options()
     if (settings_store)
         for (const exchange_block_switch& s : exchange_block_switches)
             if (!settings_store->value_exists("BM_EXCHANGE", s.key)) settings_store->write_bool("BM_EXCHANGE", s.key, false);
+    read_options(o.blocks, block_choice_fields().fields());
+    return o;
+}
+
+exchange_export_options read_exchange_export_options()
+{
+    exchange_export_options o;
+    read_options(o, exchange_export_fields);
     read_options(o.blocks, block_choice_fields().fields());
     return o;
 }

@@ -101,7 +101,17 @@ struct exchange_block_switch {
 };
 extern const exchange_block_switch exchange_block_switches[22];
 
+// BM_2_TEXT and BM_2_XLS: whether a block's first row holds the column
+// titles, whether the one file written is opened afterwards, and the
+// blocks written.
+struct exchange_export_options {
+    bool column_titles = true;
+    bool edit_file = false;
+    exchange_block_choice blocks;
+};
+
 colog_options read_colog_options();
+exchange_export_options read_exchange_export_options();
 exchange_import_options read_exchange_import_options();
 bh_import_options read_bh_import_options();
 fugro_lithology_options read_fugro_lithology_options();

@@ -4,9 +4,7 @@
 #include <cstring>
 
 #include "core/globals.h"
-#include "core/ini_store.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "exchange/export_writers.h"
 #include "exchange/load_data_module.h"
 #include "exchange/routine_ids.h"
@@ -113,7 +111,7 @@ const std::vector<export_block_def>& export_block_defs()
 enum class block_role { dimensions, type, data };
 
 struct export_step {
-    const char* key;  // the BM_EXCHANGE switch
+    bool exchange_block_choice::*on;  // the block's switch
     const char* block;
     block_role role;
 };
@@ -121,65 +119,61 @@ struct export_step {
 // The text export's blocks in order. Well Construction follows the one
 // switch that the import's block choice uses.
 const export_step text_steps[] = {
-    {"INCLUDE_PROJECT_DIMENSIONS", "Dimensions", block_role::dimensions},
-    {"INCLUDE_LITHOLOGY_TABLE", "Lith Type", block_role::type},
-    {"INCLUDE_STRAT_UNITS", "Strat Type", block_role::type},
-    {"INCLUDE_WELLCONST_UNITS", "Well Const Type", block_role::type},
-    {"INCLUDE_IDAT_TITLES", "Interval Type", block_role::type},
-    {"INCLUDE_PDAT_TITLES", "Point Type", block_role::type},
-    {"INCLUDE_LOCATIONS", "Locations", block_role::data},
-    {"INCLUDE_ORIENTATIONS", "Orientation", block_role::data},
-    {"INCLUDE_LITHOLOGY", "Lithology", block_role::data},
-    {"INCLUDE_STRATIGRAPHY", "Stratigraphy", block_role::data},
-    {"INCLUDE_WELL_CONSTRUCTION", "Well Construction", block_role::data},
-    {"INCLUDE_IDAT", "Interval", block_role::data},
-    {"INCLUDE_PDAT", "Point", block_role::data},
-    {"INCLUDE_FRACTURES", "Fracture", block_role::data},
-    {"INCLUDE_VECTORS", "Vector", block_role::data},
-    {"INCLUDE_AQUIFERS", "Aquifer", block_role::data},
-    {"INCLUDE_SYMBOLS", "Symbol", block_role::data},
-    {"INCLUDE_PATTERNS", "Pattern", block_role::data},
-    {"INCLUDE_BITMAPS", "Bitmap", block_role::data},
-    {"INCLUDE_COMMENTS", "Comments", block_role::data},
+    {&exchange_block_choice::dimensions, "Dimensions", block_role::dimensions},
+    {&exchange_block_choice::lith_types, "Lith Type", block_role::type},
+    {&exchange_block_choice::strat_types, "Strat Type", block_role::type},
+    {&exchange_block_choice::well_const_types, "Well Const Type", block_role::type},
+    {&exchange_block_choice::interval_types, "Interval Type", block_role::type},
+    {&exchange_block_choice::point_types, "Point Type", block_role::type},
+    {&exchange_block_choice::locations, "Locations", block_role::data},
+    {&exchange_block_choice::orientations, "Orientation", block_role::data},
+    {&exchange_block_choice::lithology, "Lithology", block_role::data},
+    {&exchange_block_choice::stratigraphy, "Stratigraphy", block_role::data},
+    {&exchange_block_choice::well_construction, "Well Construction", block_role::data},
+    {&exchange_block_choice::intervals, "Interval", block_role::data},
+    {&exchange_block_choice::points, "Point", block_role::data},
+    {&exchange_block_choice::fractures, "Fracture", block_role::data},
+    {&exchange_block_choice::vectors, "Vector", block_role::data},
+    {&exchange_block_choice::aquifers, "Aquifer", block_role::data},
+    {&exchange_block_choice::symbols, "Symbol", block_role::data},
+    {&exchange_block_choice::patterns, "Pattern", block_role::data},
+    {&exchange_block_choice::bitmaps, "Bitmap", block_role::data},
+    {&exchange_block_choice::comments, "Comments", block_role::data},
 };
 
 // The workbook's blocks: no Comments, the Location sheet (with the
 // comments) last.
 const export_step excel_steps[] = {
-    {"INCLUDE_PROJECT_DIMENSIONS", "Dimensions", block_role::dimensions},
-    {"INCLUDE_LITHOLOGY_TABLE", "Lith Type", block_role::type},
-    {"INCLUDE_STRAT_UNITS", "Strat Type", block_role::type},
-    {"INCLUDE_WELLCONST_UNITS", "Well Const Type", block_role::type},
-    {"INCLUDE_IDAT_TITLES", "Interval Type", block_role::type},
-    {"INCLUDE_PDAT_TITLES", "Point Type", block_role::type},
-    {"INCLUDE_ORIENTATIONS", "Orientation", block_role::data},
-    {"INCLUDE_LITHOLOGY", "Lithology", block_role::data},
-    {"INCLUDE_STRATIGRAPHY", "Stratigraphy", block_role::data},
-    {"INCLUDE_WELL_CONSTRUCTION", "Well Construction", block_role::data},
-    {"INCLUDE_IDAT", "Interval", block_role::data},
-    {"INCLUDE_PDAT", "Point", block_role::data},
-    {"INCLUDE_FRACTURES", "Fracture", block_role::data},
-    {"INCLUDE_VECTORS", "Vector", block_role::data},
-    {"INCLUDE_AQUIFERS", "Aquifer", block_role::data},
-    {"INCLUDE_SYMBOLS", "Symbol", block_role::data},
-    {"INCLUDE_PATTERNS", "Pattern", block_role::data},
-    {"INCLUDE_BITMAPS", "Bitmap", block_role::data},
-    {"INCLUDE_LOCATIONS", "Location", block_role::data},
+    {&exchange_block_choice::dimensions, "Dimensions", block_role::dimensions},
+    {&exchange_block_choice::lith_types, "Lith Type", block_role::type},
+    {&exchange_block_choice::strat_types, "Strat Type", block_role::type},
+    {&exchange_block_choice::well_const_types, "Well Const Type", block_role::type},
+    {&exchange_block_choice::interval_types, "Interval Type", block_role::type},
+    {&exchange_block_choice::point_types, "Point Type", block_role::type},
+    {&exchange_block_choice::orientations, "Orientation", block_role::data},
+    {&exchange_block_choice::lithology, "Lithology", block_role::data},
+    {&exchange_block_choice::stratigraphy, "Stratigraphy", block_role::data},
+    {&exchange_block_choice::well_construction, "Well Construction", block_role::data},
+    {&exchange_block_choice::intervals, "Interval", block_role::data},
+    {&exchange_block_choice::points, "Point", block_role::data},
+    {&exchange_block_choice::fractures, "Fracture", block_role::data},
+    {&exchange_block_choice::vectors, "Vector", block_role::data},
+    {&exchange_block_choice::aquifers, "Aquifer", block_role::data},
+    {&exchange_block_choice::symbols, "Symbol", block_role::data},
+    {&exchange_block_choice::patterns, "Pattern", block_role::data},
+    {&exchange_block_choice::bitmaps, "Bitmap", block_role::data},
+    {&exchange_block_choice::locations, "Location", block_role::data},
 };
-
-bool switch_on(const char* key)
-{
-    return settings_store ? settings_store->read_bool("BM_EXCHANGE", key, true) : true;
-}
 
 template <size_t N>
 void run_export(TCustomWriter& writer, TExportQuery& query, const export_step (&steps)[N], double progress_steps,
-                bool include_xyz, bool all_boreholes, const std::string& bh_id_text)
+                bool include_xyz, bool all_boreholes, const std::string& bh_id_text, const exchange_block_choice& blocks,
+                run_context& context)
 {
     writer.BeginExport();
     int counter = 1;
     for (const export_step& step : steps) {
-        if (!switch_on(step.key)) continue;
+        if (!(blocks.*step.on)) continue;
         setup_export_block(query, step.block);
         if (step.role == block_role::dimensions) {
             writer.BeginBlock();
@@ -188,12 +182,12 @@ void run_export(TCustomWriter& writer, TExportQuery& query, const export_step (&
             continue;
         }
         const std::string name = query.block_name;
-        status_message(step.role == block_role::type ? "Writing " + name + "s..." : "Writing " + name + " data...");
+        context.status(step.role == block_role::type ? "Writing " + name + "s..." : "Writing " + name + " data...");
         writer.BeginBlock();
         if (step.role == block_role::data) prepare_export_query(query, include_xyz, all_boreholes, bh_id_text);
         writer.WriteData();
         writer.EndBlock();
-        status_progress(counter / progress_steps);
+        context.progress(counter / progress_steps);
         ++counter;
     }
     writer.EndExport();
@@ -232,20 +226,22 @@ void prepare_export_query(TExportQuery& query, bool include_xyz, bool all_boreho
     }
 }
 
-void TdmLoad::ExportAscii(const std::string& file, bool one_file, int scope, bool include_xyz, int borehole_id)
+void TdmLoad::ExportAscii(const std::string& file, bool one_file, int scope, bool include_xyz, int borehole_id,
+                          const exchange_export_options& options, run_context& context)
 {
     const std::string bh_id_text = borehole_id >= 1 ? std::to_string(borehole_id) : std::string();
     TExportQuery query(connection());
     TASCIIWriter writer(query);
     writer.one_file = one_file;
     writer.base_file_name = file;
-    writer.include_titles = settings_store ? settings_store->read_bool("BM_EXCHANGE", "INCLUDE_COLUMN_TITLES", true) : true;
-    run_export(writer, query, text_steps, 23.0, include_xyz, scope == 1, bh_id_text);
-    if (one_file && settings_store && settings_store->read_bool("BM_EXCHANGE", "EDIT_FILE", false) && !batch_mode)
+    writer.include_titles = options.column_titles;
+    run_export(writer, query, text_steps, 23.0, include_xyz, scope == 1, bh_id_text, options.blocks, context);
+    if (one_file && options.edit_file && !batch_mode)
         if (const auto* open = find_routine(routine::open_export_file)) (*open)(writer.current_file_name);
 }
 
-void TdmLoad::ExportExcel(int scope, bool include_xyz, int borehole_id)
+void TdmLoad::ExportExcel(int scope, bool include_xyz, int borehole_id, const exchange_export_options& options,
+                          run_context& context)
 {
     const std::string bh_id_text = borehole_id >= 1 ? std::to_string(borehole_id) : std::string();
     // The project database lies in the project folder.
@@ -254,7 +250,7 @@ void TdmLoad::ExportExcel(int scope, bool include_xyz, int borehole_id)
     const std::string folder = slash == std::string::npos ? std::string() : database.substr(0, slash + 1);
     TExportQuery query(connection());
     TExcelWriter writer(query, folder + "Untitled.xlsx");
-    run_export(writer, query, excel_steps, 22.0, include_xyz, scope == 1, bh_id_text);
+    run_export(writer, query, excel_steps, 22.0, include_xyz, scope == 1, bh_id_text, options.blocks, context);
     if (!batch_mode)
         if (const auto* open = find_routine(routine::open_export_file)) (*open)(writer.file_name);
 }

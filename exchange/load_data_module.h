@@ -282,8 +282,10 @@ public:
     // The import and export drivers.
     io_error ImportBhFiles(const std::vector<std::string>& file_names, const bh_import_options& options,
                            run_context& context) override;
-    void ExportAscii(const std::string& file, bool one_file, int scope, bool include_xyz, int borehole_id) override;
-    void ExportExcel(int scope, bool include_xyz, int borehole_id) override;
+    void ExportAscii(const std::string& file, bool one_file, int scope, bool include_xyz, int borehole_id,
+                     const exchange_export_options& options, run_context& context) override;
+    void ExportExcel(int scope, bool include_xyz, int borehole_id, const exchange_export_options& options,
+                     run_context& context) override;
     // Writes folder + Name + ".bh" for every borehole and the two title
     // files; the folder ends with a separator.
     void ExportBhFiles(const std::string& folder) override;

@@ -24,9 +24,12 @@ public:
     virtual io_error ImportBhFiles(const std::vector<std::string>& file_names, const bh_import_options& options,
                                    run_context& context) = 0;
     // scope 0: one borehole (borehole_id, or the whole set with id 0), 1: all.
-    virtual void ExportAscii(const std::string& file, bool one_file, int scope, bool include_xyz,
-                             int borehole_id) = 0;
-    virtual void ExportExcel(int scope, bool include_xyz, int borehole_id) = 0;
+    // The blocks are those whose switch is on; a file that cannot be
+    // written ends the export with an exception.
+    virtual void ExportAscii(const std::string& file, bool one_file, int scope, bool include_xyz, int borehole_id,
+                             const exchange_export_options& options, run_context& context) = 0;
+    virtual void ExportExcel(int scope, bool include_xyz, int borehole_id, const exchange_export_options& options,
+                             run_context& context) = 0;
     virtual void ExportBhFiles(const std::string& folder) = 0;
     // GINT_2_BM: the exchange import of the file the gINT server exports.
     virtual io_error ImportGint(const exchange_import_options& options, run_context& context) = 0;

@@ -313,12 +313,13 @@ struct fake_exchange_module : exchange_data_module {
         if (fail) throw std::runtime_error("file locked");
         return {};
     }
-    void ExportAscii(const std::string& file, bool one_file, int scope, bool xyz, int id) override
+    void ExportAscii(const std::string& file, bool one_file, int scope, bool xyz, int id, const exchange_export_options&,
+                     run_context&) override
     {
         journal.push_back("export ascii " + file + " " + std::to_string(one_file) + " " + std::to_string(scope) +
                           " " + std::to_string(xyz) + " " + std::to_string(id));
     }
-    void ExportExcel(int, bool, int) override {}
+    void ExportExcel(int, bool, int, const exchange_export_options&, run_context&) override {}
     void ExportBhFiles(const std::string&) override {}
     io_error ImportGint(const exchange_import_options&, run_context&) override { return {}; }
     io_error ImportIhs(const ihs_options&, run_context&) override
@@ -891,6 +892,10 @@ TEST_F(DispatcherBranch, AsciiExportScopeFollowsTheChoice)
     set("BM_EXCHANGE", "DATA_FOLDER", "/data");
     set("BM_EXCHANGE", "ROOT_NAME", "hole");
     set("BM_EXCHANGE", "INCLUDE_XYZ", "1");
+    // The export's own options, as the menus leave them.
+    set("BM_EXCHANGE", "INCLUDE_COLUMN_TITLES", "1");
+    set("BM_EXCHANGE", "EDIT_FILE", "0");
+    for (const exchange_block_switch& s : exchange_block_switches) set("BM_EXCHANGE", s.key, "1");
     struct {
         const char* choice;
         const char* one_file;

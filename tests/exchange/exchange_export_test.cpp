@@ -96,6 +96,18 @@ struct ExchangeExport : ExchangeProject {
         settings_store->write_bool("BM_EXCHANGE", "MULTIPLY_DEPTHS", false);
         settings_store->write_bool("BM_EXCHANGE", "EDIT_FILE", false);
         settings_store->write_integer("GENERAL", "NEGATIVE_BEHAVIOR", 0);
+        // Every block switch on, as the menus leave them.
+        for (const exchange_block_switch& s : exchange_block_switches)
+            settings_store->write_bool("BM_EXCHANGE", s.key, true);
+    }
+    // The exports with the options the settings hold now.
+    void export_ascii(const std::string& file, bool one_file, int scope, bool xyz, int borehole)
+    {
+        load.ExportAscii(file, one_file, scope, xyz, borehole, read_exchange_export_options(), program_run_context());
+    }
+    void export_excel(int scope, bool xyz, int borehole)
+    {
+        load.ExportExcel(scope, xyz, borehole, read_exchange_export_options(), program_run_context());
     }
     void fill()
     {
@@ -181,7 +193,7 @@ TEST_F(ExchangeExport, TextFileBlocksHeadingsMemoRowsAndNumbers)
                             "INCLUDE_VECTORS", "INCLUDE_AQUIFERS", "INCLUDE_SYMBOLS", "INCLUDE_PATTERNS",
                             "INCLUDE_BITMAPS"})
         settings_store->write_bool("BM_EXCHANGE", key, false);
-    load.ExportAscii(data + "out.dat", true, 1, false, 0);
+    export_ascii(data + "out.dat", true, 1, false, 0);
     EXPECT_FALSE(std::filesystem::exists(data + "out.dat"));
     // Reals in the shortest form that reads back; "." whatever the locale.
     EXPECT_EQ(read_text(data + "out.txt"),
@@ -193,17 +205,17 @@ TEST_F(ExchangeExport, TextFileBlocksHeadingsMemoRowsAndNumbers)
     // All switches off: the file is there, with no block.
     for (const char* key : {"INCLUDE_PDAT_TITLES", "INCLUDE_PDAT", "INCLUDE_COMMENTS"})
         settings_store->write_bool("BM_EXCHANGE", key, false);
-    load.ExportAscii(data + "none", true, 1, false, 0);
+    export_ascii(data + "none", true, 1, false, 0);
     EXPECT_EQ(read_text(data + "none.txt"), "");
 
     // Without titles, the one current borehole: Interval of BH-1 only.
     settings_store->write_bool("BM_EXCHANGE", "INCLUDE_COLUMN_TITLES", false);
     settings_store->write_bool("BM_EXCHANGE", "INCLUDE_IDAT", true);
-    load.ExportAscii(data + "one.txt", true, 0, false, bh_id("BH-1"));
+    export_ascii(data + "one.txt", true, 0, false, bh_id("BH-1"));
     EXPECT_EQ(read_text(data + "one.txt"),
               "<INTERVAL>\r\nBH-1\tCu\t1\t2\t0.004\r\nBH-1\tPorosity\t1\t2\t0.3\r\n</INTERVAL>\r\n\r\n");
     // The enabled boreholes: BH-2's row is left out.
-    load.ExportAscii(data + "enabled.txt", true, 0, false, 0);
+    export_ascii(data + "enabled.txt", true, 0, false, 0);
     EXPECT_EQ(read_text(data + "enabled.txt"), read_text(data + "one.txt"));
 }
 
@@ -214,10 +226,10 @@ TEST_F(ExchangeExport, EditFileOpensTheWrittenFile)
     std::vector<std::string> opened;
     register_routine(routine::open_export_file, [&](const std::string& file) { opened.push_back(file); });
     settings_store->write_bool("BM_EXCHANGE", "EDIT_FILE", true);
-    load.ExportAscii(data + "edit.dat", true, 1, false, 0);
-    load.ExportAscii(data + "set", false, 1, false, 0);
+    export_ascii(data + "edit.dat", true, 1, false, 0);
+    export_ascii(data + "set", false, 1, false, 0);
     batch_mode = true;
-    load.ExportAscii(data + "batch.txt", true, 1, false, 0);
+    export_ascii(data + "batch.txt", true, 1, false, 0);
     batch_mode = false;
     unregister_routine(routine::open_export_file.name);
     EXPECT_EQ(opened, lines{data + "edit.txt"});
@@ -273,13 +285,13 @@ TEST_F(ExchangeExport, PerBlockFilesAndTheOverwriteQuestion)
         messages.answer = c.answer;
         if (c.cancelled) {
             try {
-                load.ExportAscii(root, false, 1, false, 0);
+                export_ascii(root, false, 1, false, 0);
                 ADD_FAILURE() << "no cancel";
             } catch (const EExportError& e) {
                 EXPECT_STREQ(e.what(), "User cancelled export");
             }
         } else {
-            load.ExportAscii(root, false, 1, false, 0);
+            export_ascii(root, false, 1, false, 0);
         }
         ASSERT_EQ(messages.questions.size(), c.questions);
         EXPECT_EQ(messages.questions[0].text, "File: " + types + " exists.  Delete it?");
@@ -291,7 +303,7 @@ TEST_F(ExchangeExport, PerBlockFilesAndTheOverwriteQuestion)
 
     // The one-file form asks with Yes and Cancel only.
     message_scope messages;
-    load.ExportAscii(types, true, 1, false, 0);
+    export_ascii(types, true, 1, false, 0);
     ASSERT_EQ(messages.questions.size(), 1u);
     EXPECT_EQ(messages.questions[0].buttons, dialog_button::yes | dialog_button::cancel);
 }
@@ -304,8 +316,8 @@ TEST_F(ExchangeExport, TextExportReadsBackAndReimports)
     fill();
     const std::vector<lines> before = snapshot();
     const project_dimension_values dims = *project_data;
-    load.ExportAscii(data + "set", false, 1, true, 0);
-    load.ExportAscii(data + "all.txt", true, 1, false, 0);
+    export_ascii(data + "set", false, 1, true, 0);
+    export_ascii(data + "all.txt", true, 1, false, 0);
 
     std::string script = "import csv, sqlite3, sys\ndb = sqlite3.connect(sys.argv[1])\nbad = 0\n";
     for (const char* b : compared_blocks) {
@@ -349,7 +361,7 @@ TEST_F(ExchangeExport, WorkbookSheetsAndReimport)
 {
     fill();
     const std::vector<lines> before = snapshot();
-    load.ExportExcel(1, false, 0);
+    export_excel(1, false, 0);
     // The workbook goes to the project's folder, beside its database.
     const std::string book =
         (std::filesystem::path(dm->ConnectionString()).parent_path() / "Untitled.xlsx").string();
