@@ -231,7 +231,7 @@ bool bh_safe_file_name(const std::string& name)
     return true;
 }
 
-void TdmLoad::ExportBhFiles(const std::string& folder)
+void TdmLoad::ExportBhFiles(const std::string& folder, run_context& context)
 {
     db_connection& db = connection();
     const std::vector<bh_writer_type> interval_types =
@@ -316,7 +316,7 @@ void TdmLoad::ExportBhFiles(const std::string& folder)
     if (!refused.empty()) {
         std::string text = "These boreholes were not written: their names cannot be file names:";
         for (const std::string& name : refused) text += "\r\n\"" + name + "\"";
-        message_box(dialog_kind::warning, text);
+        context.warn(text);
     }
 }
 

@@ -146,7 +146,7 @@ bool branch_bm_2_bh(const command_call& c)
 {
     if (!c.require(R::TdmLoad, R::Tdm::ConnectionString)) return false;
     const std::string folder = folder_part(c.s("BM_EXCHANGE", "ASCII_FILE_NAME"));
-    with_exchange_module(c, [&](exchange_data_module& m) { m.ExportBhFiles(folder); });
+    with_exchange_module(c, [&](exchange_data_module& m) { m.ExportBhFiles(folder, program_run_context()); });
     return true;
 }
 

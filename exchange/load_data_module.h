@@ -288,7 +288,7 @@ public:
                      run_context& context) override;
     // Writes folder + Name + ".bh" for every borehole and the two title
     // files; the folder ends with a separator.
-    void ExportBhFiles(const std::string& folder) override;
+    void ExportBhFiles(const std::string& folder, run_context& context) override;
     io_error ImportGint(const exchange_import_options& options, run_context& context) override;
     io_error ImportIhs(const ihs_options& options, run_context& context) override;
     io_error ImportExchange(int kind, const std::string& file_or_folder, const exchange_import_options& options,

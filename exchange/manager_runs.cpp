@@ -30,7 +30,7 @@ void export_bh_files_of(const std::string& database_file, const std::string& fol
 {
     TdmLoad load;
     load.set_connection_string(database_file);
-    load.ExportBhFiles(folder);
+    load.ExportBhFiles(folder, program_run_context());
 }
 
 void install_manager_exchange_runs()

@@ -30,7 +30,7 @@ public:
                              const exchange_export_options& options, run_context& context) = 0;
     virtual void ExportExcel(int scope, bool include_xyz, int borehole_id, const exchange_export_options& options,
                              run_context& context) = 0;
-    virtual void ExportBhFiles(const std::string& folder) = 0;
+    virtual void ExportBhFiles(const std::string& folder, run_context& context) = 0;
     // GINT_2_BM: the exchange import of the file the gINT server exports.
     virtual io_error ImportGint(const exchange_import_options& options, run_context& context) = 0;
     // IHS_2_BM; a failure has been told (to the error log) and fails the command.

@@ -320,7 +320,7 @@ struct fake_exchange_module : exchange_data_module {
                           " " + std::to_string(xyz) + " " + std::to_string(id));
     }
     void ExportExcel(int, bool, int, const exchange_export_options&, run_context&) override {}
-    void ExportBhFiles(const std::string&) override {}
+    void ExportBhFiles(const std::string&, run_context&) override {}
     io_error ImportGint(const exchange_import_options&, run_context&) override { return {}; }
     io_error ImportIhs(const ihs_options&, run_context&) override
     {

@@ -518,7 +518,7 @@ TEST_F(BhFiles, WrittenFilesReadBackIntoAnotherProject)
     ASSERT_EQ(source[0][0].substr(source[0][0].size() - stored_comment.size()), stored_comment);
     source[0][0].replace(source[0][0].size() - stored_comment.size(), stored_comment.size(), "line one\r\nline two");
 
-    load.ExportBhFiles(data);
+    load.ExportBhFiles(data, program_run_context());
     const std::string text = test_env::read_file(data + "BH-1.bh");
     EXPECT_EQ(text.substr(0, text.find("<BITMAPS>")),
               "<ENABLED>\r\nYES\r\n</ENABLED>\r\n\r\n<ID>\r\nBH-1\r\n</ID>\r\n\r\n<RANGE>\r\nR1\r\n</RANGE>\r\n\r\n"
@@ -559,7 +559,7 @@ TEST_F(BhFiles, ExportAsksBeforeOverwriting)
     {
         message_scope messages;
         messages.answer = dialog_result::cancel;
-        load.ExportBhFiles(data);
+        load.ExportBhFiles(data, program_run_context());
         ASSERT_EQ(messages.questions.size(), 1u);
         EXPECT_EQ(messages.questions[0].text, "File: A.bh exists.  Delete it?");
         EXPECT_EQ(test_env::read_file(data + "A.bh"), "old");
@@ -568,7 +568,7 @@ TEST_F(BhFiles, ExportAsksBeforeOverwriting)
     {
         message_scope messages;
         messages.answer = dialog_result::no;
-        load.ExportBhFiles(data);
+        load.ExportBhFiles(data, program_run_context());
         EXPECT_EQ(messages.questions.size(), 3u);
         EXPECT_EQ(test_env::read_file(data + "C.bh"), "old");
         EXPECT_TRUE(std::filesystem::exists(data + "IData_Column_Titles.txt"));
@@ -579,7 +579,7 @@ TEST_F(BhFiles, ExportAsksBeforeOverwriting)
     {
         message_scope messages;
         messages.answer = dialog_result::yes_to_all;
-        load.ExportBhFiles(data);
+        load.ExportBhFiles(data, program_run_context());
         EXPECT_EQ(messages.questions.size(), 1u);
         EXPECT_NE(test_env::read_file(data + "C.bh"), "old");
     }
@@ -598,7 +598,7 @@ TEST_F(BhFiles, AnExportThatFailsKeepsTheOldFile)
         messages.answer = dialog_result::yes_to_all;
         const file_size_limit limit(64);
         try {
-            load.ExportBhFiles(data);
+            load.ExportBhFiles(data, program_run_context());
         } catch (const std::exception& e) {
             failure = e.what();
         }
