@@ -10,7 +10,6 @@
 #include "core/message_box.h"
 #include "core/services.h"
 #include "core/number_text.h"
-#include "core/status.h"
 #include "platform/text_encoding.h"
 #include "platform/safe_file_write.h"
 
@@ -134,6 +133,11 @@ exchange_dialog_services& exchange_dialog_hooks() { return layer_services<exchan
 
 // ---- The table writers ----
 
+void ov99_line_origin::tell(const std::string& text) const
+{
+    if (context) context->status(text);
+}
+
 void TSaveLitho::Write(int bh_id, const std::vector<double>& depths, int count,
                        const std::vector<std::string>& fields)
 {
@@ -142,7 +146,7 @@ void TSaveLitho::Write(int bh_id, const std::vector<double>& depths, int count,
     TGeoTypeRec type = GeoType;
     type.Name = first_characters(fields.size() > 2 ? fields[2] : std::string(), 80);
     if (type.Name.empty()) {
-        status_message("No lithology name in " + origin.file + " line " + std::to_string(origin.line) +
+        origin.tell("No lithology name in " + origin.file + " line " + std::to_string(origin.line) +
                        "; the line is passed over.");
         return;
     }
@@ -192,7 +196,7 @@ bool TSaveName::value_of(const std::vector<std::string>& fields, int i, double& 
     const std::string& text = fields[static_cast<size_t>(i)];
     if (text.empty()) return false;
     if (try_str_to_real(text, value) && std::isfinite(value)) return true;
-    status_message("'" + text + "' is not a number in " + origin.file + " line " + std::to_string(origin.line) +
+    origin.tell("'" + text + "' is not a number in " + origin.file + " line " + std::to_string(origin.line) +
                    "; the value is passed over.");
     return false;
 }
@@ -228,8 +232,8 @@ void TSavePoint::Write(int bh_id, const std::vector<double>& depths, int count,
 
 // ---- The well ----
 
-TSaveWell::TSaveWell(TdmLoad& module, const std::string& name, int depth_decimals)
-    : Name(name), DepthDecimals(depth_decimals), module_(module)
+TSaveWell::TSaveWell(TdmLoad& module, const std::string& name, int depth_decimals, run_context& context)
+    : Name(name), DepthDecimals(depth_decimals), module_(module), context_(context)
 {
 }
 
@@ -266,7 +270,7 @@ bool TSaveWell::LoadTableFile(const std::string& table_name, std::string& file, 
     }
     std::string bytes;
     if (!read_whole_file(file, bytes)) {
-        status_message("The file " + file + " cannot be read.");
+        context_.status("The file " + file + " cannot be read.");
         return false;
     }
     lines = split_lines(decode_file_text(bytes));
@@ -276,7 +280,7 @@ bool TSaveWell::LoadTableFile(const std::string& table_name, std::string& file, 
 void TSaveWell::ImportTable(const std::string& table_name, const std::string& file_name, int depth_columns,
                             int mode)
 {
-    status_message("Importing " + table_name + " table '" + file_name + "' ...");
+    context_.status("Importing " + table_name + " table '" + file_name + "' ...");
     if (depth_columns != 1 && depth_columns != 2) return;
     if (BhId == -1) CreateBorehole();
     std::unique_ptr<TSaveTableAlgo> writer;
@@ -289,6 +293,7 @@ void TSaveWell::ImportTable(const std::string& table_name, const std::string& fi
     std::vector<std::string> lines;
     if (!LoadTableFile(table_name, file, lines)) return;
     writer->origin.file = file;
+    writer->origin.context = &context_;
     for (size_t n = 0; n < lines.size(); ++n) {
         const ov99_fields f = split_ov99_line(lines[n], ov99_max_fields);
         writer->origin.line = static_cast<int>(n + 1);
@@ -302,18 +307,18 @@ void TSaveWell::ImportTable(const std::string& table_name, const std::string& fi
             // A heading line, or a line whose depths cannot be read, would
             // give rows at no depth: it is reported and passed over.
             if (!depths_ok)
-                status_message("No depth in " + file + " line " + std::to_string(n + 1) +
+                context_.status("No depth in " + file + " line " + std::to_string(n + 1) +
                                "; the line is passed over.");
             else
                 writer->Write(BhId, depths, f.count, f.fields);
         }
-        status_progress(static_cast<double>(n + 1) / static_cast<double>(lines.size()));
+        context_.progress(static_cast<double>(n + 1) / static_cast<double>(lines.size()));
     }
 }
 
 void TSaveWell::ImportZone(const std::string& file_name, int mode)
 {
-    status_message("Importing zone '" + file_name + "' ...");
+    context_.status("Importing zone '" + file_name + "' ...");
     if (BhId == -1) CreateBorehole();
     std::string file = file_name;
     std::vector<std::string> lines;
@@ -325,20 +330,20 @@ void TSaveWell::ImportZone(const std::string& file_name, int mode)
                 ? ov99_has_value(row.symbol.Depth)
                 : ov99_has_value(row.pattern.Depth1) && ov99_has_value(row.pattern.Depth2);
         if (row.what != ov99_zone_row::kind::none && !depths_ok)
-            status_message("No depth in " + file + " line " + std::to_string(n + 1) +
+            context_.status("No depth in " + file + " line " + std::to_string(n + 1) +
                            "; the line is passed over.");
         else if (row.what == ov99_zone_row::kind::symbol)
             module_.InsertSymbolRow(BhId, row.symbol);
         else if (row.what == ov99_zone_row::kind::pattern)
             module_.InsertPatternRow(BhId, row.pattern);
-        status_progress(static_cast<double>(n + 1) / static_cast<double>(lines.size()));
+        context_.progress(static_cast<double>(n + 1) / static_cast<double>(lines.size()));
     }
 }
 
 void TSaveWell::ImportStratigraphy(const std::vector<std::string>& units, const std::vector<double>& depths,
                                    bool include_blank)
 {
-    status_message("Importing stratigraphy ...");
+    context_.status("Importing stratigraphy ...");
     if (BhId == -1) CreateBorehole();
     TSaveStrata writer(module_);
     // A first unit without a depth starts at the top of the hole.

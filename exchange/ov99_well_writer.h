@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_context.h"
 #include "exchange/load_data_module.h"
 
 // The depth modes of the import dialog's drop-downs.
@@ -46,10 +47,13 @@ struct ov99_zone_row {
 };
 ov99_zone_row parse_ov99_zone_line(const std::string& line, int mode, double elevation);
 
-// Where the line being written comes from, for messages.
+// Where the line being written comes from, for messages, and where the
+// messages go (nowhere without a context).
 struct ov99_line_origin {
     std::string file;
     int line = 0;
+    run_context* context = nullptr;
+    void tell(const std::string& text) const;
 };
 
 class TSaveTableAlgo {
@@ -128,7 +132,9 @@ public:
 
 class TSaveWell {
 public:
-    TSaveWell(TdmLoad& module, const std::string& name, int depth_decimals = 2);
+    // The well's steps and the lines it passes over are told to context.
+    TSaveWell(TdmLoad& module, const std::string& name, int depth_decimals = 2,
+              run_context& context = program_run_context());
 
     // Creates the Location row; raises database_error when the borehole
     // cannot be found after the insertion.
@@ -155,6 +161,7 @@ private:
     bool LoadTableFile(const std::string& table_name, std::string& file, std::vector<std::string>& lines);
 
     TdmLoad& module_;
+    run_context& context_;
 };
 
 // The open dialog of the exchange imports (title, filter as
