@@ -151,12 +151,12 @@ io_error TdmLoad::ImportBhFiles(const std::vector<std::string>& file_names, cons
     run.lith_table = !lith_table.empty();
     if (!strat_table.empty()) {
         context.status("Saving stratigraphic units.");
-        LoadStratTab(strat_table, false);
+        LoadStratTab(strat_table, false, context);
     }
     run.strat_index = std::move(*LoadTypeIndex("StratTypeId", "StratType"));
     if (!lith_table.empty()) {
         context.status("Saving lithologic unit.");
-        LoadLithTab(lith_table, false);
+        LoadLithTab(lith_table, false, context);
     }
     run.lith_index = std::move(*LoadTypeIndex("LithTypeId", "LithType"));
     context.status("Saving column titles.");

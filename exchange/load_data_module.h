@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_context.h"
 #include "core/style_records.h"
 #include "exchange/routine_ids.h"
 #include "platform/database.h"
@@ -242,8 +243,9 @@ public:
     void ExportTypesToTab(const std::string& file, load_type_table table);
     void ImportTypesFromKeyFile(const std::string& file, load_type_table table);
     void ImportTypesFromDatabase(const std::string& table_name, load_type_table table);
-    void LoadStratTab(const std::string& file, bool update_existing);
-    void LoadLithTab(const std::string& file, bool update_existing);
+    // The type tables loaded before an import, their step told to context.
+    void LoadStratTab(const std::string& file, bool update_existing, run_context& context = program_run_context());
+    void LoadLithTab(const std::string& file, bool update_existing, run_context& context = program_run_context());
     // Names cut to 31 characters with their ids, ordered by Name.
     std::unique_ptr<type_name_list> LoadTypeIndex(const std::string& id_field, const std::string& table);
 

@@ -13,7 +13,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/real_conversion.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "exchange/borehole_text_file.h"
 #include "exchange/load_data_module.h"
 #include "platform/safe_file_write.h"
@@ -257,20 +257,19 @@ bool type_file_exists(const std::string& file)
 
 } // namespace
 
-void TdmLoad::LoadStratTab(const std::string& file, bool update_existing)
+void TdmLoad::LoadStratTab(const std::string& file, bool update_existing, run_context& context)
 {
     const std::string path = default_type_file(file, "Stratigraphy.Tab");
     if (!type_file_exists(path)) throw database_error("Error: Stratigraphy table (" + path + ") does not exist.");
-    status_message("Loading stratigraphy table from " + path + " ...");
+    context.status("Loading stratigraphy table from " + path + " ...");
     ImportTypesFromTab(path, load_type_table::strat, update_existing);
-    status_done();
 }
 
-void TdmLoad::LoadLithTab(const std::string& file, bool update_existing)
+void TdmLoad::LoadLithTab(const std::string& file, bool update_existing, run_context& context)
 {
     const std::string path = default_type_file(file, "Lithology.Tab");
     if (!type_file_exists(path)) throw database_error("Error: Lithology table (" + path + ") does not exist.");
-    status_message("Loading lithology table from " + path + " ...");
+    context.status("Loading lithology table from " + path + " ...");
     ImportTypesFromTab(path, load_type_table::lith, update_existing);
 }
 
