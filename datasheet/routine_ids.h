@@ -6,6 +6,15 @@
 #include <string>
 
 #include "commands/program_routines.h"
+#include "core/io_error.h"
+
+class run_context;
+struct cluster_options;
+struct cluster_outcome;
+struct conversion_options;
+struct linestat_options;
+struct univariate_options;
+struct univariate_outcome;
 
 namespace routine {
 
@@ -22,8 +31,7 @@ inline constexpr routine_id<bool()> load_datasheet{"TQU.load_datasheet"};
 // 0 when cancelled.
 inline constexpr routine_id<int(datasheet_grid& grid, bool strat_flag)> show_template_import_form{
     "TTemplateImportForm.show"};
-inline constexpr routine_id<void(datasheet_grid& grid, int id_column, int start_column, int end_column,
-                                 const std::string& output_file, int width, double tolerance)>
+inline constexpr routine_id<cluster_outcome(const cluster_options& options, datasheet_grid& grid, run_context& context)>
     cluster_analysis{"cluster_analysis"};
 inline constexpr routine_id<void(int kind, double centre_x, double centre_y, const std::array<double, 11>& layout)>
     create_sample_boreholes{"create_sample_boreholes"};
@@ -105,11 +113,13 @@ inline constexpr grid_routine normalize_columns{"normalize_columns"};
 inline constexpr grid_routine random_column{"random_column"};
 inline constexpr grid_routine random_n_column{"random_n_column"};
 inline constexpr grid_routine run_borehole_survey{"run_borehole_survey"};
-inline constexpr routine_id<void(int code, datasheet_grid& grid)> run_datasheet_conversion{
-    "run_datasheet_conversion"};
+inline constexpr routine_id<io_error(int code, const conversion_options& options, datasheet_grid& grid,
+                                     run_context& context)>
+    run_datasheet_conversion{"run_datasheet_conversion"};
 inline constexpr grid_routine run_datasheet_to_xls{"run_datasheet_to_xls"};
 inline constexpr grid_routine run_dnest_import{"run_dnest_import"};
-inline constexpr grid_routine run_line_statistics{"run_line_statistics"};
+inline constexpr routine_id<io_error(const linestat_options& options, datasheet_grid& grid, run_context& context)>
+    run_line_statistics{"run_line_statistics"};
 inline constexpr grid_routine run_xls_to_datasheet{"run_xls_to_datasheet"};
 // False when the user keeps the current datasheet.
 inline constexpr routine_id<bool(datasheet_grid& grid, const std::string& layout)> setup_datasheet_layout{
@@ -118,6 +128,8 @@ inline constexpr plain_routine show_map_digitizer{"show_map_digitizer"};
 inline constexpr grid_routine standardize_columns{"standardize_columns"};
 inline constexpr routine_id<void(const std::string& input_file, datasheet_grid& grid)> tobin_wcs_to_datasheet{
     "tobin_wcs_to_datasheet"};
-inline constexpr grid_routine univariate_statistics{"univariate_statistics"};
+inline constexpr routine_id<univariate_outcome(const univariate_options& options, datasheet_grid& grid,
+                                               run_context& context)>
+    univariate_statistics{"univariate_statistics"};
 
 } // namespace routine
