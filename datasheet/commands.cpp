@@ -230,17 +230,29 @@ bool branch_univariate(const command_call& c)
     return true;
 }
 
-// A computation over the utilities datasheet with the options its reader
-// gives as the command starts; its failure is shown and fails the command.
+// The end of a computation: the status line done, its failure shown.
+bool computation_done(const io_error& outcome)
+{
+    status_done();
+    return take_shown_outcome(outcome);
+}
+
+// A computation over the utilities datasheet, or without it, with the
+// options its reader gives as the command starts; its failure is shown
+// and fails the command.
 template <class Options>
 command_routine sheet_computation(const routine_id<io_error(const Options&, datasheet_grid&, run_context&)>& id,
                                   Options (*read)())
 {
     return [id, read](const command_call& c) {
-        if (!c.require(id, R::TQU::Grid)) return false;
-        const io_error outcome = c(id, read(), c.grid(), program_run_context());
-        status_done();
-        return take_shown_outcome(outcome);
+        return c.require(id, R::TQU::Grid) && computation_done(c(id, read(), c.grid(), program_run_context()));
+    };
+}
+template <class Options>
+command_routine computation(const routine_id<io_error(const Options&, run_context&)>& id, Options (*read)())
+{
+    return [id, read](const command_call& c) {
+        return c.require(id) && computation_done(c(id, read(), program_run_context()));
     };
 }
 
@@ -431,10 +443,10 @@ void register_datasheet_commands()
         {"SOLID_CMATH", plain_command(R::e3_object::solid_constant_math)},
         {"SOLID_DENSITY", plain_command(R::e3_object::solid_density)},
         {"SOLID_DISTFLT", grid_command(R::e3_object::solid_distance_filter)},
-        {"SOLID_GFILT0", plain_command(R::e3_object::solid_g_filter_0)},
+        {"SOLID_GFILT0", computation(R::e3_object::solid_g_filter_0, read_solid_gfilter_options)},
         {"SOLID_GFILT1", plain_command(R::e3_object::solid_g_filter_1)},
         {"SOLID_GFILT2", plain_command(R::e3_object::solid_g_filter_2)},
-        {"SOLID_INIT", plain_command(R::e3_object::solid_initialize)},
+        {"SOLID_INIT", computation(R::e3_object::solid_initialize, read_solid_init_options)},
         {"SOLID_MAXWSTE", plain_command(R::e3_object::solid_max_waste_filter)},
         {"SOLID_MINORE", plain_command(R::e3_object::solid_min_ore_filter)},
         {"SOLID_MINTORE", plain_command(R::e3_object::solid_min_total_ore)},
@@ -455,7 +467,7 @@ void register_datasheet_commands()
         {"STRIKE_TO_DIP_DIRECTION", datasheet_conversion(18)},
         {"TOBIN2GU", branch_tobin2gu},
         {"TRIANGLES_3D", grid_command(R::e3_object::triangles_3d)},
-        {"TUBE_FILTER", grid_command(R::e3_object::tube_filter)},
+        {"TUBE_FILTER", sheet_computation(R::e3_object::tube_filter, read_tube_filter_options)},
         {"TUBES", grid_command(R::e3_object::tubes)},
         {"UNIVARIATE", branch_univariate},
         {"UTM_TO_LON_LAT", datasheet_conversion(19)},

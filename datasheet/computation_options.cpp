@@ -273,7 +273,80 @@ const option_table_registration column_statistics_tables("column statistics", []
     return keys;
 });
 
+constexpr option_field<block_diagram_options> block_diagram_fields[] = {
+    {"GENERIC_BLOCK_DIAGRAM", "INCLUDE_BLOCK_DIAGRAM", &block_diagram_options::include},
+    {"GENERIC_BLOCK_DIAGRAM", "ISOSURFACE", &block_diagram_options::isosurface},
+    {"GENERIC_BLOCK_DIAGRAM", "VOXEL_STYLE", &block_diagram_options::voxel_style},
+};
+
+using gfilter = solid_gfilter_options;
+constexpr option_field<gfilter> solid_gfilter_fields[] = {
+    {"SOLID_G_FILTER_0", "INPUT_SOLID", &gfilter::input_solid},
+    {"SOLID_G_FILTER_0", "INPUT_GRID", &gfilter::input_grid},
+    {"SOLID_G_FILTER_0", "OUTPUT_FILE", &gfilter::output_file},
+    {"SOLID_G_FILTER_0", "UPPER_FILTER", &gfilter::upper_filter},
+    {"SOLID_G_FILTER_0", "UPPER_REPLACEMENT", &gfilter::upper_replacement},
+    {"SOLID_G_FILTER_0", "UPPER_SELECTIVE", &gfilter::upper_selective},
+    {"SOLID_G_FILTER_0", "UPPER_MIN", &gfilter::upper_min},
+    {"SOLID_G_FILTER_0", "UPPER_MAX", &gfilter::upper_max},
+    {"SOLID_G_FILTER_0", "LOWER_FILTER", &gfilter::lower_filter},
+    {"SOLID_G_FILTER_0", "LOWER_REPLACEMENT", &gfilter::lower_replacement},
+    {"SOLID_G_FILTER_0", "LOWER_SELECTIVE", &gfilter::lower_selective},
+    {"SOLID_G_FILTER_0", "LOWER_MIN", &gfilter::lower_min},
+    {"SOLID_G_FILTER_0", "LOWER_MAX", &gfilter::lower_max},
+};
+
+using init = solid_init_options;
+constexpr option_field<init> solid_init_fields[] = {
+    {"SOLID_INITIALIZE", "FILE_NAME", &init::file_name}, {"SOLID_INITIALIZE", "UNIFORM", &init::uniform},
+    {"SOLID_INITIALIZE", "DEFAULT_G", &init::default_g}, {"SOLID_INITIALIZE", "NORMAL", &init::normal},
+    {"SOLID_INITIALIZE", "MIN_VALUE", &init::min_value}, {"SOLID_INITIALIZE", "MAX_VALUE", &init::max_value},
+    {"SOLID_INITIALIZE", "MEAN", &init::mean},           {"SOLID_INITIALIZE", "DEVIATION", &init::deviation},
+};
+
+using tube = tube_filter_options;
+constexpr option_field<tube> tube_filter_fields[] = {
+    {"TUBE_FILTER", "X1_COLUMN", &tube::x1_column},
+    {"TUBE_FILTER", "Y1_COLUMN", &tube::y1_column},
+    {"TUBE_FILTER", "Z1_COLUMN", &tube::z1_column},
+    {"TUBE_FILTER", "X2_COLUMN", &tube::x2_column},
+    {"TUBE_FILTER", "Y2_COLUMN", &tube::y2_column},
+    {"TUBE_FILTER", "Z2_COLUMN", &tube::z2_column},
+    {"TUBE_FILTER", "INPUT_FILE", &tube::input_file},
+    {"TUBE_FILTER", "OUTPUT_FILE", &tube::output_file},
+    {"TUBE_FILTER", "CUTOFF_DISTANCE", &tube::cutoff},
+    {"TUBE_FILTER", "NULLIFY_INTERIOR", &tube::nullify_interior},
+    {"TUBE_FILTER", "NULL_VALUE", &tube::null_value},
+};
+
+const option_table_registration solid_filter_tables("datasheet solid filters", [] {
+    std::vector<declared_key> keys;
+    append_declared_keys(keys, block_diagram_fields);
+    append_declared_keys(keys, solid_gfilter_fields);
+    append_declared_keys(keys, solid_init_fields);
+    append_declared_keys(keys, tube_filter_fields);
+    return keys;
+});
+
 } // namespace
+
+block_diagram_options read_block_diagram_options() { return read_table(block_diagram_fields); }
+
+solid_gfilter_options read_solid_gfilter_options()
+{
+    solid_gfilter_options o = read_table(solid_gfilter_fields);
+    o.diagram = read_block_diagram_options();
+    return o;
+}
+
+solid_init_options read_solid_init_options() { return read_table(solid_init_fields); }
+
+tube_filter_options read_tube_filter_options()
+{
+    tube_filter_options o = read_table(tube_filter_fields);
+    o.diagram = read_block_diagram_options();
+    return o;
+}
 
 linestat_options read_linestat_options() { return read_table(linestat_fields); }
 locate_point_options read_locate_point_options() { return read_table(locate_point_fields); }

@@ -161,3 +161,48 @@ struct univariate_options {
     std::string primary_title, secondary_title;
 };
 univariate_options read_univariate_options();
+
+// GENERIC_BLOCK_DIAGRAM: whether a solid utility shows its model as a
+// scene, and how.
+struct block_diagram_options {
+    bool include = false;
+    bool isosurface = false;
+    int32_t voxel_style = 0;
+};
+block_diagram_options read_block_diagram_options();
+
+// SOLID_GFILT0 (section SOLID_G_FILTER_0).
+struct solid_gfilter_options {
+    std::string input_solid, input_grid, output_file;
+    bool upper_filter = false;
+    double upper_replacement = 0;
+    bool upper_selective = false;
+    double upper_min = 0, upper_max = 0;
+    bool lower_filter = false;
+    double lower_replacement = 0;
+    bool lower_selective = false;
+    double lower_min = 0, lower_max = 0;
+    block_diagram_options diagram;
+};
+solid_gfilter_options read_solid_gfilter_options();
+
+// SOLID_INIT (section SOLID_INITIALIZE).
+struct solid_init_options {
+    std::string file_name;
+    int32_t uniform = 0;  // the menu's choice: 1 one value everywhere, 0 random values
+    double default_g = 0;
+    int32_t normal = 0;  // the menu's choice: 1 normally, 0 uniformly distributed
+    double min_value = 0, max_value = 0, mean = 0, deviation = 0;
+};
+solid_init_options read_solid_init_options();
+
+// TUBE_FILTER: the segments' end-point columns (x1, y1, z1, x2, y2, z2).
+struct tube_filter_options {
+    int32_t x1_column = 0, y1_column = 0, z1_column = 0, x2_column = 0, y2_column = 0, z2_column = 0;
+    std::string input_file, output_file;
+    double cutoff = 0;
+    bool nullify_interior = false;
+    double null_value = 0;
+    block_diagram_options diagram;
+};
+tube_filter_options read_tube_filter_options();

@@ -13,6 +13,9 @@ struct cluster_options;
 struct cluster_outcome;
 struct conversion_options;
 struct linestat_options;
+struct solid_gfilter_options;
+struct solid_init_options;
+struct tube_filter_options;
 struct univariate_options;
 struct univariate_outcome;
 
@@ -71,10 +74,12 @@ inline constexpr plain_routine solid_boolean_filter{"e3_object.solid_boolean_fil
 inline constexpr plain_routine solid_constant_math{"e3_object.solid_constant_math"};
 inline constexpr plain_routine solid_density{"e3_object.solid_density"};
 inline constexpr grid_routine solid_distance_filter{"e3_object.solid_distance_filter"};
-inline constexpr plain_routine solid_g_filter_0{"e3_object.solid_g_filter_0"};
+inline constexpr routine_id<io_error(const solid_gfilter_options& options, run_context& context)> solid_g_filter_0{
+    "e3_object.solid_g_filter_0"};
 inline constexpr plain_routine solid_g_filter_1{"e3_object.solid_g_filter_1"};
 inline constexpr plain_routine solid_g_filter_2{"e3_object.solid_g_filter_2"};
-inline constexpr plain_routine solid_initialize{"e3_object.solid_initialize"};
+inline constexpr routine_id<io_error(const solid_init_options& options, run_context& context)> solid_initialize{
+    "e3_object.solid_initialize"};
 inline constexpr plain_routine solid_max_waste_filter{"e3_object.solid_max_waste_filter"};
 inline constexpr plain_routine solid_min_ore_filter{"e3_object.solid_min_ore_filter"};
 inline constexpr plain_routine solid_min_total_ore{"e3_object.solid_min_total_ore"};
@@ -91,7 +96,8 @@ inline constexpr grid_routine spheres{"e3_object.spheres"};
 inline constexpr grid_routine spider_map{"e3_object.spider_map"};
 inline constexpr grid_routine strike_dip_map{"e3_object.strike_dip_map"};
 inline constexpr grid_routine triangles_3d{"e3_object.triangles_3d"};
-inline constexpr grid_routine tube_filter{"e3_object.tube_filter"};
+inline constexpr routine_id<io_error(const tube_filter_options& options, datasheet_grid& grid, run_context& context)>
+    tube_filter{"e3_object.tube_filter"};
 inline constexpr grid_routine tubes{"e3_object.tubes"};
 inline constexpr grid_routine v_panels{"e3_object.v_panels"};
 inline constexpr grid_routine v_tanks{"e3_object.v_tanks"};
