@@ -11,8 +11,9 @@
 #include "core/general_routines.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
+#include "datasheet/computation_options.h"
 #include "datasheet/result_file.h"
 #include "datasheet/routine_ids.h"
 
@@ -49,7 +50,8 @@ void normalise_cluster_column(std::vector<double>& values)
 
 } // namespace
 
-cluster_samples read_cluster_samples(const datasheet_grid& grid, int id_column, int start_column, int end_column)
+cluster_samples read_cluster_samples(const datasheet_grid& grid, int id_column, int start_column, int end_column,
+                                     run_context& context)
 {
     cluster_samples samples;
     const int columns = std::max(0, end_column - start_column + 1);
@@ -74,7 +76,7 @@ cluster_samples read_cluster_samples(const datasheet_grid& grid, int id_column, 
     }
     if (fault_count > 0) {
         if (fault_count > 10) faults += "\r... and " + int_to_text(fault_count - 10) + " more";
-        message_box(dialog_kind::warning, "These data cells are not numbers and count as empty:" + faults);
+        context.warn("These data cells are not numbers and count as empty:" + faults);
     }
     for (std::vector<double>& column : samples.values) normalise_cluster_column(column);
     return samples;
@@ -134,28 +136,27 @@ void sort_cluster_pairs(std::vector<cluster_pair>& pairs)
     sort(sort, 0, static_cast<int64_t>(pairs.size()) - 1);
 }
 
-void cluster_analysis(datasheet_grid& grid, int id_column, int start_column, int end_column,
-                      const std::string& output_file, int /*width*/, double /*tolerance*/)
+cluster_outcome cluster_analysis(const cluster_options& options, datasheet_grid& grid, run_context& context)
 {
-    status_message("Reading data ...");
+    const int id_column = options.id_column, start_column = options.start_column, end_column = options.end_column;
+    const std::string& output_file = options.output_file;
+    context.status("Reading data ...");
     const int columns = end_column - start_column + 1;
     if (columns > cluster_column_limit) {
         message_box(dialog_kind::custom, "Error: Attempting to process " + int_to_text(columns) +
                                              " data columns.\rProgram is limited to " +
                                              int_to_text(cluster_column_limit) + ".");
-        status_done();
-        return;
+        return {told_failure()};
     }
     std::vector<std::string> names;
     std::vector<cluster_pair> pairs;
     try {
-        cluster_samples samples = read_cluster_samples(grid, id_column, start_column, end_column);
+        cluster_samples samples = read_cluster_samples(grid, id_column, start_column, end_column, context);
         pairs = cluster_pairs(samples);
         names = std::move(samples.names);
     } catch (const std::bad_alloc&) {
-        message_box(dialog_kind::error, "Error: Not enough memory for the pairs of the samples.");
-        status_done();
-        return;
+        context.error("Error: Not enough memory for the pairs of the samples.");
+        return {told_failure()};
     }
     const auto count = static_cast<long double>(pairs.size());
     const long double nodes = count * (count - 1) / 2;
@@ -165,26 +166,23 @@ void cluster_analysis(datasheet_grid& grid, int id_column, int start_column, int
         if (message_dialog(dialog_kind::confirmation,
                            "The analysis of " + int_to_text(static_cast<int64_t>(names.size())) + " samples writes " +
                                text + " node lines. Do you want to go on?",
-                           dialog_button::yes | dialog_button::no, dialog_result::yes) != dialog_result::yes) {
-            status_done();
-            return;
-        }
+                           dialog_button::yes | dialog_button::no, dialog_result::yes) != dialog_result::yes)
+            return {};
     }
-    status_message("Sorting pairs ...");
+    context.status("Sorting pairs ...");
     sort_cluster_pairs(pairs);
 
     replacing_text_file file(output_file);
     if (!file.is_open()) {
-        message_box(dialog_kind::error, "The file " + output_file + " could not be created.");
-        status_done();
-        return;
+        context.error("The file " + output_file + " could not be created.");
+        return {told_failure()};
     }
     std::ofstream& out = file.stream();
     for (const cluster_pair& p : pairs)
         out << names[static_cast<size_t>(p.first)] << '\t' << names[static_cast<size_t>(p.second)] << '\t'
             << format_real(10, p.distance) << "\r\n";
     out << "nodes\r\n";
-    status_message("Generating dendrogram nodes ...");
+    context.status("Generating dendrogram nodes ...");
     // The node lines are written as they are made rather than kept.
     const size_t total = pairs.size();
     for (size_t a = 0; a < total && out; ++a) {
@@ -195,22 +193,17 @@ void cluster_analysis(datasheet_grid& grid, int id_column, int start_column, int
             out << left << names[static_cast<size_t>(pb.first)] << '\t' << names[static_cast<size_t>(pb.second)]
                 << '\t' << format_real(10, (pa.distance + pb.distance) / 2) << "\r\n";
         }
-        status_progress(static_cast<double>(a) / static_cast<double>(total));
+        context.progress(static_cast<double>(a) / static_cast<double>(total));
     }
     const std::string failure = file.commit();
-    status_done();
     if (!failure.empty()) {
-        message_box(dialog_kind::error, failure);
-        return;
+        context.error(failure);
+        return {told_failure()};
     }
-    if (const auto* open = find_routine(routine::open_with_shell)) (*open)(output_file);
+    return {{}, true};
 }
 
 void register_cluster_routine()
 {
-    register_routine(routine::cluster_analysis,
-                     [](datasheet_grid& grid, int id_column, int start_column, int end_column,
-                        const std::string& output_file, int width, double tolerance) {
-                         cluster_analysis(grid, id_column, start_column, end_column, output_file, width, tolerance);
-                     });
+    register_routine(routine::cluster_analysis, cluster_analysis);
 }

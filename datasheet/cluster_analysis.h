@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
+
 class datasheet_grid;
+class run_context;
+struct cluster_options;
 
 // One pair of samples (i < j) and its normalised city-block distance.
 struct cluster_pair {
@@ -24,7 +28,8 @@ struct cluster_samples {
     // values[c][i]: column c (0 = start_column) of sample i.
     std::vector<std::vector<double>> values;
 };
-cluster_samples read_cluster_samples(const datasheet_grid& grid, int id_column, int start_column, int end_column);
+cluster_samples read_cluster_samples(const datasheet_grid& grid, int id_column, int start_column, int end_column,
+                                     run_context& context);
 
 // The pairs in (i, j) order with their summed absolute differences over
 // the columns, normalised to 0..1 over all pairs (equal distances give 0).
@@ -34,9 +39,16 @@ std::vector<cluster_pair> cluster_pairs(const cluster_samples& samples);
 // middle record's distance; equal distances keep no particular order.
 void sort_cluster_pairs(std::vector<cluster_pair>& pairs);
 
-// The routine of the command; width and tolerance are options of the
-// command that the analysis does not use.
-void cluster_analysis(datasheet_grid& grid, int id_column, int start_column, int end_column,
-                      const std::string& output_file, int width, double tolerance);
+// The routine of the command: the pairs and their nodes written to the
+// output file. A failure (too many columns, no memory, a file that cannot
+// be written) has been told through the context; a No to the question
+// before a very long file ends the run without one and without the file.
+// The options' width and tolerance are options of the command that the
+// analysis does not use.
+struct cluster_outcome {
+    io_error failure;
+    bool written = false;  // the output file was written
+};
+cluster_outcome cluster_analysis(const cluster_options& options, datasheet_grid& grid, run_context& context);
 
 void register_cluster_routine();

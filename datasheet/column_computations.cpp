@@ -19,6 +19,8 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "datasheet/column_statistics.h"
+#include "datasheet/computation_options.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/routine_ids.h"
@@ -341,7 +343,10 @@ void sort_grid_rows(datasheet_grid& grid)
 void grid_column_statistics(datasheet_grid& grid)
 {
     if (!options_confirmed("UNIVARIATE", grid)) return;
-    run_univariate(grid);
+    const univariate_outcome outcome = run_univariate(read_univariate_options(), grid, program_run_context());
+    status_done();
+    if (!outcome.report.empty())
+        if (const auto* open = find_routine(routine::open_with_shell)) (*open)(outcome.report);
 }
 
 void combine_symbol_colour(datasheet_grid& grid, int symbol_column, int colour_column, int output_column)
@@ -582,12 +587,12 @@ void register_column_routines()
         cells.cell = [&grid](int c, int r) { return grid.Cell(c, r); };
         return cells;
     };
-    register_routine(R::univariate_statistics, [](datasheet_grid& grid) { run_univariate(grid); });
+    register_routine(R::univariate_statistics, run_univariate);
     register_routine(R::normalize_columns, [](datasheet_grid& grid) { run_normalize_column(grid); });
     register_routine(R::standardize_columns, [](datasheet_grid& grid) { run_standardize_column(grid); });
     register_routine(R::random_column, [](datasheet_grid& grid) { run_random_column(grid); });
     register_routine(R::random_n_column, [](datasheet_grid& grid) { run_random_normal_column(grid); });
-    register_routine(R::run_line_statistics, [](datasheet_grid& grid) { run_linestat(grid); });
+    register_routine(R::run_line_statistics, run_linestat);
     register_routine(R::locate_point, [](datasheet_grid& grid, int x_column, int y_column, double easting,
                                          double northing) { locate_point(grid, x_column, y_column, easting, northing); });
     register_routine(R::run_histogram, [cells_of](datasheet_grid& grid) { make_histogram(cells_of(grid)); });

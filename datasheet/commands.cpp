@@ -16,11 +16,14 @@
 #include "datasheet/borehole_survey.h"
 #include "datasheet/catalogue_imports.h"
 #include "datasheet/cluster_analysis.h"
+#include "datasheet/column_statistics.h"
 #include "datasheet/column_computations.h"
+#include "datasheet/computation_options.h"
 #include "datasheet/conversions.h"
 #include "datasheet/dxf_lines.h"
 #include "datasheet/expense_report.h"
 #include "datasheet/field_imports.h"
+#include "datasheet/grid_operations.h"
 #include "datasheet/point_symbol_maps.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/solid_filters.h"
@@ -43,13 +46,27 @@ namespace R = routine;
 
 namespace {
 
-// One conversion of the datasheet's columns, selected by its code.
+// Opens a file that a command has written in the program the shell
+// gives it.
+void open_written_file(const std::string& file)
+{
+    if (const auto* open = find_routine(R::open_with_shell)) (*open)(file);
+}
+
+// One conversion of the datasheet's columns, selected by its code, with
+// the options of its section. A failure has been told by the conversion;
+// the cells it wrote before it stay, and the sheet is redrawn when any did.
 command_routine datasheet_conversion(int code)
 {
     return [code](const command_call& c) {
         if (!c.require(R::run_datasheet_conversion, R::TQU::Grid)) return false;
-        c(R::run_datasheet_conversion, code, c.grid());
-        return true;
+        const conversion_options options = read_conversion_options(code);
+        datasheet_grid& grid = c.grid();
+        const bool done = take_shown_outcome(c(R::run_datasheet_conversion, code, options, grid, program_run_context()));
+        if (grid.Tag) refresh_grid(&grid);
+        status_done();
+        if (done && code == 3 && options.beta_intersections.view) open_written_file(options.beta_intersections.output_file);
+        return done;
     };
 }
 
@@ -118,13 +135,11 @@ bool branch_bogus_sand_gravel(const command_call& c)
 bool branch_cluster(const command_call& c)
 {
     if (!c.require(R::cluster_analysis, R::TQU::Grid)) return false;
-    const int id_column = c.i("ID_COLUMN");
-    const int start_column = c.i("START_COLUMN");
-    const int end_column = c.i("END_COLUMN");
-    const std::string output = c.s("OUTPUT_FILE");
-    const int width = c.i("WIDTH");
-    const double tolerance = c.r("TOLERANCE");
-    c(R::cluster_analysis, c.grid(), id_column, start_column, end_column, output, width, tolerance);
+    const cluster_options options = read_cluster_options();
+    const cluster_outcome outcome = c(R::cluster_analysis, options, c.grid(), program_run_context());
+    status_done();
+    if (!take_shown_outcome(outcome.failure)) return false;
+    if (outcome.written) open_written_file(options.output_file);
     return true;
 }
 
@@ -197,13 +212,48 @@ bool branch_lith_volume(const command_call& c)
 
 bool branch_locate_point(const command_call& c)
 {
-    if (!c.require(R::locate_point, R::TQU::Grid)) return false;
-    const int x_column = c.i("X_COLUMN");
-    const int y_column = c.i("Y_COLUMN");
-    const double easting = c.r("EASTING");
-    const double northing = c.r("NORTHING");
-    c(R::locate_point, c.grid(), x_column, y_column, easting, northing);
+    if (!c.require(R::locate_point, R::TQU::Grid, R::TOV::switch_to_quenmark_utilities)) return false;
+    const locate_point_options o = read_locate_point_options();
+    c(R::TOV::switch_to_quenmark_utilities);
+    c(R::locate_point, c.grid(), o.x_column, o.y_column, o.easting, o.northing);
     return true;
+}
+
+// UNIVARIATE: the report of the column, shown when one was written.
+bool branch_univariate(const command_call& c)
+{
+    if (!c.require(R::univariate_statistics, R::TQU::Grid)) return false;
+    const univariate_outcome outcome = c(R::univariate_statistics, read_univariate_options(), c.grid(), program_run_context());
+    status_done();
+    if (!take_shown_outcome(outcome.failure)) return false;
+    if (!outcome.report.empty()) open_written_file(outcome.report);
+    return true;
+}
+
+// The end of a computation: the status line done, its failure shown.
+bool computation_done(const io_error& outcome)
+{
+    status_done();
+    return take_shown_outcome(outcome);
+}
+
+// A computation over the utilities datasheet, or without it, with the
+// options its reader gives as the command starts; its failure is shown
+// and fails the command.
+template <class Options>
+command_routine sheet_computation(const routine_id<io_error(const Options&, datasheet_grid&, run_context&)>& id,
+                                  Options (*read)())
+{
+    return [id, read](const command_call& c) {
+        return c.require(id, R::TQU::Grid) && computation_done(c(id, read(), c.grid(), program_run_context()));
+    };
+}
+template <class Options>
+command_routine computation(const routine_id<io_error(const Options&, run_context&)>& id, Options (*read)())
+{
+    return [id, read](const command_call& c) {
+        return c.require(id) && computation_done(c(id, read(), program_run_context()));
+    };
 }
 
 bool branch_neic_import(const command_call& c)
@@ -362,7 +412,7 @@ void register_datasheet_commands()
         {"IDATA_EXPORT", branch_idata_export},
         {"IMPORT_DXFLIN", grid_command(R::e3_object::dxf_lines)},
         {"LASER_IMP", import_command(R::import_laser_survey)},
-        {"LINESTAT", grid_command(R::run_line_statistics)},
+        {"LINESTAT", sheet_computation(R::run_line_statistics, read_linestat_options)},
         {"LON_LAT_TO_UTM", datasheet_conversion(10)},
         {"LITH_VOLUME", branch_lith_volume},
         {"LOCATE_POINT", branch_locate_point},
@@ -393,10 +443,10 @@ void register_datasheet_commands()
         {"SOLID_CMATH", plain_command(R::e3_object::solid_constant_math)},
         {"SOLID_DENSITY", plain_command(R::e3_object::solid_density)},
         {"SOLID_DISTFLT", grid_command(R::e3_object::solid_distance_filter)},
-        {"SOLID_GFILT0", plain_command(R::e3_object::solid_g_filter_0)},
+        {"SOLID_GFILT0", computation(R::e3_object::solid_g_filter_0, read_solid_gfilter_options)},
         {"SOLID_GFILT1", plain_command(R::e3_object::solid_g_filter_1)},
         {"SOLID_GFILT2", plain_command(R::e3_object::solid_g_filter_2)},
-        {"SOLID_INIT", plain_command(R::e3_object::solid_initialize)},
+        {"SOLID_INIT", computation(R::e3_object::solid_initialize, read_solid_init_options)},
         {"SOLID_MAXWSTE", plain_command(R::e3_object::solid_max_waste_filter)},
         {"SOLID_MINORE", plain_command(R::e3_object::solid_min_ore_filter)},
         {"SOLID_MINTORE", plain_command(R::e3_object::solid_min_total_ore)},
@@ -417,9 +467,9 @@ void register_datasheet_commands()
         {"STRIKE_TO_DIP_DIRECTION", datasheet_conversion(18)},
         {"TOBIN2GU", branch_tobin2gu},
         {"TRIANGLES_3D", grid_command(R::e3_object::triangles_3d)},
-        {"TUBE_FILTER", grid_command(R::e3_object::tube_filter)},
+        {"TUBE_FILTER", sheet_computation(R::e3_object::tube_filter, read_tube_filter_options)},
         {"TUBES", grid_command(R::e3_object::tubes)},
-        {"UNIVARIATE", grid_command(R::univariate_statistics)},
+        {"UNIVARIATE", branch_univariate},
         {"UTM_TO_LON_LAT", datasheet_conversion(19)},
         {"V_PANELS", grid_command(R::e3_object::v_panels)},
         {"V_TANKS", grid_command(R::e3_object::v_tanks)},

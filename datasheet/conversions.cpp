@@ -15,11 +15,10 @@
 #include "core/general_routines.h"
 #include "core/geometry.h"
 #include "core/map_projections.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
+#include "datasheet/computation_options.h"
 #include "datasheet/datasheet_file.h"
 #include "datasheet/dxf_vertices.h"
 #include "datasheet/grid_operations.h"
@@ -108,8 +107,9 @@ xyz_point plane_line_vector(double azimuth, double plunge)
 
 class TConvert {
 public:
-    explicit TConvert(datasheet_grid& grid) : grid_(grid) {}
-    void run(int mode);
+    TConvert(datasheet_grid& grid, const conversion_options& options, run_context& context)
+        : grid_(grid), o_(options), context_(context) {}
+    io_error run(int mode);
 
 private:
     int rows() const { return grid_.RowCount(); }
@@ -150,27 +150,30 @@ private:
     void lon_lat_to_utm();
     void utm_to_lon_lat();
     void lon_lat_offset_to_utm();
-    void stardate();
+    io_error stardate();
     void beta_pairs();
-    void beta_intersections();
+    io_error beta_intersections();
     void rotate_planes();
-    void dxf_to_grid();
-    void dxf_to_text();
+    io_error dxf_to_grid();
+    io_error dxf_to_text();
 
     datasheet_grid& grid_;
+    const conversion_options& o_;
+    run_context& context_;
     int refused_column_ = 0;
 };
 
-void TConvert::run(int mode)
+io_error TConvert::run(int mode)
 {
+    io_error failure;
     switch (mode) {
     case 2: azimuth_to_quadrant(); break;
-    case 3: beta_intersections(); break;
+    case 3: failure = beta_intersections(); break;
     case 4: beta_pairs(); break;
     case 6: decimal_to_dms(); break;
     case 7: dms_to_decimal(); break;
-    case 8: dxf_to_grid(); break;
-    case 9: dxf_to_text(); break;
+    case 8: failure = dxf_to_grid(); break;
+    case 9: failure = dxf_to_text(); break;
     case 10: lon_lat_to_utm(); break;
     case 11: lon_lat_offset_to_utm(); break;
     case 12: polar_to_xy(); break;
@@ -178,29 +181,31 @@ void TConvert::run(int mode)
     case 14: rescale_xy(); break;
     case 15: rotate_planes(); break;
     case 16: rotate_xy(); break;
-    case 17: stardate(); break;
+    case 17: failure = stardate(); break;
     case 18: strike_to_dip_direction(); break;
     case 19: utm_to_lon_lat(); break;
     case 21: xy_to_polar(); break;
     case 22: xyz_to_polar(); break;
     case 23: shift_xy(); break;
-    default: return;
+    default: return {};
     }
-    if (refused_column_ != 0)
-        message_box(dialog_kind::error, "Column " + int_to_text(refused_column_) +
+    if (refused_column_ != 0) {
+        context_.error("Column " + int_to_text(refused_column_) +
                                             " lies beyond the datasheet's last column (" +
                                             int_to_text(datasheet_max_column_index) + "); nothing was written to it.");
+        if (!failure.failed()) failure = told_failure();
+    }
+    return failure;
 }
 
 // Bearings and angles
 
 void TConvert::azimuth_to_quadrant()
 {
-    const char* s = "AZIMUTH_TO_QUADRANT";
-    const int input = read_setting_integer(s, "AZIMUTH_COLUMN");
-    const int output = read_setting_integer(s, "QUADRANT_COLUMN");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Converting azimuth format bearings to quadrant format ...");
+    const int input = o_.bearing.input;
+    const int output = o_.bearing.output;
+    const int decimals = o_.bearing.decimals;
+    context_.status("Converting azimuth format bearings to quadrant format ...");
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         double a = 0;
@@ -212,11 +217,10 @@ void TConvert::azimuth_to_quadrant()
 
 void TConvert::quadrant_to_azimuth()
 {
-    const char* s = "QUADRANT_TO_AZIMUTH";
-    const int input = read_setting_integer(s, "QUADRANT_COLUMN");
-    const int output = read_setting_integer(s, "AZIMUTH_COLUMN");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Converting quadrant format bearings to azimuth format ...");
+    const int input = o_.bearing.input;
+    const int output = o_.bearing.output;
+    const int decimals = o_.bearing.decimals;
+    context_.status("Converting quadrant format bearings to azimuth format ...");
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         const std::string t = conversion_trimmed(cell(input, r));
@@ -229,10 +233,9 @@ void TConvert::quadrant_to_azimuth()
 
 void TConvert::strike_to_dip_direction()
 {
-    const char* s = "STRIKE_TO_DIP_DIRECTION";
-    const int input = read_setting_integer(s, "STRIKE_COLUMN");
-    const int output = read_setting_integer(s, "DIP_DIRECTION_COLUMN");
-    status_message("Converting strikes to dip-direction ...");
+    const int input = o_.bearing.input;
+    const int output = o_.bearing.output;
+    context_.status("Converting strikes to dip-direction ...");
     for (int r = 1; r < rows(); ++r) {
         const std::string t = conversion_trimmed(cell(input, r));
         double a = 0;
@@ -246,13 +249,12 @@ void TConvert::strike_to_dip_direction()
 
 void TConvert::decimal_to_dms()
 {
-    const char* s = "DECIMAL_TO_DMS";
-    const int input = read_setting_integer(s, "INPUT_COLUMN");
-    const int deg_column = read_setting_integer(s, "DEG_COLUMN");
-    const int min_column = read_setting_integer(s, "MIN_COLUMN");
-    const int sec_column = read_setting_integer(s, "SEC_COLUMN");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Converting decimal degrees to degree/minute/second format ...");
+    const int input = o_.dms.decimal_column;
+    const int deg_column = o_.dms.deg_column;
+    const int min_column = o_.dms.min_column;
+    const int sec_column = o_.dms.sec_column;
+    const int decimals = o_.dms.decimals;
+    context_.status("Converting decimal degrees to degree/minute/second format ...");
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         double v = 0;
@@ -269,13 +271,12 @@ void TConvert::decimal_to_dms()
 
 void TConvert::dms_to_decimal()
 {
-    const char* s = "DMS_TO_DECIMAL";
-    const int deg_column = read_setting_integer(s, "DEG_COLUMN");
-    const int min_column = read_setting_integer(s, "MIN_COLUMN");
-    const int sec_column = read_setting_integer(s, "SEC_COLUMN");
-    const int output = read_setting_integer(s, "OUTPUT_COLUMN");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Converting degree/minute/second data to decimal degree format ...");
+    const int deg_column = o_.dms.deg_column;
+    const int min_column = o_.dms.min_column;
+    const int sec_column = o_.dms.sec_column;
+    const int output = o_.dms.decimal_column;
+    const int decimals = o_.dms.decimals;
+    context_.status("Converting degree/minute/second data to decimal degree format ...");
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         double d = 0, m = 0, sec = 0;
@@ -292,18 +293,17 @@ void TConvert::dms_to_decimal()
 
 void TConvert::polar_to_xy()
 {
-    const char* s = "POLAR_TO_XY";
-    const int ox_column = read_setting_integer(s, "ORIGIN_X_COLUMN");
-    const int oy_column = read_setting_integer(s, "ORIGIN_Y_COLUMN");
-    const int bearing_column = read_setting_integer(s, "BEARING_COLUMN");
-    const int distance_column = read_setting_integer(s, "DISTANCE_COLUMN");
-    const int east_column = read_setting_integer(s, "EASTING_COLUMN");
-    const int north_column = read_setting_integer(s, "NORTHING_COLUMN");
-    const bool column_origin = read_setting_boolean(s, "COLUMN_BASED_ORIGIN");
-    const double x_origin = read_setting_real(s, "X_ORIGIN");
-    const double y_origin = read_setting_real(s, "Y_ORIGIN");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Convering polar coordinates to cartesian coordinates ...");
+    const int ox_column = o_.polar_to_xy.origin_x_column;
+    const int oy_column = o_.polar_to_xy.origin_y_column;
+    const int bearing_column = o_.polar_to_xy.bearing_column;
+    const int distance_column = o_.polar_to_xy.distance_column;
+    const int east_column = o_.polar_to_xy.east_column;
+    const int north_column = o_.polar_to_xy.north_column;
+    const bool column_origin = o_.polar_to_xy.column_origin;
+    const double x_origin = o_.polar_to_xy.x_origin;
+    const double y_origin = o_.polar_to_xy.y_origin;
+    const int decimals = o_.polar_to_xy.decimals;
+    context_.status("Convering polar coordinates to cartesian coordinates ...");
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         double x0 = x_origin, y0 = y_origin, bearing = 0, distance = 0;
@@ -319,15 +319,14 @@ void TConvert::polar_to_xy()
 
 void TConvert::xy_to_polar()
 {
-    const char* s = "XY_2_POLAR";
-    const int x_column = read_setting_integer(s, "X_COLUMN");
-    const int y_column = read_setting_integer(s, "Y_COLUMN");
-    const int bearing_column = read_setting_integer(s, "BEARING_COLUMN");
-    const int distance_column = read_setting_integer(s, "DISTANCE_COLUMN");
-    const double x0 = read_setting_real(s, "X_ORIGIN");
-    const double y0 = read_setting_real(s, "Y_ORIGIN");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Converting cartesian coordinates to polar coordinates ...");
+    const int x_column = o_.xy_to_polar.x_column;
+    const int y_column = o_.xy_to_polar.y_column;
+    const int bearing_column = o_.xy_to_polar.bearing_column;
+    const int distance_column = o_.xy_to_polar.distance_column;
+    const double x0 = o_.xy_to_polar.x_origin;
+    const double y0 = o_.xy_to_polar.y_origin;
+    const int decimals = o_.xy_to_polar.decimals;
+    context_.status("Converting cartesian coordinates to polar coordinates ...");
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         double x = 0, y = 0;
@@ -342,17 +341,16 @@ void TConvert::xy_to_polar()
 
 void TConvert::xyz_to_polar()
 {
-    const char* s = "XYZ_TO_POLAR";
-    const int x_column = read_setting_integer(s, "X_COLUMN");
-    const int y_column = read_setting_integer(s, "Y_COLUMN");
-    const int z_column = read_setting_integer(s, "Z_COLUMN");
-    const int distance_column = read_setting_integer(s, "DISTANCE_COLUMN");
-    const int bearing_column = read_setting_integer(s, "BEARING_COLUMN");
-    const int inclination_column = read_setting_integer(s, "INCLINATION_COLUMN");
-    const int distance_decimals = read_setting_integer(s, "DISTANCE_DECIMALS");
-    const int bearing_decimals = read_setting_integer(s, "BEARING_DECIMALS");
-    const int inclination_decimals = read_setting_integer(s, "INCLINATION_DECIMALS");
-    status_message("Converting cartesian xyz coordinates to polar coordinates ...");
+    const int x_column = o_.xyz_to_polar.x_column;
+    const int y_column = o_.xyz_to_polar.y_column;
+    const int z_column = o_.xyz_to_polar.z_column;
+    const int distance_column = o_.xyz_to_polar.distance_column;
+    const int bearing_column = o_.xyz_to_polar.bearing_column;
+    const int inclination_column = o_.xyz_to_polar.inclination_column;
+    const int distance_decimals = o_.xyz_to_polar.distance_decimals;
+    const int bearing_decimals = o_.xyz_to_polar.bearing_decimals;
+    const int inclination_decimals = o_.xyz_to_polar.inclination_decimals;
+    context_.status("Converting cartesian xyz coordinates to polar coordinates ...");
     conversion_busy busy;
     // The running distance less and plus 3 go to columns 9 and 10, but
     // only into empty cells: data there is kept and named in one warning.
@@ -388,22 +386,21 @@ void TConvert::xyz_to_polar()
     }
     for (int i = 0; i < 2; ++i)
         if (kept[i])
-            message_box(dialog_kind::warning, "Column " + int_to_text(below_column + i) +
+            context_.warn("Column " + int_to_text(below_column + i) +
                                                   " holds data; its cells were kept and not given the distance " +
                                                   (i == 0 ? "less 3." : "plus 3."));
 }
 
 void TConvert::shift_xy()
 {
-    const char* s = "SHIFT_XY";
-    const int xi = read_setting_integer(s, "X_INPUT");
-    const int yi = read_setting_integer(s, "Y_INPUT");
-    const int xo = read_setting_integer(s, "X_OUTPUT");
-    const int yo = read_setting_integer(s, "Y_OUTPUT");
-    const double dx = read_setting_real(s, "X_OFFSET");
-    const double dy = read_setting_real(s, "Y_OFFSET");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Translating (shifting) coordinates ...");
+    const int xi = o_.xy_transform.x_input;
+    const int yi = o_.xy_transform.y_input;
+    const int xo = o_.xy_transform.x_output;
+    const int yo = o_.xy_transform.y_output;
+    const double dx = o_.xy_transform.x_amount;
+    const double dy = o_.xy_transform.y_amount;
+    const int decimals = o_.xy_transform.decimals;
+    context_.status("Translating (shifting) coordinates ...");
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         double x = 0, y = 0;
@@ -416,15 +413,14 @@ void TConvert::shift_xy()
 
 void TConvert::rescale_xy()
 {
-    const char* s = "RESCALE_XY";
-    const int xi = read_setting_integer(s, "X_INPUT");
-    const int yi = read_setting_integer(s, "Y_INPUT");
-    const int xo = read_setting_integer(s, "X_OUTPUT");
-    const int yo = read_setting_integer(s, "Y_OUTPUT");
-    const double sx = read_setting_real(s, "X_SCALER");
-    const double sy = read_setting_real(s, "Y_SCALER");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Rescaling coordinates ...");
+    const int xi = o_.xy_transform.x_input;
+    const int yi = o_.xy_transform.y_input;
+    const int xo = o_.xy_transform.x_output;
+    const int yo = o_.xy_transform.y_output;
+    const double sx = o_.xy_transform.x_amount;
+    const double sy = o_.xy_transform.y_amount;
+    const int decimals = o_.xy_transform.decimals;
+    context_.status("Rescaling coordinates ...");
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         double x = 0, y = 0;
@@ -437,16 +433,15 @@ void TConvert::rescale_xy()
 
 void TConvert::rotate_xy()
 {
-    const char* s = "ROTATE_XY";
-    const int xi = read_setting_integer(s, "X_INPUT");
-    const int yi = read_setting_integer(s, "Y_INPUT");
-    const int xo = read_setting_integer(s, "X_OUTPUT");
-    const int yo = read_setting_integer(s, "Y_OUTPUT");
-    const double x0 = read_setting_real(s, "X_ORIGIN");
-    const double y0 = read_setting_real(s, "Y_ORIGIN");
-    const double angle = read_setting_real(s, "ANGLE");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Rotating coordinates ...");
+    const int xi = o_.xy_transform.x_input;
+    const int yi = o_.xy_transform.y_input;
+    const int xo = o_.xy_transform.x_output;
+    const int yo = o_.xy_transform.y_output;
+    const double x0 = o_.xy_transform.x_amount;
+    const double y0 = o_.xy_transform.y_amount;
+    const double angle = o_.xy_transform.angle;
+    const int decimals = o_.xy_transform.decimals;
+    context_.status("Rotating coordinates ...");
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         double x = 0, y = 0;
@@ -474,17 +469,16 @@ int TConvert::zone_of_first_row(int longitude_column, bool automatic, int zone) 
 
 void TConvert::lon_lat_to_utm()
 {
-    const char* s = "LONLAT2UTM";
-    const int lon_column = read_setting_integer(s, "LON_COLUMN");
-    const int lat_column = read_setting_integer(s, "LAT_COLUMN");
-    const int x_column = read_setting_integer(s, "X_COLUMN");
-    const int y_column = read_setting_integer(s, "Y_COLUMN");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    const int datum = read_setting_integer("GENERAL", "UTM_DATUM");
-    const bool automatic = read_setting_boolean("GENERAL", "UTM_AUTOZONE");
-    const int fixed_zone = read_setting_integer("GENERAL", "UTM_ZONE");
-    const bool metric = read_setting_boolean("GENERAL", "UTM_METRIC");
-    status_message("Converting Longitude/Latitude coordinates to UTMs ...");
+    const int lon_column = o_.utm.lon_column;
+    const int lat_column = o_.utm.lat_column;
+    const int x_column = o_.utm.x_column;
+    const int y_column = o_.utm.y_column;
+    const int decimals = o_.utm.decimals;
+    const int datum = o_.utm.utm.datum;
+    const bool automatic = o_.utm.utm.automatic_zone;
+    const int fixed_zone = o_.utm.utm.zone;
+    const bool metric = o_.utm.utm.metric;
+    context_.status("Converting Longitude/Latitude coordinates to UTMs ...");
     conversion_busy busy;
     const int zone = zone_of_first_row(lon_column, automatic, fixed_zone);
     for (int r = 1; r < rows(); ++r) {
@@ -502,17 +496,16 @@ void TConvert::lon_lat_to_utm()
 
 void TConvert::utm_to_lon_lat()
 {
-    const char* s = "UTM2LONLAT";
-    const int x_column = read_setting_integer(s, "X_COLUMN");
-    const int y_column = read_setting_integer(s, "Y_COLUMN");
-    const int lon_column = read_setting_integer(s, "LON_COLUMN");
-    const int lat_column = read_setting_integer(s, "LAT_COLUMN");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    const bool northern = read_setting_boolean("GENERAL", "NORTHERN_HEMISPHERE");
-    const int datum = read_setting_integer("GENERAL", "UTM_DATUM");
-    const int zone = read_setting_integer("GENERAL", "UTM_ZONE");
-    const bool metric = read_setting_boolean("GENERAL", "UTM_METRIC");
-    status_message("Converting UTMs to Longitude/Latitude ...");
+    const int x_column = o_.utm.x_column;
+    const int y_column = o_.utm.y_column;
+    const int lon_column = o_.utm.lon_column;
+    const int lat_column = o_.utm.lat_column;
+    const int decimals = o_.utm.decimals;
+    const bool northern = o_.utm.utm.northern;
+    const int datum = o_.utm.utm.datum;
+    const int zone = o_.utm.utm.zone;
+    const bool metric = o_.utm.utm.metric;
+    context_.status("Converting UTMs to Longitude/Latitude ...");
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         double e = 0, n = 0;
@@ -527,21 +520,20 @@ void TConvert::utm_to_lon_lat()
 
 void TConvert::lon_lat_offset_to_utm()
 {
-    const char* s = "OFFSET_to_UTM";
-    const int lon_column = read_setting_integer(s, "LONGITUDE_COLUMN");
-    const int lat_column = read_setting_integer(s, "LATITUDE_COLUMN");
-    const int ew_column = read_setting_integer(s, "EW_OFFSET_COLUMN");
-    const int ns_column = read_setting_integer(s, "NS_OFFSET_COLUMN");
-    const int east_column = read_setting_integer(s, "EASTING_COLUMN");
-    const int north_column = read_setting_integer(s, "NORTHING_COLUMN");
-    const int units = read_setting_integer(s, "OUTPUT_UNITS");
-    const int decimals = read_setting_integer("OFFSET_2_UTM", "DECIMALS");
-    const bool northern = read_setting_boolean("GENERAL", "NORTHERN_HEMISPHERE");
-    const int datum = read_setting_integer("GENERAL", "UTM_DATUM");
-    const bool automatic = read_setting_boolean("GENERAL", "UTM_AUTOZONE");
-    const int fixed_zone = read_setting_integer("GENERAL", "UTM_ZONE");
-    const bool metric = read_setting_boolean("GENERAL", "UTM_METRIC");
-    status_message("Converting lon/lat offsets to cartesian coordinates ...");
+    const int lon_column = o_.offset_to_utm.lon_column;
+    const int lat_column = o_.offset_to_utm.lat_column;
+    const int ew_column = o_.offset_to_utm.ew_column;
+    const int ns_column = o_.offset_to_utm.ns_column;
+    const int east_column = o_.offset_to_utm.east_column;
+    const int north_column = o_.offset_to_utm.north_column;
+    const int units = o_.offset_to_utm.units;
+    const int decimals = o_.offset_to_utm.decimals;
+    const bool northern = o_.offset_to_utm.utm.northern;
+    const int datum = o_.offset_to_utm.utm.datum;
+    const bool automatic = o_.offset_to_utm.utm.automatic_zone;
+    const int fixed_zone = o_.offset_to_utm.utm.zone;
+    const bool metric = o_.offset_to_utm.utm.metric;
+    context_.status("Converting lon/lat offsets to cartesian coordinates ...");
     conversion_busy busy;
     const int zone = zone_of_first_row(lon_column, automatic, fixed_zone);
     for (int r = 1; r < rows(); ++r) {
@@ -577,15 +569,14 @@ void TConvert::lon_lat_offset_to_utm()
 
 // Decimal years
 
-void TConvert::stardate()
+io_error TConvert::stardate()
 {
-    const char* s = "STARDATE";
-    const int input = read_setting_integer(s, "INPUT_COLUMN");
-    const int output = read_setting_integer(s, "OUTPUT_COLUMN");
-    const int format = read_setting_integer(s, "INPUT_FORMAT");
-    const bool previous = read_setting_boolean(s, "PREVIOUS_CENTURY");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Converting dates to stardates ...");
+    const int input = o_.stardate.input;
+    const int output = o_.stardate.output;
+    const int format = o_.stardate.format;
+    const bool previous = o_.stardate.previous_century;
+    const int decimals = o_.stardate.decimals;
+    context_.status("Converting dates to stardates ...");
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         const std::string& t = cell(input, r);
@@ -593,12 +584,13 @@ void TConvert::stardate()
         double v = 0;
         if (!decimal_year_of_text(t, format, previous, v)) {
             // The rows done so far stay converted.
-            message_box(dialog_kind::error, "Row " + int_to_text(r) + ": '" + conversion_trimmed(t) + "' is not a valid date.");
-            return;
+            context_.error("Row " + int_to_text(r) + ": '" + conversion_trimmed(t) + "' is not a valid date.");
+            return told_failure();
         }
         put(output, r, decimals, v);
         changed();
     }
+    return {};
 }
 
 // Planes and lines
@@ -626,15 +618,14 @@ bool TConvert::read_plane(int row, int direction_column, int dip_column, bool ri
 
 void TConvert::beta_pairs()
 {
-    const char* s = "BETA_PAIRS";
-    const bool right_hand = read_setting_boolean(s, "RIGHT_HAND_RULE");
-    const int dir1 = read_setting_integer(s, "DIR_1_COLUMN");
-    const int dip1 = read_setting_integer(s, "DIP_1_COLUMN");
-    const int dir2 = read_setting_integer(s, "DIR_2_COLUMN");
-    const int dip2 = read_setting_integer(s, "DIP_2_COLUMN");
-    const int bearing_column = read_setting_integer(s, "BEARING_COLUMN");
-    const int plunge_column = read_setting_integer(s, "PLUNGE_COLUMN");
-    status_message("Computing beta pairs ...");
+    const bool right_hand = o_.beta_pairs.right_hand;
+    const int dir1 = o_.beta_pairs.dir1;
+    const int dip1 = o_.beta_pairs.dip1;
+    const int dir2 = o_.beta_pairs.dir2;
+    const int dip2 = o_.beta_pairs.dip2;
+    const int bearing_column = o_.beta_pairs.bearing_column;
+    const int plunge_column = o_.beta_pairs.plunge_column;
+    context_.status("Computing beta pairs ...");
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         plane_record a, b;
@@ -651,26 +642,24 @@ void TConvert::beta_pairs()
     }
 }
 
-void TConvert::beta_intersections()
+io_error TConvert::beta_intersections()
 {
-    const char* s = "BETA_INTERSECTIONS";
-    const int dir_column = read_setting_integer(s, "DIR_COLUMN");
-    const int dip_column = read_setting_integer(s, "DIP_COLUMN");
-    const bool right_hand = read_setting_boolean(s, "RIGHT_HAND_RULE");
-    const std::string output_file = read_setting_string(s, "OUTPUT_FILE");
-    const bool view = read_setting_boolean(s, "VIEW_OUTPUT");
-    status_message("Computing beta intersections ...");
+    const int dir_column = o_.beta_intersections.dir_column;
+    const int dip_column = o_.beta_intersections.dip_column;
+    const bool right_hand = o_.beta_intersections.right_hand;
+    const std::string output_file = o_.beta_intersections.output_file;
+    context_.status("Computing beta intersections ...");
     conversion_busy busy;
     std::vector<plane_record> planes;
     for (int r = 1; r < rows(); ++r) {
         plane_record p;
         if (read_plane(r, dir_column, dip_column, right_hand, p)) planes.push_back(p);
     }
-    status_message("   " + int_to_text_grouped(static_cast<int64_t>(planes.size())) + " records.");
+    context_.status("   " + int_to_text_grouped(static_cast<int64_t>(planes.size())) + " records.");
     replacing_text_file file(output_file);
     if (!file.is_open()) {
-        message_box(dialog_kind::error, file.open_failure());
-        return;
+        context_.error(file.open_failure());
+        return told_failure();
     }
     std::ofstream& out = file.stream();
     const size_t count = planes.size();
@@ -681,30 +670,28 @@ void TConvert::beta_intersections()
                 continue;
             out << format_file_real(2, trend) << '\t' << format_file_real(2, plunge) << "\r\n";
         }
-        if (count > 1) status_progress(static_cast<double>(i) / static_cast<double>(count - 1));
+        if (count > 1) context_.progress(static_cast<double>(i) / static_cast<double>(count - 1));
     }
     const std::string failure = file.commit();
     if (!failure.empty()) {
-        message_box(dialog_kind::error, failure);
-        return;
+        context_.error(failure);
+        return told_failure();
     }
-    if (view)
-        if (const auto* open = find_routine(routine::open_with_shell)) (*open)(output_file);
+    return {};
 }
 
 void TConvert::rotate_planes()
 {
-    const char* s = "ROTATE_PLANES";
-    const int in_dir = read_setting_integer(s, "INPUT_DIRECTION_COLUMN");
-    const int in_dip = read_setting_integer(s, "INPUT_DIP_COLUMN");
-    const int out_dir = read_setting_integer(s, "OUTPUT_DIRECTION_COLUMN");
-    const int out_dip = read_setting_integer(s, "OUTPUT_DIP_COLUMN");
-    const bool right_in = read_setting_boolean(s, "RIGHT_HANDED_INPUT");
-    const bool right_out = read_setting_boolean(s, "RIGHT_HANDED_OUTPUT");
-    const double axis_bearing = read_setting_real(s, "AXIS_BEARING");
-    const double axis_plunge = read_setting_real(s, "AXIS_PLUNGE");
-    const double amount = read_setting_real(s, "ROTATION_AMOUNT");
-    status_message("Rotating planes ...");
+    const int in_dir = o_.rotate_planes.in_dir;
+    const int in_dip = o_.rotate_planes.in_dip;
+    const int out_dir = o_.rotate_planes.out_dir;
+    const int out_dip = o_.rotate_planes.out_dip;
+    const bool right_in = o_.rotate_planes.right_in;
+    const bool right_out = o_.rotate_planes.right_out;
+    const double axis_bearing = o_.rotate_planes.axis_bearing;
+    const double axis_plunge = o_.rotate_planes.axis_plunge;
+    const double amount = o_.rotate_planes.amount;
+    context_.status("Rotating planes ...");
     conversion_busy busy;
     // The rotation matrix of the axis and the angle, from the quaternion.
     const xyz_point u = plane_line_vector(axis_bearing, axis_plunge);
@@ -738,29 +725,32 @@ void TConvert::rotate_planes()
 
 // DXF vertices
 
-void TConvert::dxf_to_grid()
+io_error TConvert::dxf_to_grid()
 {
-    const char* s = "DXF2XYZ";
-    const std::string input = read_setting_string(s, "INPUT_FILE");
-    const int x_column = read_setting_integer(s, "X_COLUMN");
-    const int y_column = read_setting_integer(s, "Y_COLUMN");
-    const int z_column = read_setting_integer(s, "Z_COLUMN");
-    const int first_row = read_setting_integer(s, "STARTING_ROW");
-    const int interval = read_setting_integer(s, "DECIMATION_INTERVAL");
+    const std::string input = o_.dxf.input;
+    const int x_column = o_.dxf.x_column;
+    const int y_column = o_.dxf.y_column;
+    const int z_column = o_.dxf.z_column;
+    const int first_row = o_.dxf.first_row;
+    const int interval = o_.dxf.interval;
     conversion_busy busy;
-    if (extract_dxf_vertices(&grid_, input, false, interval, first_row, z_column, y_column, x_column, ' ', {}).written > 0)
-        changed();
+    const dxf_extraction_result result =
+        extract_dxf_vertices(&grid_, input, false, interval, first_row, z_column, y_column, x_column, ' ', {});
+    if (result.written > 0) changed();
+    // A file that failed has been named by the extraction.
+    return result.ok ? io_error{} : told_failure();
 }
 
-void TConvert::dxf_to_text()
+io_error TConvert::dxf_to_text()
 {
-    const char* s = "DXF2XYZ_ASCII";
-    const std::string input = read_setting_string(s, "INPUT_FILE");
-    const std::string output = read_setting_string(s, "ASCII_FILE");
-    const int interval = read_setting_integer(s, "DECIMATION_INTERVAL");
-    const int delimiter = read_setting_integer(s, "DELIMITER");
+    const std::string input = o_.dxf.input;
+    const std::string output = o_.dxf.output;
+    const int interval = o_.dxf.interval;
+    const int delimiter = o_.dxf.delimiter;
     conversion_busy busy;
-    extract_dxf_vertices(nullptr, input, true, interval, 1, 3, 2, 1, static_cast<char>(delimiter), output);
+    return extract_dxf_vertices(nullptr, input, true, interval, 1, 3, 2, 1, static_cast<char>(delimiter), output).ok
+               ? io_error{}
+               : told_failure();
 }
 
 // The fields of a date text, split at the separator.
@@ -885,19 +875,13 @@ bool beta_line(double direction1, double dip1, double direction2, double dip2, d
     return true;
 }
 
-void run_datasheet_conversion(int mode, datasheet_grid& grid)
+io_error run_datasheet_conversion(int mode, const conversion_options& options, datasheet_grid& grid,
+                                  run_context& context)
 {
-    {
-        TConvert convert(grid);
-        convert.run(mode);
-    }
-    if (grid.Tag) refresh_grid(&grid);
-    status_done();
+    return TConvert(grid, options, context).run(mode);
 }
 
 void register_conversion_routines()
 {
-    register_routine(routine::run_datasheet_conversion, [](int mode, datasheet_grid& grid) {
-        run_datasheet_conversion(mode, grid);
-    });
+    register_routine(routine::run_datasheet_conversion, run_datasheet_conversion);
 }

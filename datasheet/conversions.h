@@ -9,12 +9,21 @@
 //  15 ROTATE_PLANES        16 ROTATE_XY            17 STARDATE
 //  18 STRIKE_TO_DIP_DIRECTION  19 UTM_TO_LON_LAT   21 XY_TO_POLAR
 //  22 XYZ_TO_POLAR         23 SHIFT_XY
-// Other modes do nothing. Every run ends with status_done.
+// Other modes do nothing. The options are those of the mode
+// (read_conversion_options); the run reports through the context, and a
+// failure (a date that does not read, a file that cannot be written, a
+// column beyond the datasheet's last) has been told there. The cells
+// written before a failure stay written, and grid.Tag is set when any was.
 #include <string>
 
-class datasheet_grid;
+#include "core/io_error.h"
 
-void run_datasheet_conversion(int mode, datasheet_grid& grid);
+class datasheet_grid;
+class run_context;
+struct conversion_options;
+
+io_error run_datasheet_conversion(int mode, const conversion_options& options, datasheet_grid& grid,
+                                  run_context& context);
 
 // The decimal year of a date text: format 1 is a month name and a year
 // ("JUN/1998", "Jan-98"), format 2 a date in the locale's day and month

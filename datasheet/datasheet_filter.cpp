@@ -1,12 +1,15 @@
 #include "datasheet/datasheet_filter.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "core/general_routines.h"
 #include "core/global_obj.h"
+#include "commands/declared_options.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "datasheet/datasheet_file.h"
 #include "core/utilities_datasheet.h"
@@ -19,18 +22,47 @@ constexpr int filter_last_column = 99;
 bool same_file_name(const std::string& a, const std::string& b) { return lower_case(a) == lower_case(b); }
 }  // namespace
 
-row_filters read_row_filters()
+namespace {
+
+// The keys of one filter, '*' its letter.
+constexpr option_field<row_filter> row_filter_endings[] = {
+    {"FILTER_*", &row_filter::on},
+    {"COLUMN_*", &row_filter::column},
+    {"*_MIN", &row_filter::minimum},
+    {"*_MAX", &row_filter::maximum},
+};
+constexpr const char* row_filter_letters[] = {"A", "B", "C", "D", "E"};
+
+generated_option_fields<row_filter> row_filter_fields(const char* letter)
 {
-    row_filters filters;
-    const char letters[] = "ABCDE";
-    for (int i = 0; i < 5; ++i) {
-        const std::string l(1, letters[i]);
-        filters[i].on = read_setting_boolean("FILTER", "FILTER_" + l);
-        filters[i].column = read_setting_integer("FILTER", "COLUMN_" + l);
-        filters[i].minimum = read_setting_real("FILTER", l + "_MIN");
-        filters[i].maximum = read_setting_real("FILTER", l + "_MAX");
-    }
-    return filters;
+    generated_option_fields<row_filter> fields;
+    fields.add_stemmed(letter, row_filter_endings);
+    return fields;
+}
+
+struct filter_file_options {
+    std::string current_file;
+};
+constexpr option_field<filter_file_options> filter_file_fields[] = {
+    {"GENERAL", "ATD_FILE_NAME", &filter_file_options::current_file},
+};
+
+const option_table_registration filter_tables("datasheet filter", [] {
+    std::vector<declared_key> keys;
+    for (const char* letter : row_filter_letters) append_declared_keys(keys, row_filter_fields(letter).fields(), "FILTER");
+    append_declared_keys(keys, filter_file_fields);
+    return keys;
+});
+
+}  // namespace
+
+filter_options read_filter_options()
+{
+    filter_options options;
+    for (size_t i = 0; i < options.filters.size(); ++i)
+        read_options(options.filters[i], row_filter_fields(row_filter_letters[i]).fields(), "FILTER");
+    options.current_file = read_table(filter_file_fields).current_file;
+    return options;
 }
 
 bool row_fails_filter(bool on, int column, double minimum, double maximum, const datasheet_grid& grid, int row)
@@ -89,6 +121,23 @@ std::string filter_output_file_name(const std::string& current_file)
     }
 }
 
+filter_outcome write_filtered_datasheet(const filter_options& options, const datasheet_grid& grid,
+                                        run_context& context)
+{
+    context.status("Extracting ...");
+    std::string lost;
+    const std::string text = filtered_datasheet_text(grid, options.filters, lost);
+    if (!lost.empty())
+        context.warn("The filtered datasheet keeps columns 1 to 99 only: the data from " + lost +
+                     " on are not written.");
+    const std::string output = filter_output_file_name(options.current_file);
+    if (const std::string failure = write_file_safely(output, text); !failure.empty()) {
+        context.error("Unable to write the filtered datasheet \"" + output + "\": " + failure);
+        return {told_failure(), {}};
+    }
+    return {{}, output};
+}
+
 void run_filter_command(datasheet_grid* grid, const std::function<bool(const std::string& menu)>& show_options)
 {
     if (!grid) return;
@@ -101,19 +150,12 @@ void run_filter_command(datasheet_grid* grid, const std::function<bool(const std
         status_done();
         return;
     }
-    status_message("Extracting ...");
-    const row_filters filters = read_row_filters();
-    std::string lost;
-    const std::string text = filtered_datasheet_text(*grid, filters, lost);
-    if (!lost.empty())
-        message_box(dialog_kind::warning, "The filtered datasheet keeps columns 1 to 99 only: the data from " + lost +
-                                              " on are not written.");
-    const std::string output = filter_output_file_name(read_setting_string("GENERAL", "ATD_FILE_NAME"));
-    if (const std::string failure = write_file_safely(output, text); !failure.empty()) {
-        message_box(dialog_kind::error, "Unable to write the filtered datasheet \"" + output + "\": " + failure);
+    const filter_outcome outcome = write_filtered_datasheet(read_filter_options(), *grid, program_run_context());
+    if (outcome.failure.failed()) {
         status_done();
         return;
     }
+    const std::string& output = outcome.output;
     settings_store->write_string("GENERAL", "ATD_FILE_NAME", output);
     load_datasheet_file(*grid, false);
     if (grid == &utilities_datasheet()) decode_column_types(utilities_column_kinds());

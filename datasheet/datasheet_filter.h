@@ -8,16 +8,26 @@
 #include <string>
 
 #include "core/datasheet_grid.h"
+#include "core/io_error.h"
+
+class run_context;
 
 // One of the five filters (settings section FILTER: FILTER_A, COLUMN_A,
 // A_MIN, A_MAX, ... E).
 struct row_filter {
     bool on = false;
-    int column = 1;
+    int32_t column = 1;
     double minimum = 0, maximum = 0;
 };
 using row_filters = std::array<row_filter, 5>;
-row_filters read_row_filters();
+
+// FILTER's options: the five filters and the sheet's file (GENERAL
+// ATD_FILE_NAME), read when the command starts (after its dialog).
+struct filter_options {
+    row_filters filters;
+    std::string current_file;
+};
+filter_options read_filter_options();
 
 // True when the filter is on and the row's cell in its column is empty,
 // or reads (text as -1.7e308) below the minimum or above the maximum.
@@ -36,7 +46,18 @@ std::string filtered_datasheet_text(const datasheet_grid& grid, const row_filter
 // beside it that does not exist.
 std::string filter_output_file_name(const std::string& current_file);
 
+// The filtered rows of the grid written to filter_output_file_name of the
+// sheet's file; output names it. A file that cannot be written has been
+// told through the context, and so has a cell beyond column 99.
+struct filter_outcome {
+    io_error failure;
+    std::string output;
+};
+filter_outcome write_filtered_datasheet(const filter_options& options, const datasheet_grid& grid,
+                                        run_context& context);
+
 // The whole command on a grid (nothing for none): the options dialog of
 // menu "FILTER" (show_options; false stops), the question whether to save
-// the sheet first, the file, the reload; the sheet is marked modified.
+// the sheet first, the file, which becomes the sheet's file, the reload;
+// the sheet is marked modified.
 void run_filter_command(datasheet_grid* grid, const std::function<bool(const std::string& menu)>& show_options);

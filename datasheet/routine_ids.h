@@ -6,6 +6,18 @@
 #include <string>
 
 #include "commands/program_routines.h"
+#include "core/io_error.h"
+
+class run_context;
+struct cluster_options;
+struct cluster_outcome;
+struct conversion_options;
+struct linestat_options;
+struct solid_gfilter_options;
+struct solid_init_options;
+struct tube_filter_options;
+struct univariate_options;
+struct univariate_outcome;
 
 namespace routine {
 
@@ -22,8 +34,7 @@ inline constexpr routine_id<bool()> load_datasheet{"TQU.load_datasheet"};
 // 0 when cancelled.
 inline constexpr routine_id<int(datasheet_grid& grid, bool strat_flag)> show_template_import_form{
     "TTemplateImportForm.show"};
-inline constexpr routine_id<void(datasheet_grid& grid, int id_column, int start_column, int end_column,
-                                 const std::string& output_file, int width, double tolerance)>
+inline constexpr routine_id<cluster_outcome(const cluster_options& options, datasheet_grid& grid, run_context& context)>
     cluster_analysis{"cluster_analysis"};
 inline constexpr routine_id<void(int kind, double centre_x, double centre_y, const std::array<double, 11>& layout)>
     create_sample_boreholes{"create_sample_boreholes"};
@@ -63,10 +74,12 @@ inline constexpr plain_routine solid_boolean_filter{"e3_object.solid_boolean_fil
 inline constexpr plain_routine solid_constant_math{"e3_object.solid_constant_math"};
 inline constexpr plain_routine solid_density{"e3_object.solid_density"};
 inline constexpr grid_routine solid_distance_filter{"e3_object.solid_distance_filter"};
-inline constexpr plain_routine solid_g_filter_0{"e3_object.solid_g_filter_0"};
+inline constexpr routine_id<io_error(const solid_gfilter_options& options, run_context& context)> solid_g_filter_0{
+    "e3_object.solid_g_filter_0"};
 inline constexpr plain_routine solid_g_filter_1{"e3_object.solid_g_filter_1"};
 inline constexpr plain_routine solid_g_filter_2{"e3_object.solid_g_filter_2"};
-inline constexpr plain_routine solid_initialize{"e3_object.solid_initialize"};
+inline constexpr routine_id<io_error(const solid_init_options& options, run_context& context)> solid_initialize{
+    "e3_object.solid_initialize"};
 inline constexpr plain_routine solid_max_waste_filter{"e3_object.solid_max_waste_filter"};
 inline constexpr plain_routine solid_min_ore_filter{"e3_object.solid_min_ore_filter"};
 inline constexpr plain_routine solid_min_total_ore{"e3_object.solid_min_total_ore"};
@@ -83,7 +96,8 @@ inline constexpr grid_routine spheres{"e3_object.spheres"};
 inline constexpr grid_routine spider_map{"e3_object.spider_map"};
 inline constexpr grid_routine strike_dip_map{"e3_object.strike_dip_map"};
 inline constexpr grid_routine triangles_3d{"e3_object.triangles_3d"};
-inline constexpr grid_routine tube_filter{"e3_object.tube_filter"};
+inline constexpr routine_id<io_error(const tube_filter_options& options, datasheet_grid& grid, run_context& context)>
+    tube_filter{"e3_object.tube_filter"};
 inline constexpr grid_routine tubes{"e3_object.tubes"};
 inline constexpr grid_routine v_panels{"e3_object.v_panels"};
 inline constexpr grid_routine v_tanks{"e3_object.v_tanks"};
@@ -105,11 +119,13 @@ inline constexpr grid_routine normalize_columns{"normalize_columns"};
 inline constexpr grid_routine random_column{"random_column"};
 inline constexpr grid_routine random_n_column{"random_n_column"};
 inline constexpr grid_routine run_borehole_survey{"run_borehole_survey"};
-inline constexpr routine_id<void(int code, datasheet_grid& grid)> run_datasheet_conversion{
-    "run_datasheet_conversion"};
+inline constexpr routine_id<io_error(int code, const conversion_options& options, datasheet_grid& grid,
+                                     run_context& context)>
+    run_datasheet_conversion{"run_datasheet_conversion"};
 inline constexpr grid_routine run_datasheet_to_xls{"run_datasheet_to_xls"};
 inline constexpr grid_routine run_dnest_import{"run_dnest_import"};
-inline constexpr grid_routine run_line_statistics{"run_line_statistics"};
+inline constexpr routine_id<io_error(const linestat_options& options, datasheet_grid& grid, run_context& context)>
+    run_line_statistics{"run_line_statistics"};
 inline constexpr grid_routine run_xls_to_datasheet{"run_xls_to_datasheet"};
 // False when the user keeps the current datasheet.
 inline constexpr routine_id<bool(datasheet_grid& grid, const std::string& layout)> setup_datasheet_layout{
@@ -118,6 +134,8 @@ inline constexpr plain_routine show_map_digitizer{"show_map_digitizer"};
 inline constexpr grid_routine standardize_columns{"standardize_columns"};
 inline constexpr routine_id<void(const std::string& input_file, datasheet_grid& grid)> tobin_wcs_to_datasheet{
     "tobin_wcs_to_datasheet"};
-inline constexpr grid_routine univariate_statistics{"univariate_statistics"};
+inline constexpr routine_id<univariate_outcome(const univariate_options& options, datasheet_grid& grid,
+                                               run_context& context)>
+    univariate_statistics{"univariate_statistics"};
 
 } // namespace routine

@@ -8,12 +8,11 @@
 #include "commands/program_routines.h"
 #include "core/error_object.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/random_generator.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
+#include "datasheet/computation_options.h"
 #include "datasheet/routine_ids.h"
 #include "core/grid_object.h"
 #include "core/solid_model.h"
@@ -26,15 +25,16 @@ std::string solid_filter_leaf(const std::string& path) { return std::filesystem:
 
 // The scene of a model: the model element and its legend, then the
 // writer is freed, which writes the scene and starts the viewer.
-void write_solid_scene(const std::string& model_file, const std::string& title, int kind, double low, double high,
-                       bool filter, double filter_min, double filter_max)
+void write_solid_scene(const block_diagram_options& options, const std::string& model_file, const std::string& title,
+                       int kind, double low, double high, bool filter, double filter_min, double filter_max,
+                       run_context& context)
 {
     v3d_object scene;
     solid_model_element m;
     m.model_file = model_file;
     m.name = title;
-    m.isosurface = read_setting_boolean("GENERIC_BLOCK_DIAGRAM", "ISOSURFACE");
-    m.model_type = read_setting_integer("GENERIC_BLOCK_DIAGRAM", "VOXEL_STYLE");
+    m.isosurface = options.isosurface;
+    m.model_type = options.voxel_style;
     m.scheme_code = 2;
     m.minimum = low;
     m.maximum = high;
@@ -42,38 +42,42 @@ void write_solid_scene(const std::string& model_file, const std::string& title, 
     m.filter_minimum = filter_min;
     m.filter_maximum = filter_max;
     m.null_value = -1e27;
-    const io_error e = scene.write_solid_model(m);
-    if (e) show_io_error(e);
+    context.error(scene.write_solid_model(m));
     scene.write_model_legend("", 2, "", low, high, kind);
 }
 
-bool load_solid_or_report(solid_model_object& model, const std::string& file)
+// The model of the file; a file that does not load is told.
+bool load_solid_or_report(solid_model_object& model, const std::string& file, run_context& context)
 {
     const io_error e = model.load_from_file(file);
     if (!e) return true;
-    show_io_error(e);
-    status_done();
+    context.error(e);
     return false;
 }
 
 } // namespace
 
-void show_solid_block_diagram(const std::string& model_file, const std::string& title, int kind)
+void show_solid_block_diagram(const block_diagram_options& options, const std::string& model_file,
+                              const std::string& title, int kind, run_context& context)
 {
-    if (!read_setting_boolean("GENERIC_BLOCK_DIAGRAM", "INCLUDE_BLOCK_DIAGRAM")) return;
+    if (!options.include) return;
     if (kind == 31) {
-        write_solid_scene(model_file, title, kind, 0.0, 1.0, true, 0.1, 1.0);
+        write_solid_scene(options, model_file, title, kind, 0.0, 1.0, true, 0.1, 1.0, context);
         return;
     }
     double g_min = 0, g_max = 0;
     {
         solid_model_object model;
-        const io_error e = model.load_from_file(model_file);
-        if (e) show_io_error(e);
+        context.error(model.load_from_file(model_file));
         g_min = model.g_min;
         g_max = model.g_max;
     }
-    write_solid_scene(model_file, title, kind, g_min, g_max, false, g_min, g_max);
+    write_solid_scene(options, model_file, title, kind, g_min, g_max, false, g_min, g_max, context);
+}
+
+void show_solid_block_diagram(const std::string& model_file, const std::string& title, int kind)
+{
+    show_solid_block_diagram(read_block_diagram_options(), model_file, title, kind, program_run_context());
 }
 
 double normal_deviate(double mean, double deviation)
@@ -88,41 +92,34 @@ double normal_deviate(double mean, double deviation)
     return mean + deviation * u1 * std::sqrt(-2 * std::log(s) / s);
 }
 
-bool run_solid_gfilt0()
+io_error run_solid_gfilt0(const solid_gfilter_options& o, run_context& context)
 {
-    const std::string s = "SOLID_G_FILTER_0";
-    const std::string input_solid = read_setting_string(s, "INPUT_SOLID");
-    const std::string input_grid = read_setting_string(s, "INPUT_GRID");
-    const std::string output_file = read_setting_string(s, "OUTPUT_FILE");
-    const bool upper_filter = read_setting_boolean(s, "UPPER_FILTER");
-    const double upper_replacement = read_setting_real(s, "UPPER_REPLACEMENT");
-    const bool upper_selective = read_setting_boolean(s, "UPPER_SELECTIVE");
-    const double upper_min = read_setting_real(s, "UPPER_MIN");
-    const double upper_max = read_setting_real(s, "UPPER_MAX");
-    const bool lower_filter = read_setting_boolean(s, "LOWER_FILTER");
-    const double lower_replacement = read_setting_real(s, "LOWER_REPLACEMENT");
-    const bool lower_selective = read_setting_boolean(s, "LOWER_SELECTIVE");
-    const double lower_min = read_setting_real(s, "LOWER_MIN");
-    const double lower_max = read_setting_real(s, "LOWER_MAX");
+    const std::string& input_solid = o.input_solid;
+    const std::string& input_grid = o.input_grid;
+    const std::string& output_file = o.output_file;
+    const bool upper_filter = o.upper_filter;
+    const double upper_replacement = o.upper_replacement;
+    const bool upper_selective = o.upper_selective;
+    const double upper_min = o.upper_min;
+    const double upper_max = o.upper_max;
+    const bool lower_filter = o.lower_filter;
+    const double lower_replacement = o.lower_replacement;
+    const bool lower_selective = o.lower_selective;
+    const double lower_min = o.lower_min;
+    const double lower_max = o.lower_max;
     double low = 1e27, high = -1e27;
     {
         solid_model_object model;
-        if (!load_solid_or_report(model, input_solid)) return false;
+        if (!load_solid_or_report(model, input_solid, context)) return told_failure();
         grid_object grid;
         const io_error ge = grid.load_from_file(input_grid);
-        if (ge) {
-            show_io_error(ge);
-            status_done();
-            return false;
-        }
+        if (ge) return ge;
         if (!grid_matches_solid(grid, model)) {
-            message_box(dialog_kind::error, "The solid model and grid must have the same XY dimensions [" +
-                                                solid_filter_leaf(input_solid) + "," + solid_filter_leaf(input_grid) +
-                                                "].");
-            status_done();
-            return false;
+            context.error("The solid model and grid must have the same XY dimensions [" +
+                          solid_filter_leaf(input_solid) + "," + solid_filter_leaf(input_grid) + "].");
+            return told_failure();
         }
-        status_message("Performing g-filtering ...");
+        context.status("Performing g-filtering ...");
         for (int32_t i = 0; i < model.nx; ++i) {
             for (int32_t j = 0; j < model.ny; ++j) {
                 const double g = grid.get_node(i, j);
@@ -140,41 +137,34 @@ bool run_solid_gfilt0()
                     high = std::max(high, static_cast<double>(stored));
                 }
             }
-            status_progress(static_cast<double>(i) / model.nx);
+            context.progress(static_cast<double>(i) / model.nx);
         }
-        const io_error se = model.save_to_file(output_file);
-        if (se) {
-            show_io_error(se);
-            status_done();
-            return false;
-        }
+        if (const io_error se = model.save_to_file(output_file)) return se;
     }
     // Shown whatever GENERIC_BLOCK_DIAGRAM INCLUDE_BLOCK_DIAGRAM says.
-    write_solid_scene(output_file, "GFilter Model", 33, low, high, false, low, high);
-    status_done();
-    return true;
+    write_solid_scene(o.diagram, output_file, "GFilter Model", 33, low, high, false, low, high, context);
+    return {};
 }
 
-bool run_solid_init()
+io_error run_solid_init(const solid_init_options& o, run_context& context)
 {
-    const std::string s = "SOLID_INITIALIZE";
-    const std::string file_name = read_setting_string(s, "FILE_NAME");
-    const bool uniform = read_setting_boolean(s, "UNIFORM");
-    const double default_g = read_setting_real(s, "DEFAULT_G");
-    const bool normal = read_setting_boolean(s, "NORMAL");
-    const double min_value = read_setting_real(s, "MIN_VALUE");
-    const double max_value = read_setting_real(s, "MAX_VALUE");
-    const double mean = read_setting_real(s, "MEAN");
-    const double deviation = read_setting_real(s, "DEVIATION");
+    const std::string& file_name = o.file_name;
+    const bool uniform = o.uniform != 0;
+    const double default_g = o.default_g;
+    const bool normal = o.normal != 0;
+    const double min_value = o.min_value;
+    const double max_value = o.max_value;
+    const double mean = o.mean;
+    const double deviation = o.deviation;
     // A cancelled dimensions form writes no file: there is nothing to fill.
-    if (!init_solid_model_file(file_name, 0, 100, 0, 100, 0, 100, default_g)) return false;
-    if (uniform) return true;
+    if (!init_solid_model_file(file_name, 0, 100, 0, 100, 0, 100, default_g)) return told_failure();
+    if (uniform) return {};
     const double width = std::fabs(max_value - min_value);
     seed_random_from_clock();
     solid_model_object model;
-    if (!load_solid_or_report(model, file_name)) return false;
-    status_message("Generating random voxel values ...");
-    status_progress(0);
+    if (!load_solid_or_report(model, file_name, context)) return told_failure();
+    context.status("Generating random voxel values ...");
+    context.progress(0);
     for (int32_t k = 0; k < model.nz; ++k) {
         for (int32_t j = 0; j < model.ny; ++j)
             for (int32_t i = 0; i < model.nx; ++i) {
@@ -182,32 +172,20 @@ bool run_solid_init()
                     normal ? normal_deviate(mean, deviation) : min_value + random_below(10000) / 10000.0 * width;
                 model.set_node(i, j, k, static_cast<float>(value));
             }
-        status_progress(static_cast<double>(k) / model.nz);
-        if (status_aborted()) {
-            status_done();
-            return false;
-        }
+        context.progress(static_cast<double>(k) / model.nz);
+        if (context.cancelled()) return told_failure();
     }
-    const io_error e = model.save_to_file(file_name);
-    status_done();
-    if (e) {
-        show_io_error(e);
-        return false;
-    }
-    return true;
+    return model.save_to_file(file_name);
 }
 
-bool run_tube_filter(const datasheet_grid& grid)
+io_error run_tube_filter(const tube_filter_options& o, const datasheet_grid& grid, run_context& context)
 {
-    const std::string s = "TUBE_FILTER";
-    int columns[6];
-    const char* const keys[6] = {"X1_COLUMN", "Y1_COLUMN", "Z1_COLUMN", "X2_COLUMN", "Y2_COLUMN", "Z2_COLUMN"};
-    for (int c = 0; c < 6; ++c) columns[c] = read_setting_integer(s, keys[c]);
-    const std::string input_file = read_setting_string(s, "INPUT_FILE");
-    const std::string output_file = read_setting_string(s, "OUTPUT_FILE");
-    const double cutoff = read_setting_real(s, "CUTOFF_DISTANCE");
-    const bool nullify_interior = read_setting_boolean(s, "NULLIFY_INTERIOR");
-    const double null_value = read_setting_real(s, "NULL_VALUE");
+    const int columns[6] = {o.x1_column, o.y1_column, o.z1_column, o.x2_column, o.y2_column, o.z2_column};
+    const std::string& input_file = o.input_file;
+    const std::string& output_file = o.output_file;
+    const double cutoff = o.cutoff;
+    const bool nullify_interior = o.nullify_interior;
+    const double null_value = o.null_value;
     struct segment {
         xyz_point a, b;
     };
@@ -220,9 +198,9 @@ bool run_tube_filter(const datasheet_grid& grid)
     }
     {
         solid_model_object model;
-        if (!load_solid_or_report(model, input_file)) return false;
-        status_message("Tube Filter ...");
-        status_progress(0);
+        if (!load_solid_or_report(model, input_file, context)) return told_failure();
+        context.status("Tube Filter ...");
+        context.progress(0);
         const float replacement = static_cast<float>(null_value);
         for (int32_t k = 0; k < model.nz; ++k) {
             const double z = model.z_of_layer(k);
@@ -239,24 +217,20 @@ bool run_tube_filter(const datasheet_grid& grid)
                     if (inside == nullify_interior) model.set_node(i, j, k, replacement);
                 }
             }
-            status_progress(static_cast<double>(k) / model.nz);
+            context.progress(static_cast<double>(k) / model.nz);
         }
-        const io_error e = model.save_to_file(output_file);
-        if (e) {
-            show_io_error(e);
-            status_done();
-            return false;
-        }
+        if (const io_error e = model.save_to_file(output_file)) return e;
     }
-    show_solid_block_diagram(output_file, "Tube Filtered Model", 33);
-    status_done();
-    return true;
+    show_solid_block_diagram(o.diagram, output_file, "Tube Filtered Model", 33, context);
+    return {};
 }
 
 void register_solid_filter_routines()
 {
     namespace E = routine::e3_object;
-    register_routine(E::solid_g_filter_0, [] { run_solid_gfilt0(); });
-    register_routine(E::solid_initialize, [] { run_solid_init(); });
-    register_routine(E::tube_filter, [](datasheet_grid& grid) { run_tube_filter(grid); });
+    register_routine(E::solid_g_filter_0, run_solid_gfilt0);
+    register_routine(E::solid_initialize, run_solid_init);
+    register_routine(E::tube_filter, [](const tube_filter_options& o, datasheet_grid& grid, run_context& context) {
+        return run_tube_filter(o, grid, context);
+    });
 }

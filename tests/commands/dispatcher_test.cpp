@@ -20,6 +20,8 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/datasheet_grid.h"
+#include "datasheet/cluster_analysis.h"
+#include "datasheet/computation_options.h"
 #include "datasheet/routine_ids.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagrams/routine_ids.h"
@@ -1060,12 +1062,15 @@ TEST_F(DispatcherBranch, ConversionsPassTheirCodeAndTheDatasheet)
         {"ROTATE_PLANES", 15}, {"ROTATE_XY", 16}, {"STARDATE", 17}, {"STRIKE_TO_DIP_DIRECTION", 18},
         {"UTM_TO_LON_LAT", 19}, {"XY_TO_POLAR", 21}, {"XYZ_TO_POLAR", 22}, {"SHIFT_XY", 23},
     };
+    write_declared_keys({"datasheet conversions"});
     int code = 0;
     const datasheet_grid* passed = nullptr;
-    register_routine(R::run_datasheet_conversion, [&](int c, datasheet_grid& g) {
-        code = c;
-        passed = &g;
-    });
+    register_routine(R::run_datasheet_conversion,
+                     [&](int c, const conversion_options&, datasheet_grid& g, run_context&) -> io_error {
+                         code = c;
+                         passed = &g;
+                         return {};
+                     });
     recorder.answer = dialog_result::no;
     for (const auto& [command, expected] : cases) {
         code = 0;
@@ -1073,6 +1078,33 @@ TEST_F(DispatcherBranch, ConversionsPassTheirCodeAndTheDatasheet)
         execute_subroutine(command);
         EXPECT_EQ(code, expected) << command;
         EXPECT_EQ(passed, &grid) << command;
+    }
+    // Every option of a conversion is read as its command starts.
+    for (const auto& m : recorder.messages) EXPECT_EQ(m.second.find("undefined"), std::string::npos) << m.second;
+}
+
+TEST_F(DispatcherBranch, ClusterShowsTheFileItWroteAndNoneAfterAFailure)
+{
+    install_datasheet();
+    write_declared_keys({"cluster analysis"});
+    settings_store->write_string("CLUSTER", "OUTPUT_FILE", "cluster.txt");
+    std::vector<std::string> opened;
+    register_routine(R::open_with_shell, [&](const std::string& f) { opened.push_back(f); });
+    const std::pair<cluster_outcome, std::vector<std::string>> cases[] = {
+        {{{}, true}, {"cluster.txt"}},
+        // Declined before writing: nothing to show.
+        {{{}, false}, {}},
+        {{told_failure(), false}, {}},
+    };
+    for (const auto& [outcome, shown] : cases) {
+        opened.clear();
+        register_routine(R::cluster_analysis,
+                         [&](const cluster_options& o, datasheet_grid&, run_context&) -> cluster_outcome {
+                             EXPECT_EQ(o.output_file, "cluster.txt");
+                             return outcome;
+                         });
+        execute_subroutine("CLUSTER");
+        EXPECT_EQ(opened, shown);
     }
 }
 

@@ -19,7 +19,9 @@
 #include "commands/program_routines.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "datasheet/cluster_analysis.h"
+#include "datasheet/computation_options.h"
 #include "core/datasheet_grid.h"
 #include "platform/safe_file_write.h"
 #include "tests/datasheet/sheet_fixture.h"
@@ -28,17 +30,7 @@ namespace {
 
 struct ClusterAnalysis : sheet_fixture {
     message_scope messages;
-    std::vector<std::string> opened;
-    void SetUp() override
-    {
-        sheet_fixture::SetUp();
-        register_routine(routine::open_with_shell, [this](const std::string& f) { opened.push_back(f); });
-    }
-    void TearDown() override
-    {
-        clear_registered_routines();
-        sheet_fixture::TearDown();
-    }
+    cluster_outcome outcome;
     // Rows of ID and data cells from column 1 on.
     static datasheet_grid sheet(const std::vector<std::vector<std::string>>& rows, int columns = 4)
     {
@@ -48,10 +40,21 @@ struct ClusterAnalysis : sheet_fixture {
                 grid.SetCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
         return grid;
     }
+    static cluster_outcome analyse(datasheet_grid& grid, int start, int end, const std::string& file)
+    {
+        cluster_options options;
+        options.id_column = 1;
+        options.start_column = start;
+        options.end_column = end;
+        options.output_file = file;
+        options.width = 10;
+        options.tolerance = 0.1;
+        return cluster_analysis(options, grid, program_run_context());
+    }
     std::string run(datasheet_grid& grid, int start, int end)
     {
         const std::string file = folder + "cluster.txt";
-        cluster_analysis(grid, 1, start, end, file, 10, 0.1);
+        outcome = analyse(grid, start, end, file);
         std::string bytes;
         read_whole_file(file, bytes);
         return bytes;
@@ -67,7 +70,8 @@ TEST_F(ClusterAnalysis, ThreeSamplesGiveTheHandWorkedFile)
     EXPECT_EQ(run(grid, 2, 2),
               "A\tB\t0.0\r\nB\tC\t0.5\r\nA\tC\t1.0\r\nnodes\r\n"
               "A\tB\tB\tC\t0.25\r\nA\tB\tA\tC\t0.5\r\nB\tC\tA\tC\t0.75\r\n");
-    EXPECT_EQ(opened, (std::vector<std::string>{folder + "cluster.txt"}));
+    EXPECT_FALSE(outcome.failure.failed());
+    EXPECT_TRUE(outcome.written);
     EXPECT_TRUE(messages.messages.empty());
     // The file was written beside its name and renamed: nothing else is left.
     std::vector<std::string> left;
@@ -78,10 +82,13 @@ TEST_F(ClusterAnalysis, ThreeSamplesGiveTheHandWorkedFile)
 TEST_F(ClusterAnalysis, AFileThatCannotBeCreatedIsReported)
 {
     datasheet_grid grid = sheet({{"A", "0"}, {"B", "1"}});
-    cluster_analysis(grid, 1, 2, 2, folder + "missing/cluster.txt", 10, 0.1);
+    outcome = analyse(grid, 2, 2, folder + "missing/cluster.txt");
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].second, "The file " + folder + "missing/cluster.txt could not be created.");
-    EXPECT_TRUE(opened.empty());
+    // The run fails, its reason told once.
+    EXPECT_TRUE(outcome.failure.failed());
+    EXPECT_TRUE(outcome.failure.text.empty());
+    EXPECT_FALSE(outcome.written);
 }
 
 TEST_F(ClusterAnalysis, SmallSampleCounts)
@@ -115,7 +122,7 @@ TEST_F(ClusterAnalysis, SamplesReadEmptyCellsAsZeroAndCutNames)
 {
     const std::string long_name = std::string(79, 'n') + "\xc3\xa9" + "tail";  // 84 characters
     datasheet_grid grid = sheet({{"A", "", "3"}, {long_name, "5", "3"}, {"C", "10", "9"}, {"", "99", "99"}});
-    const cluster_samples s = read_cluster_samples(grid, 1, 2, 3);
+    const cluster_samples s = read_cluster_samples(grid, 1, 2, 3, program_run_context());
     ASSERT_EQ(s.names.size(), 3u);
     // Cut to 80 characters, the two-byte one kept whole.
     EXPECT_EQ(s.names[1], std::string(79, 'n') + "\xc3\xa9");
@@ -128,7 +135,7 @@ TEST_F(ClusterAnalysis, SamplesReadEmptyCellsAsZeroAndCutNames)
 TEST_F(ClusterAnalysis, ACellThatIsNoNumberIsReportedAndCountsAsEmpty)
 {
     datasheet_grid grid = sheet({{"A", "2"}, {"B", "abc"}, {"C", "4"}});
-    const cluster_samples s = read_cluster_samples(grid, 1, 2, 2);
+    const cluster_samples s = read_cluster_samples(grid, 1, 2, 2, program_run_context());
     EXPECT_EQ(s.values[0], (std::vector<double>{0.5, 0.0, 1.0}));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].second.find("Row 2, column 2: \"abc\""), std::string::npos)
@@ -148,12 +155,12 @@ TEST_F(ClusterAnalysis, AHundredColumnsRunAndMoreGiveTheMessage)
     EXPECT_TRUE(messages.messages.empty());
 
     // A file of an earlier run is left as it was.
-    opened.clear();
     EXPECT_EQ(run(grid, 2, 102), "A\tB\t0.0\r\nnodes\r\n");
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].second,
               "Error: Attempting to process 101 data columns.\rProgram is limited to 100.");
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(outcome.failure.failed());
+    EXPECT_FALSE(outcome.written);
 }
 
 TEST_F(ClusterAnalysis, TheSortOrdersEveryDistanceAndKeepsTheRecords)
@@ -195,7 +202,9 @@ TEST_F(ClusterAnalysis, ManyNodeLinesAreAskedForFirst)
     EXPECT_EQ(messages.questions[0].text,
               "The analysis of 54 samples writes 1023165 node lines. Do you want to go on?");
     EXPECT_EQ(messages.questions[0].default_result, dialog_result::yes);
-    EXPECT_TRUE(opened.empty());
+    // A No is no failure, and no file is written.
+    EXPECT_FALSE(outcome.failure.failed());
+    EXPECT_FALSE(outcome.written);
 }
 
 TEST_F(ClusterAnalysis, FortyRandomSamplesAgreeWithPython)

@@ -11,7 +11,9 @@
 #include "commands/program_routines.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "datasheet/column_statistics.h"
+#include "datasheet/computation_options.h"
 #include "core/datasheet_grid.h"
 #include "tests/datasheet/sheet_fixture.h"
 
@@ -63,7 +65,7 @@ TEST_F(ColumnStatistics, LinestatWritesBearingLengthAndMidpoint)
             grid.SetCell(c + 5, static_cast<int>(r) + 1, "x");
         }
     linestat_settings(true, true, true);
-    run_linestat(grid);
+    EXPECT_FALSE(run_linestat(read_linestat_options(), grid, program_run_context()).failed());
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(grid.Cell(c + 5, static_cast<int>(r) + 1), rows[r].want[static_cast<size_t>(c)]) << r << "," << c;
@@ -74,7 +76,7 @@ TEST_F(ColumnStatistics, LinestatWritesBearingLengthAndMidpoint)
     for (int c = 1; c <= 4; ++c) second.SetCell(c, 1, c < 3 ? "0" : "1");
     for (int c = 5; c <= 8; ++c) second.SetCell(c, 1, "keep");
     linestat_settings(false, true, false);
-    run_linestat(second);
+    run_linestat(read_linestat_options(), second, program_run_context());
     EXPECT_EQ(second.Cell(5, 1), "keep");
     EXPECT_EQ(second.Cell(6, 1), "1.41");
     EXPECT_EQ(second.Cell(7, 1), "keep");
@@ -82,8 +84,6 @@ TEST_F(ColumnStatistics, LinestatWritesBearingLengthAndMidpoint)
 
 TEST_F(ColumnStatistics, LocatePointSelectsTheFirstNearestRow)
 {
-    int switched = 0;
-    register_routine(routine::TOV::switch_to_quenmark_utilities, [&] { ++switched; });
     datasheet_grid grid(5, 7);
     const std::vector<std::pair<std::string, std::string>> points = {
         {"10", "10"}, {"abc", "0"}, {"3", "4"}, {"-3", "-4"}, {"", "0"}, {"100", "1,000"}};
@@ -96,7 +96,6 @@ TEST_F(ColumnStatistics, LocatePointSelectsTheFirstNearestRow)
     EXPECT_EQ(grid.Row, 3);
     EXPECT_EQ(grid.Col, 0);
     EXPECT_EQ(grid.Selection, (grid_selection{0, 3, 4, 3}));
-    EXPECT_EQ(switched, 1);
     // Grouped digits read; the text cell reads as -1.7e308 and is far.
     locate_point(grid, 1, 2, 101, 999);
     EXPECT_EQ(grid.Row, 6);
@@ -109,14 +108,13 @@ TEST_F(ColumnStatistics, LocatePointSelectsTheFirstNearestRow)
 }
 
 struct UnivariateReport : ColumnStatistics {
-    std::vector<std::string> opened;
+    univariate_outcome outcome;
     std::string folder_path;
     void SetUp() override
     {
         ColumnStatistics::SetUp();
         folder_path = test_env::make_folder("project");
         std::filesystem::current_path(folder_path);
-        register_routine(routine::open_with_shell, [this](const std::string& f) { opened.push_back(f); });
         for (const char* k : {"MIN_FILTER", "MAX_FILTER"}) settings_store->write_bool("UNIVARIATE", k, false);
         settings_store->write_float("UNIVARIATE", "MIN_FILTER_CUTOFF", 0);
         settings_store->write_float("UNIVARIATE", "MAX_FILTER_CUTOFF", 0);
@@ -133,13 +131,14 @@ struct UnivariateReport : ColumnStatistics {
     }
 };
 
-TEST_F(UnivariateReport, WritesTheReportInTheCurrentFolderAndOpensIt)
+TEST_F(UnivariateReport, WritesTheReportInTheCurrentFolderAndNamesIt)
 {
     datasheet_grid grid(4, 6);
     const std::vector<std::string> cells = {"1", "x", "2", "3S", ""};
     for (size_t r = 0; r < cells.size(); ++r) grid.SetCell(2, static_cast<int>(r) + 1, cells[r]);
-    run_univariate(grid);
-    ASSERT_EQ(opened, (std::vector<std::string>{"Untitled.txt"}));
+    outcome = run_univariate(read_univariate_options(), grid, program_run_context());
+    EXPECT_FALSE(outcome.failure.failed());
+    ASSERT_EQ(outcome.report, "Untitled.txt");
     const std::string text = report();
     EXPECT_EQ(text.rfind("Assays\n\nUnivariate Statistics:\n\n   Population ........... 3\n", 0), 0u) << text;
     EXPECT_NE(text.find("   Mean ................. 0.0\n"), std::string::npos);
@@ -151,10 +150,10 @@ TEST_F(UnivariateReport, OneNumberGivesTheMessageAndStillAReport)
 {
     datasheet_grid grid(4, 4);
     grid.SetCell(2, 2, "42");
-    run_univariate(grid);
+    outcome = run_univariate(read_univariate_options(), grid, program_run_context());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].second, "Error: Attempting to compute statistics with less than two points.");
-    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(outcome.report, "Untitled.txt");
     EXPECT_NE(report().find("could not be computed"), std::string::npos);
 }
 
@@ -162,8 +161,8 @@ TEST_F(UnivariateReport, AColumnWithoutNumbersWritesNoReport)
 {
     datasheet_grid grid(4, 4);
     grid.SetCell(2, 1, "text");
-    run_univariate(grid);
-    EXPECT_TRUE(opened.empty());
+    outcome = run_univariate(read_univariate_options(), grid, program_run_context());
+    EXPECT_TRUE(outcome.report.empty());
     EXPECT_FALSE(std::filesystem::exists(folder_path + "Untitled.txt"));
     EXPECT_EQ(messages.messages.size(), 1u);
 }

@@ -19,6 +19,8 @@
 #include "core/map_projections.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
+#include "datasheet/computation_options.h"
 #include "datasheet/conversions.h"
 #include "core/datasheet_grid.h"
 #include "tests/datasheet/sheet_fixture.h"
@@ -27,6 +29,13 @@
 namespace {
 
 using cells_t = std::vector<std::string>;
+
+// A conversion as its command runs it: the options of its mode read
+// from the store first, the reports through the program's context.
+io_error convert(int mode, datasheet_grid& grid)
+{
+    return run_datasheet_conversion(mode, read_conversion_options(mode), grid, program_run_context());
+}
 using keys_t = std::vector<std::pair<std::string, std::string>>;
 
 struct Conversions : sheet_fixture {
@@ -106,7 +115,7 @@ TEST_F(Conversions, BearingsAndDegreesConvertRowByRowAndKeepRowsThatDoNotRead)
         grid = datasheet_grid(12, 7);
         for (const auto& [c, v] : s.input) column(c, v);
         set(s.section, s.keys);
-        run_datasheet_conversion(s.mode, grid);
+        convert(s.mode, grid);
         for (const auto& [c, v] : s.want) EXPECT_EQ(cells(c, 6), v) << "column " << c;
         EXPECT_EQ(grid.Tag, 1);
         EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].second;
@@ -122,7 +131,7 @@ TEST_F(Conversions, OutputColumnsBeyondALoadedSheetWidenItOrAreNamed)
     grid.SetCell(1, 2, "45.2575");
     set("DECIMAL_TO_DMS", {{"INPUT_COLUMN", "1"}, {"DEG_COLUMN", "5"}, {"MIN_COLUMN", "6"}, {"SEC_COLUMN", "7"},
                            {"DECIMALS", "1"}});
-    run_datasheet_conversion(6, grid);
+    EXPECT_FALSE(convert(6, grid).failed());
     EXPECT_TRUE(messages.messages.empty());
     ASSERT_GE(grid.ColCount(), 8);
     EXPECT_EQ(cells(5, 2), (cells_t{"-12", "45"}));
@@ -134,7 +143,8 @@ TEST_F(Conversions, OutputColumnsBeyondALoadedSheetWidenItOrAreNamed)
     grid = datasheet_grid(2, 3);
     grid.SetCell(1, 1, "10.5");
     set("DECIMAL_TO_DMS", {{"DEG_COLUMN", "3"}, {"MIN_COLUMN", "300"}, {"SEC_COLUMN", "4"}});
-    run_datasheet_conversion(6, grid);
+    // The conversion fails, its reason told once.
+    EXPECT_TRUE(convert(6, grid).failed());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].second.find("Column 300"), std::string::npos) << messages.messages[0].second;
     EXPECT_EQ(grid.Cell(3, 1), "10");
@@ -189,7 +199,7 @@ TEST_F(Conversions, PlanarCoordinatesMoveTheirPoints)
         column(5, cells_t(4, "keep"));
         column(6, cells_t(4, "keep"));
         set(s.section, s.keys);
-        run_datasheet_conversion(s.mode, grid);
+        convert(s.mode, grid);
         EXPECT_EQ(cells(5, 4), s.want_x);
         EXPECT_EQ(cells(6, 4), s.want_y);
     }
@@ -205,7 +215,7 @@ TEST_F(Conversions, AnXyzPathGetsRunningDistancesAndKeepsDataInTheSideColumns)
     set("XYZ_TO_POLAR", {{"X_COLUMN", "1"}, {"Y_COLUMN", "2"}, {"Z_COLUMN", "3"}, {"DISTANCE_COLUMN", "4"},
                          {"BEARING_COLUMN", "5"}, {"INCLINATION_COLUMN", "6"}, {"DISTANCE_DECIMALS", "1"},
                          {"BEARING_DECIMALS", "2"}, {"INCLINATION_DECIMALS", "0"}});
-    run_datasheet_conversion(22, grid);
+    convert(22, grid);
     EXPECT_EQ(cells(4, 5), (cells_t{"0.0", "5.0", "", "17.0", "17.0"}));
     EXPECT_EQ(cells(5, 5), (cells_t{"0.0", "36.87", "", "0.0", "0.0"}));
     EXPECT_EQ(cells(6, 5), (cells_t{"-90", "0", "", "-90", "0"}));
@@ -219,7 +229,7 @@ TEST_F(Conversions, AnXyzPathGetsRunningDistancesAndKeepsDataInTheSideColumns)
     messages.messages.clear();
     set("XYZ_TO_POLAR", {{"DISTANCE_COLUMN", "9"}});
     for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(10, r, "");
-    run_datasheet_conversion(22, grid);
+    convert(22, grid);
     EXPECT_EQ(cells(9, 5), (cells_t{"0.0", "5.0", "", "17.0", "17.0"}));
     EXPECT_EQ(cells(10, 5), (cells_t{"3.0", "8.0", "", "20.0", "20.0"}));
     ASSERT_EQ(messages.messages.size(), 1u);
@@ -231,7 +241,7 @@ TEST_F(Conversions, AnEmptySheetWritesNothingAndEndsTheStatus)
     test_env::status_capture status;
     datasheet_grid empty(12, 1);
     for (int mode : {2, 4, 6, 7, 10, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23}) {
-        run_datasheet_conversion(mode, empty);
+        convert(mode, empty);
         EXPECT_EQ(empty.Tag, 0) << mode;
     }
     EXPECT_FALSE(status.lines.empty());
@@ -285,14 +295,14 @@ TEST_F(Conversions, StardateStopsAtTheFirstDateThatDoesNotRead)
     column(1, {"JUN/1998", "", "1/1/2000", "garbage", "7/1/2001"});
     set("STARDATE", {{"INPUT_COLUMN", "1"}, {"OUTPUT_COLUMN", "2"}, {"INPUT_FORMAT", "2"}, {"DECIMALS", "4"},
                      {"PREVIOUS_CENTURY", "F"}});
-    run_datasheet_conversion(17, grid);
+    EXPECT_TRUE(convert(17, grid).failed());
     // Row 1 does not read as a date in format 2.
     EXPECT_EQ(cells(2, 5), (cells_t{"", "", "", "", ""}));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].second, "Row 1: 'JUN/1998' is not a valid date.");
     messages.messages.clear();
     grid.SetCell(1, 1, "12/31/1999");
-    run_datasheet_conversion(17, grid);
+    EXPECT_TRUE(convert(17, grid).failed());
     EXPECT_EQ(cells(2, 5), (cells_t{"1,999.999", "", "2,000.0027", "", ""}));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].second, "Row 4: 'garbage' is not a valid date.");
@@ -330,7 +340,7 @@ TEST_F(Conversions, UtmZoneComesFromRowOneOrTheSettingAndFeetAreUsSurveyFeet)
         column(1, r.lon);
         column(2, {"45", "45"});
         set("GENERAL", {{"UTM_AUTOZONE", r.automatic ? "T" : "F"}, {"UTM_METRIC", r.metric ? "T" : "F"}});
-        run_datasheet_conversion(10, grid);
+        convert(10, grid);
         EXPECT_EQ(grid.Cell(3, 1).empty(), r.lon[0].empty());
         double e = 0, n = 0;
         utm(r.zone, 3, 45, r.metric, e, n);
@@ -347,7 +357,7 @@ TEST_F(Conversions, UtmZoneComesFromRowOneOrTheSettingAndFeetAreUsSurveyFeet)
     set("GENERAL", {{"UTM_ZONE", "32"}});
     set("UTM2LONLAT", {{"X_COLUMN", "3"}, {"Y_COLUMN", "4"}, {"LON_COLUMN", "5"}, {"LAT_COLUMN", "6"},
                        {"DECIMALS", "9"}});
-    run_datasheet_conversion(19, grid);
+    convert(19, grid);
     EXPECT_NEAR(value(5, 1), 9, 1e-8);
     EXPECT_NEAR(value(6, 1), 45, 1e-8);
     // Six degrees off the central meridian the series part by a few
@@ -385,7 +395,7 @@ TEST_F(Conversions, OffsetsAreAddedInFeetAndGivenInTheChosenUnits)
         column(4, {"-50", "1"});
         column(5, {"keep", "keep"});
         set("OFFSET_to_UTM", {{"OUTPUT_UNITS", std::to_string(r.units)}});
-        run_datasheet_conversion(11, grid);
+        convert(11, grid);
         EXPECT_EQ(grid.Cell(5, 2), "keep");
         if (r.units == 3) {
             double lon = 0, lat = 0;
@@ -415,7 +425,7 @@ TEST_F(Conversions, BetaLinesOfPlanesPlungeAtTheirCommonApparentDip)
     column(6, cells_t(6, "keep"));
     set("BETA_PAIRS", {{"RIGHT_HAND_RULE", "T"}, {"DIR_1_COLUMN", "1"}, {"DIP_1_COLUMN", "2"}, {"DIR_2_COLUMN", "3"},
                        {"DIP_2_COLUMN", "4"}, {"BEARING_COLUMN", "5"}, {"PLUNGE_COLUMN", "6"}});
-    run_datasheet_conversion(4, grid);
+    convert(4, grid);
     EXPECT_EQ(grid.Cell(5, 1), "45.0");
     EXPECT_EQ(grid.Cell(6, 1), format_real(2, apparent));
     // Strike 0 dip 60 against strike 0 dip 60: the same plane, no line.
@@ -446,7 +456,7 @@ TEST_F(Conversions, BetaIntersectionsWriteEveryPairToTheFile)
                                {"OUTPUT_FILE", file}, {"VIEW_OUTPUT", "F"}});
     set_locale_separators({",", "."});
     test_env::status_capture status;
-    run_datasheet_conversion(3, grid);
+    EXPECT_FALSE(convert(3, grid).failed());
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -455,7 +465,7 @@ TEST_F(Conversions, BetaIntersectionsWriteEveryPairToTheFile)
     EXPECT_NE(std::find(status.lines.begin(), status.lines.end(), "   3 records."), status.lines.end());
 
     set("BETA_INTERSECTIONS", {{"OUTPUT_FILE", folder + "/missing/beta.txt"}});
-    run_datasheet_conversion(3, grid);
+    EXPECT_TRUE(convert(3, grid).failed());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
     EXPECT_NE(messages.messages[0].second.find("missing/beta.txt"), std::string::npos);
@@ -487,7 +497,7 @@ TEST_F(Conversions, PlanesTurnAboutAVerticalAxisKeepingTheirDip)
                               {"RIGHT_HANDED_INPUT", "T"}, {"RIGHT_HANDED_OUTPUT", r.right_out ? "T" : "F"},
                               {"AXIS_BEARING", "0"}, {"AXIS_PLUNGE", "90"},
                               {"ROTATION_AMOUNT", std::to_string(r.amount)}});
-        run_datasheet_conversion(15, grid);
+        convert(15, grid);
         EXPECT_EQ(cells(3, 2), r.direction);
         EXPECT_EQ(cells(4, 2), r.dip);
     }

@@ -13,6 +13,8 @@
 
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
+#include "datasheet/computation_options.h"
 #include "datasheet/conversions.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/dxf_vertices.h"
@@ -164,7 +166,7 @@ TEST_F(DxfVertices, TheTextFileKeepsItsPointAndDelimiterInACommaLocale)
     settings_store->write_integer("DXF2XYZ_ASCII", "DECIMATION_INTERVAL", 1);
     settings_store->write_integer("DXF2XYZ_ASCII", "DELIMITER", ';');
     datasheet_grid grid(6, 4);
-    run_datasheet_conversion(9, grid);
+    run_datasheet_conversion(9, read_conversion_options(9), grid, program_run_context());
     EXPECT_EQ(read(folder + "/line.txt"), "1234.5;-0.25;0.0\r\n2.0;3.0;4.0\r\n");
     EXPECT_EQ(grid.Tag, 0);
 
@@ -172,7 +174,7 @@ TEST_F(DxfVertices, TheTextFileKeepsItsPointAndDelimiterInACommaLocale)
     for (const auto& [k, v] : {std::pair{"X_COLUMN", 1}, {"Y_COLUMN", 2}, {"Z_COLUMN", 3}, {"STARTING_ROW", 1},
                                {"DECIMATION_INTERVAL", 1}})
         settings_store->write_integer("DXF2XYZ", k, v);
-    run_datasheet_conversion(8, grid);
+    run_datasheet_conversion(8, read_conversion_options(8), grid, program_run_context());
     EXPECT_EQ(grid.Cell(1, 1), "1.234,5");
     EXPECT_EQ(grid.Cell(2, 1), "-0,25");
     EXPECT_EQ(grid.Cell(3, 2), "4,0");

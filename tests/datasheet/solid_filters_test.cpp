@@ -16,6 +16,8 @@
 #include "core/status.h"
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
+#include "core/run_context.h"
+#include "datasheet/computation_options.h"
 #include "datasheet/solid_filters.h"
 #include "core/grid_object.h"
 #include "core/solid_model.h"
@@ -128,7 +130,7 @@ TEST_F(SolidFilters, GFilterReplacesAboveThenBelowTheSurface)
         gfilter_defaults(solid, grid("g.grd", c.elevation));
         for (const auto& [k, v] : c.keys) gfilter(k, v);
         scenes.clear();
-        ASSERT_TRUE(run_solid_gfilt0()) << c.name;
+        ASSERT_FALSE(run_solid_gfilt0(read_solid_gfilter_options(), program_run_context()).failed()) << c.name;
         const solid_model_object out = load(folder + "out.mod");
         for (int k = 0; k < 3; ++k) EXPECT_EQ(out.get_node(0, 0, k), c.expected[k]) << c.name << " layer " << k;
         EXPECT_LE(out.get_node(1, 1, 2), -9.99999e26f) << c.name << ": a null voxel stays null";
@@ -148,14 +150,14 @@ TEST_F(SolidFilters, GFilterRefusesAGridOffTheModelsLattice)
 {
     const std::string solid = model("in.mod");
     gfilter_defaults(solid, grid("wide.grd", 1, 20));
-    EXPECT_FALSE(run_solid_gfilt0());
+    EXPECT_TRUE(run_solid_gfilt0(read_solid_gfilter_options(), program_run_context()).failed());
     EXPECT_FALSE(std::filesystem::exists(folder + "out.mod"));
     EXPECT_TRUE(scenes.empty());
     const std::vector<std::string> t = messages.texts();
     EXPECT_NE(std::find(t.begin(), t.end(), "The solid model and grid must have the same XY dimensions [in.mod,wide.grd]."),
               t.end());
     gfilter_defaults(folder + "absent.mod", grid("g.grd", 1));
-    EXPECT_FALSE(run_solid_gfilt0());
+    EXPECT_TRUE(run_solid_gfilt0(read_solid_gfilter_options(), program_run_context()).failed());
     EXPECT_FALSE(std::filesystem::exists(folder + "out.mod"));
 }
 
@@ -180,14 +182,14 @@ TEST_F(SolidFilters, InitializeFillsTheProjectLatticeWithOneOrRandomValues)
     settings_store->write_float(s, "DEVIATION", 1);
     random_clock_seed_source() = [] { return 12345u; };
     set_random_seed(99);
-    ASSERT_TRUE(run_solid_init());
+    ASSERT_FALSE(run_solid_init(read_solid_init_options(), program_run_context()).failed());
     solid_model_object m = load(file);
     ASSERT_EQ(m.nx * m.ny * m.nz, 80);
     for (int k = 0; k < m.nz; ++k) EXPECT_EQ(m.get_node(3, 2, k), 7.5f);
     EXPECT_EQ(random_seed(), 99u) << "no random number drawn";
 
     settings_store->write_bool(s, "UNIFORM", false);
-    ASSERT_TRUE(run_solid_init());
+    ASSERT_FALSE(run_solid_init(read_solid_init_options(), program_run_context()).failed());
     m = load(file);
     bool varied = false;
     for (int i = 0; i < m.nx; ++i)
@@ -204,7 +206,7 @@ TEST_F(SolidFilters, InitializeFillsTheProjectLatticeWithOneOrRandomValues)
 
     // Normal values: mean 0 and deviation 1 over the 80 voxels, loosely.
     settings_store->write_bool(s, "NORMAL", true);
-    ASSERT_TRUE(run_solid_init());
+    ASSERT_FALSE(run_solid_init(read_solid_init_options(), program_run_context()).failed());
     m = load(file);
     double sum = 0, squares = 0;
     for (int i = 0; i < m.nx; ++i)
@@ -256,14 +258,15 @@ TEST_F(SolidFilters, AnAbortedRandomFillLeavesTheInitialValues)
     };
     TStatusMonitor* const previous = current_status_monitor;
     current_status_monitor = &monitor;
-    const bool saved = run_solid_init();
+    const io_error outcome = run_solid_init(read_solid_init_options(), program_run_context());
     current_status_monitor = previous;
-    EXPECT_FALSE(saved);
+    // The cancelled run fails, with nothing more to tell.
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_TRUE(outcome.text.empty());
     const solid_model_object m = load(file);
     for (int i = 0; i < m.nx; ++i)
         for (int j = 0; j < m.ny; ++j)
             for (int k = 0; k < m.nz; ++k) EXPECT_EQ(m.get_node(i, j, k), -3.0f);
-    EXPECT_EQ(monitor.GetState(), TStatusState::done);
 }
 
 TEST_F(SolidFilters, NormalDeviatesHaveTheirMeanAndDeviation)
@@ -300,7 +303,7 @@ TEST_F(SolidFilters, TubeFilterKeepsOrNullsTheVoxelsNearTheSegments)
     settings_store->write_float(s, "NULL_VALUE", -99);
     for (bool interior : {false, true}) {
         settings_store->write_bool(s, "NULLIFY_INTERIOR", interior);
-        ASSERT_TRUE(run_tube_filter(sheet));
+        ASSERT_FALSE(run_tube_filter(read_tube_filter_options(), sheet, program_run_context()).failed());
         const solid_model_object m = load(folder + "tube.mod");
         int nulled = 0;
         for (int i = 0; i < 2; ++i)
@@ -317,7 +320,7 @@ TEST_F(SolidFilters, TubeFilterKeepsOrNullsTheVoxelsNearTheSegments)
     }
     EXPECT_TRUE(scenes.empty()) << "the block diagram is switched off";
     settings_store->write_bool("GENERIC_BLOCK_DIAGRAM", "INCLUDE_BLOCK_DIAGRAM", true);
-    ASSERT_TRUE(run_tube_filter(sheet));
+    ASSERT_FALSE(run_tube_filter(read_tube_filter_options(), sheet, program_run_context()).failed());
     ASSERT_EQ(scenes.size(), 1u);
     EXPECT_NE(scenes[0].find("<NAME>Tube Filtered Model</NAME>"), std::string::npos);
 }

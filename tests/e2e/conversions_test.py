@@ -265,6 +265,47 @@ def decimated(points, interval):
     return out
 
 
+class FailedConversions(SheetRun):
+    def test_a_conversion_that_fails_fails_its_line_and_the_run_goes_on(self):
+        # Row 2 of the date column is no date; the drawing is not there.
+        with open(self.path("sheet.atd"), "w", newline="") as f:
+            f.write("JUN/1998\t225\r\nsoon\t30\r\nJan-98\t\r\n")
+        drawing = self.path("no such drawing.dxf")
+        lines = ["DATASHEET: " + self.path("sheet.atd")]
+        lines += self.commands("STARDATE", "STARDATE", {"INPUT_COLUMN": 1, "OUTPUT_COLUMN": 3, "INPUT_FORMAT": 1,
+                                                        "PREVIOUS_CENTURY": "F", "DECIMALS": 2})
+        lines += self.commands("DXF2XYZ", "DXF_2_XYZB", {"INPUT_FILE": drawing, "X_COLUMN": 4, "Y_COLUMN": 5,
+                                                         "Z_COLUMN": 6, "STARTING_ROW": 1,
+                                                         "DECIMATION_INTERVAL": 1})
+        lines += self.commands("AZIMUTH_TO_QUADRANT", "AZIMUTH_TO_QUADRANT",
+                               {"AZIMUTH_COLUMN": 2, "QUADRANT_COLUMN": 7, "DECIMALS": 0})
+        lines += self.export("out.txt")
+        text = "\n".join(["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F"] + lines + ["EXIT:", ""])
+        with open(self.path("run.kcl"), "w", newline="") as f:
+            f.write(text.replace("\n", "\r\n"))
+        self.run_.start(self.path("run.kcl"), "/HIDE")
+        rc, out = self.run_.wait_for_exit(90)
+        self.assertEqual(rc, 1, out)
+        with open(os.path.join(self.run_.user_folder, "OV2006_Log.txt"), encoding="utf-8", errors="replace") as f:
+            log = f.read()
+        first = 3  # the file's line of lines[0]
+
+        def failed(command):
+            return "EXECUTE: %s in line %d failed." % (command, first + lines.index("EXECUTE: " + command))
+
+        self.assertIn("Row 2: 'soon' is not a valid date.", log)
+        self.assertIn(failed("STARDATE"), log)
+        self.assertIn(drawing, log)
+        self.assertIn(failed("DXF_2_XYZB"), log)
+        self.assertNotIn(failed("AZIMUTH_TO_QUADRANT"), log)
+        # The rows before the bad date stay converted, and the line after
+        # the failures ran.
+        rows = self.read_rows("out.txt")
+        self.assertAlmostEqual(self.number(rows[0][2]), 1998.46)
+        self.assertEqual(rows[1][2], "")
+        self.assertEqual([r[6] for r in rows[:2]], ["S45W", "N30E"])
+
+
 class DxfVertices(SheetRun):
     def test_vertices_of_an_ezdxf_drawing_and_a_geo_point(self):
         doc = ezdxf.new("R2000")
