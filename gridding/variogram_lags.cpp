@@ -603,7 +603,7 @@ bool enough_points(size_t n)
 bool pairs_3d(const geostat_3d_options& o)
 {
     const auto& extract = variogram_hooks().extract_xyzg_points;
-    xyzg_source source{o.datasheet_source,
+    xyzg_source source{o.datasheet_source != 0,
                        o.datasheet_source ? o.x_column : o.ascii_x_column,
                        o.datasheet_source ? o.y_column : o.ascii_y_column,
                        o.datasheet_source ? o.z_column : o.ascii_z_column,
