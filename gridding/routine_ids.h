@@ -53,6 +53,10 @@ struct geostat_2d_options {
     std::string variogram_surface_grid;
     bool flat_variosurface = false, krig_grid_model = false;
     std::string kriged_grid_file_name;
+    // GRIDMAP: the map of the kriged grid, and whether in 2D (a two-way
+    // choice: 1 the 2D map, 0 the 3D surface).
+    bool create_diagram = false;
+    int32_t map_2d = 1;
     double minimum_exponent = 0, maximum_exponent = 0;
     bool sector_search = false;
     int search_wedges = 0, search_neighbors = 0;

@@ -144,12 +144,7 @@ std::string project_file(const std::string& leaf)
 
 } // namespace
 
-bool geostat_object::told(const io_error& e)
-{
-    if (!e) return false;
-    context_->error(e.text);
-    return true;
-}
+bool geostat_object::told(const io_error& e) { return ::told(*context_, e); }
 
 void geostat_object::fail(const std::string& text) { context_->error(text); }
 

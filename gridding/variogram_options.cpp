@@ -111,6 +111,8 @@ constexpr option_field<geostat_2d_options> geostat_2d_fields[] = {
     {"FLAT_VARIOSURFACE", &geostat_2d_options::flat_variosurface},
     {"KRIG_GRID_MODEL", &geostat_2d_options::krig_grid_model},
     {"KRIGED_GRID_FILE_NAME", &geostat_2d_options::kriged_grid_file_name},
+    {"GRIDMAP", "CREATE_DIAGRAM", &geostat_2d_options::create_diagram},
+    {"GRIDMAP", "2D", &geostat_2d_options::map_2d},
     {"MINIMUM_EXPONENT", &geostat_2d_options::minimum_exponent},
     {"MAXIMUM_EXPONENT", &geostat_2d_options::maximum_exponent},
     {"SECTOR_SEARCH", &geostat_2d_options::sector_search},
