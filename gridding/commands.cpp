@@ -100,8 +100,7 @@ bool branch_point_distance_stats(const command_call& c)
     const int y_column = c.i("Y_COLUMN");
     const int z_column = c.i("Z_COLUMN");
     const bool include_z = c.b("INCLUDE_Z");
-    c(R::point_distance_stats_object::run, x_column, y_column, z_column, include_z);
-    return true;
+    return take_routine_outcome(c(R::point_distance_stats_object::run, x_column, y_column, z_column, include_z));
 }
 
 bool branch_solid_plan(const command_call& c)
@@ -165,7 +164,7 @@ void register_gridding_commands()
                          return extract_solid_slice_to_grid(model, grid, orientation);
                      });
     register_routine(R::point_distance_stats_object::run, [](int x, int y, int z, bool include_z) {
-        run_point_distance_stats(x, y, z, include_z);
+        return run_point_distance_stats(x, y, z, include_z);
     });
     register_routine(R::run_geostat, [](datasheet_grid& grid) {
         return run_geostat(read_geostat_settings(), grid, program_run_context());

@@ -115,7 +115,8 @@ inline constexpr routine_id<bool(const std::string& grid_name, bool horizontal, 
 inline constexpr routine_id<bool(const solid_insert_options& options, run_context& context)> insert_grid_into_solid{
     "insert_grid_into_solid"};
 namespace point_distance_stats_object {
-inline constexpr routine_id<void(int x_column, int y_column, int z_column, bool include_z)> run{
+// False when the points could not be extracted or the report not written (shown).
+inline constexpr routine_id<bool(int x_column, int y_column, int z_column, bool include_z)> run{
     "point_distance_stats_object.run"};
 }
 // GEOSTAT with its options read as it starts; false when it stopped early
