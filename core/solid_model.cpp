@@ -553,10 +553,9 @@ io_error solid_model_object::import_ascii_text(std::string_view text, const std:
     return {};
 }
 
-bool solid_model_object::import_ascii(const std::string& input_file, const std::string& output_file,
-                                      double default_value)
+io_error solid_model_object::import_ascii(const std::string& input_file, const std::string& output_file,
+                                          double default_value)
 {
-    status_message("Converting " + input_file + " (ASCII/XYZ) to " + output_file + " ...");
     io_error failure;
     std::string bytes;
     if (bool opened = false; !read_whole_file(input_file, bytes, opened)) {
@@ -566,9 +565,6 @@ bool solid_model_object::import_ascii(const std::string& input_file, const std::
         failure = import_ascii_text(bytes, input_file, default_value);
     }
     if (!failure) failure = save_to_file(output_file);
-    if (failure) {
-        message_box(dialog_kind::error, failure.text + " -  Error importing a solid model, check the file format.");
-        return false;
-    }
-    return true;
+    if (failure) failure.text += " -  Error importing a solid model, check the file format.";
+    return failure;
 }

@@ -18,6 +18,9 @@
 
 class grid_object;
 class datasheet_grid;
+class run_context;
+struct solid_modelling_options;
+struct lithology_model_options;
 
 // One search sector of the inverse-distance modelling: an azimuth range
 // [from, to) in degrees clockwise from north, an inclination range
@@ -101,6 +104,8 @@ public:
     // REPLACE_NULLS decides whether null voxels take the mean). Each pass
     // reads only the previous one. Always 1.
     int32_t smooth(int32_t h, int32_t v, int32_t passes);
+    // The same with the null switch given, its lines told through context.
+    int32_t smooth(int32_t h, int32_t v, int32_t passes, bool replace_nulls, run_context& context);
     // The value-weighted mean position of the defined voxels; false without
     // voxels or when the values sum to (nearly) zero.
     bool centroid(double& x, double& y, double& z) const;
@@ -120,16 +125,27 @@ public:
     // read their settings, fill the model file's lattice from xyzg_points,
     // save it and empty xyzg_points (also when they fail); false when the
     // user aborted during clipping or a step failed (shown).
+    // The runs with their options (gridding/solid_options.h) and the run
+    // context that hears every line, error and step; the forms without
+    // them read the options as they start and run under the program's
+    // context (decluster replacing the options' MOD DECLUSTER).
+    bool make_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic,
+                    const solid_modelling_options& options, run_context& context);
     bool make_model(const std::string& model_file, int32_t algorithm_code, bool decluster, bool logarithmic);
+    bool make_lithology_model(const std::string& model_file, const lithology_model_options& options,
+                              run_context& context);
     bool make_lithology_model(const std::string& model_file);
     // The lithology model on the lattice this object holds, saved as
     // model_file (a temporary renamed over it) only when the run ends
     // well: a run that fails, is cancelled or whose points reach no voxel
     // leaves the file as it was.
+    bool make_lithology_model_on_lattice(const std::string& model_file, const lithology_model_options& options,
+                                         run_context& context);
     bool make_lithology_model_on_lattice(const std::string& model_file);
     // The ASCII XYZG file (nine header lines, then x y z g lines) as a
-    // model file; a failure is shown and nothing is written.
-    bool import_ascii(const std::string& input_file, const std::string& output_file, double default_value);
+    // model file; a failure is returned (its text asking to check the
+    // file's format) and nothing is written.
+    io_error import_ascii(const std::string& input_file, const std::string& output_file, double default_value);
     // The same from the text (name for the messages only), returning the
     // failure instead of showing it; the model is filled but not saved.
     // The lattice must hold at most most_voxels nodes.

@@ -2,10 +2,14 @@
 // Grid and solid models and gridding.
 // The ids of the program routines this folder builds and registers at
 // start-up, and the records their signatures take.
+#include <cstdint>
 #include <string>
 
 #include "commands/program_routines.h"
+#include "core/io_error.h"
+#include "core/run_context.h"
 #include "core/style_records.h"
+#include "gridding/solid_options.h"
 
 // The variogram plots of both geostatistics commands (section VGRAM).
 struct variogram_plot_options {
@@ -27,7 +31,7 @@ struct variogram_plot_options {
 
 // GEOSTAT_2D: the 2D variography and kriging settings.
 struct geostat_2d_options {
-    bool datasheet_source = false;
+    int32_t datasheet_source = 0;  // a two-way choice: 1 the datasheet, 0 the ASCII file
     int x_column = 0, y_column = 0, z_column = 0;
     std::string ascii_file;
     int ascii_x_column = 0, ascii_y_column = 0, ascii_z_column = 0, ascii_delimiter = 0;
@@ -49,6 +53,10 @@ struct geostat_2d_options {
     std::string variogram_surface_grid;
     bool flat_variosurface = false, krig_grid_model = false;
     std::string kriged_grid_file_name;
+    // GRIDMAP: the map of the kriged grid, and whether in 2D (a two-way
+    // choice: 1 the 2D map, 0 the 3D surface).
+    bool create_diagram = false;
+    int32_t map_2d = 1;
     double minimum_exponent = 0, maximum_exponent = 0;
     bool sector_search = false;
     int search_wedges = 0, search_neighbors = 0;
@@ -62,7 +70,7 @@ struct geostat_2d_options {
 
 // GEOSTAT_3D: the 3D variography settings.
 struct geostat_3d_options {
-    bool datasheet_source = false;
+    int32_t datasheet_source = 0;  // a two-way choice: 1 the datasheet, 0 the ASCII file
     int x_column = 0, y_column = 0, z_column = 0, g_column = 0;
     std::string ascii_file;
     int ascii_x_column = 0, ascii_y_column = 0, ascii_z_column = 0, ascii_g_column = 0;
@@ -83,28 +91,37 @@ struct geostat_3d_options {
 
 namespace routine {
 
-inline constexpr grid_routine edit_solid_slice{"edit_solid_slice"};
+// Each of these fails when its step failed (told through the context).
+inline constexpr routine_id<bool(const solid_edit_options& options, datasheet_grid& grid, run_context& context)>
+    edit_solid_slice{"edit_solid_slice"};
 // True when the slice was picked and written.
 inline constexpr routine_id<bool(const std::string& input_file, const std::string& output_file, int orientation)>
     extract_solid_slice_to_grid{"extract_solid_slice_to_grid"};
-inline constexpr routine_id<void(const geostat_2d_options& options)> geostat_2d{"geostat_2d"};
-inline constexpr routine_id<void(const geostat_3d_options& options)> geostat_3d{"geostat_3d"};
+// False when a step failed (the reason shown).
+inline constexpr routine_id<bool(const geostat_2d_options& options)> geostat_2d{"geostat_2d"};
+inline constexpr routine_id<bool(const geostat_3d_options& options)> geostat_3d{"geostat_3d"};
 inline constexpr routine_id<void(const std::string& input_grid, datasheet_grid& grid)> grid_fabric_analysis{
     "grid_fabric_analysis"};
 inline constexpr routine_id<void(const std::string& input_file, bool compute_deviation, bool directional_analyses)>
     grid_statistics_report{"grid_statistics_report"};
-inline constexpr plain_routine import_solid_model{"import_solid_model"};
+// Fails when the import failed (told through the context).
+inline constexpr routine_id<io_error(const solid_import_options& options, run_context& context)> import_solid_model{
+    "import_solid_model"};
 // True when the grid was written (a failure has been shown).
 inline constexpr routine_id<bool(const std::string& grid_name, bool horizontal, int mode, double default_z,
                                  double dip_direction, double dip_amount, double reference_x, double reference_y,
                                  double reference_z)>
     initialize_grid{"initialize_grid"};
-inline constexpr plain_routine insert_grid_into_solid{"insert_grid_into_solid"};
+inline constexpr routine_id<bool(const solid_insert_options& options, run_context& context)> insert_grid_into_solid{
+    "insert_grid_into_solid"};
 namespace point_distance_stats_object {
-inline constexpr routine_id<void(int x_column, int y_column, int z_column, bool include_z)> run{
+// False when the points could not be extracted or the report not written (shown).
+inline constexpr routine_id<bool(int x_column, int y_column, int z_column, bool include_z)> run{
     "point_distance_stats_object.run"};
 }
-inline constexpr grid_routine run_geostat{"run_geostat"};
+// GEOSTAT with its options read as it starts; false when it stopped early
+// (the reason told).
+inline constexpr routine_id<bool(datasheet_grid& grid)> run_geostat{"run_geostat"};
 inline constexpr plain_routine run_grid_histogram{"run_grid_histogram"};
 inline constexpr grid_routine run_grid_kgram{"run_grid_kgram"};
 inline constexpr grid_routine run_grid_map{"run_grid_map"};

@@ -10,20 +10,24 @@
 #include "core/geometry.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_operations.h"
 
 int32_t solid_model_object::smooth(int32_t h, int32_t v, int32_t passes)
 {
-    status_message("Smoothing model ...");
-    const bool replace_nulls = read_setting_boolean("SOLID_SMOOTH", "REPLACE_NULLS");
+    return smooth(h, v, passes, read_setting_boolean("SOLID_SMOOTH", "REPLACE_NULLS"), program_run_context());
+}
+
+int32_t solid_model_object::smooth(int32_t h, int32_t v, int32_t passes, bool replace_nulls, run_context& context)
+{
+    context.status("Smoothing model ...");
     if (voxels.empty()) return 1;
     h = std::max(h, 0);
     v = std::max(v, 0);
     std::vector<float> next(voxels.size());
     for (int32_t p = 1; p <= passes; ++p) {
-        status_message("Pass #" + int_to_text_grouped(p) + "...");
+        context.status("Pass #" + int_to_text_grouped(p) + "...");
         compute_columns_in_parallel(nz, [&](int32_t k) {
             for (int32_t j = 0; j < ny; ++j)
                 for (int32_t i = 0; i < nx; ++i) {

@@ -11,16 +11,16 @@
 #include "core/error_object.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "core/grid_object.h"
 #include "gridding/grid_operations.h"
 #include "gridding/nearest_point_tree.h"
 #include "gridding/routine_ids.h"
+#include "gridding/solid_options.h"
 #include "core/solid_model.h"
 #include "plotfile/compound_writer.h"
 #include "platform/safe_file_write.h"
@@ -30,67 +30,6 @@ namespace {
 constexpr float null_voxel = static_cast<float>(null_value);
 
 bool below_defined(double v) { return v < -1e26; }
-
-// The settings of one make_model run, read once at its start.
-struct modelling_settings {
-    bool smooth = false;
-    int32_t smooth_h = 0, smooth_v = 0, smooth_passes = 0;
-    bool upper_filter = false, lower_filter = false;
-    std::string superface_grid, subface_grid;
-    bool default_null = false;
-    double default_g = 0, buffer_size = 0;
-    bool high_fidelity = false;
-    double hbias_vert_cutoff = 0, hbias_hor_cutoff = 0, hbias_undefined = 0;
-    bool tilt = false;
-    double dip_direction = 0, dip_amount = 0;
-    bool warp = false;
-    std::string warp_grid;
-    bool max_distance_filter = false, max_distance_null = false;
-    double max_distance_cutoff = 0, max_distance_replacement = 0;
-    std::string idwtb_table;
-    double idwtb_multiplier = 0, idwtb_undefined = 0, idwtb_exponent = 0;
-    int32_t idwtb_minimum_points = 0;
-};
-
-void read_frame_settings(modelling_settings& s)
-{
-    s.upper_filter = read_setting_boolean("STRATABOUND", "UPPER_FILTER");
-    s.lower_filter = read_setting_boolean("STRATABOUND", "LOWER_FILTER");
-    s.superface_grid = read_setting_string("STRATABOUND", "SUPERFACE_GRID");
-    s.subface_grid = read_setting_string("STRATABOUND", "SUBFACE_GRID");
-    s.default_null = read_setting_boolean("STRATABOUND", "DEFAULT_NULL");
-    s.default_g = read_setting_real("STRATABOUND", "DEFAULT_G");
-    s.buffer_size = read_setting_real("STRATABOUND", "BUFFER_SIZE");
-    s.tilt = read_setting_boolean("MODEL_TILTING", "TILT");
-    s.dip_direction = read_setting_real("MODEL_TILTING", "DIP_DIRECTION");
-    s.dip_amount = read_setting_real("MODEL_TILTING", "DIP_AMOUNT");
-    s.warp = read_setting_boolean("MODEL_WARPING", "WARP");
-    s.warp_grid = read_setting_string("MODEL_WARPING", "GRID_NAME");
-}
-
-modelling_settings read_modelling_settings()
-{
-    modelling_settings s;
-    s.smooth = read_setting_boolean("SOLID", "SMOOTH");
-    s.smooth_h = read_setting_integer("SOLID_SMOOTH", "HORIZONTAL_SIZE");
-    s.smooth_v = read_setting_integer("SOLID_SMOOTH", "VERTICAL_SIZE");
-    s.smooth_passes = read_setting_integer("SOLID_SMOOTH", "ITERATIONS");
-    read_frame_settings(s);
-    s.high_fidelity = read_setting_boolean("MOD", "HIGH_FIDELITY");
-    s.hbias_vert_cutoff = read_setting_integer("MOD", "HBIAS_VERT_CUTOFF");
-    s.hbias_hor_cutoff = read_setting_integer("MOD", "HBIAS_HOR_CUTOFF");
-    s.hbias_undefined = read_setting_real("MOD", "HBIAS_UNDEFINED");
-    s.max_distance_filter = read_setting_boolean("MOD", "MAX_DISTANCE_FILTER");
-    s.max_distance_null = read_setting_boolean("MOD", "MAX_DISTANCE_NULL");
-    s.max_distance_cutoff = read_setting_real("MOD", "MAX_DISTANCE_CUTOFF");
-    s.max_distance_replacement = read_setting_real("MOD", "MAX_DISTANCE_REPLACEMENT");
-    s.idwtb_table = read_setting_string("TABLES", "IDWTB_SECTOR_TABLE");
-    s.idwtb_multiplier = read_setting_real("MOD", "IDWTB_DISTANCE_MULTIPLIER");
-    s.idwtb_minimum_points = read_setting_integer("MOD", "IDWTB_MINIMUM_POINTS");
-    s.idwtb_undefined = read_setting_real("MOD", "IDWTB_UNDEFINED_NODE_VALUE");
-    s.idwtb_exponent = read_setting_real("MOD", "IDWTB_WEIGHTING_EXPONENT");
-    return s;
-}
 
 std::string file_part(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
@@ -296,19 +235,19 @@ double node_value(const interpolation_context& c, search_sector_table& table, do
 
 // Declustering: one point per node, the running mean of the points that
 // fall into it (a later point weighs as much as all before it).
-void decluster_into_nodes(solid_model_object& m)
+void decluster_into_nodes(solid_model_object& m, run_context& context)
 {
-    status_message("Declustering points ...");
-    status_message("Initial Population = " + int_to_text_grouped(int64_t(xyzg_points.size())));
+    context.status("Declustering points ...");
+    context.status("Initial Population = " + int_to_text_grouped(int64_t(xyzg_points.size())));
     if (m.initialize(null_voxel)) return;
     for (std::size_t n = 0; n < xyzg_points.size(); ++n) {
         const xyzg_point& p = xyzg_points[n];
         const int32_t i = m.column_of_x(p.x), j = m.row_of_y(p.y), k = m.layer_of_z(p.z);
         const float node = m.get_node(i, j, k);
         m.set_node(i, j, k, below_defined(node) ? float(p.g) : float((double(node) + p.g) / 2));
-        status_progress(double(n) / double(xyzg_points.size()));
+        context.progress(double(n) / double(xyzg_points.size()));
     }
-    status_message("Saving declustered version of points ...");
+    context.status("Saving declustered version of points ...");
     std::vector<xyzg_point> kept;
     for (int32_t k = 0; k < m.nz; ++k) {
         for (int32_t j = 0; j < m.ny; ++j)
@@ -316,18 +255,18 @@ void decluster_into_nodes(solid_model_object& m)
                 const float v = m.get_node(i, j, k);
                 if (!below_defined(v)) kept.push_back({m.x_of_column(i), m.y_of_row(j), m.z_of_layer(k), v});
             }
-        status_progress(double(k) / m.nz);
+        context.progress(double(k) / m.nz);
     }
     xyzg_points.swap(kept);
-    status_message("Final Population = " + int_to_text_grouped(int64_t(xyzg_points.size())));
+    context.status("Final Population = " + int_to_text_grouped(int64_t(xyzg_points.size())));
 }
 
 // The residual pass: the points' misfits interpolated by inverse squared
 // distance and added, then every point's node set to its value.
-void high_fidelity_pass(solid_model_object& m)
+void high_fidelity_pass(solid_model_object& m, run_context& context)
 {
-    status_message("Applying high-fidelity filter ...");
-    status_message("Computing residuals ...");
+    context.status("Applying high-fidelity filter ...");
+    context.status("Computing residuals ...");
     std::vector<xyzg_point> residuals;
     double residual_sum = 0;
     for (const xyzg_point& p : xyzg_points) {
@@ -337,7 +276,7 @@ void high_fidelity_pass(solid_model_object& m)
         residual_sum += std::fabs(r);
     }
     if (residual_sum < 1e-6) return;
-    status_message("Modeling residuals.  Residual Sum = " + format_real(6, residual_sum) + " ...");
+    context.status("Modeling residuals.  Residual Sum = " + format_real(6, residual_sum) + " ...");
     compute_columns_in_parallel(m.nx, [&](int32_t i) {
         const double x = m.x_of_column(i);
         for (int32_t j = 0; j < m.ny; ++j) {
@@ -362,7 +301,7 @@ void high_fidelity_pass(solid_model_object& m)
             }
         }
     });
-    status_message("Replacing node values with control point values ...");
+    context.status("Replacing node values with control point values ...");
     for (const xyzg_point& p : xyzg_points)
         m.set_node(m.column_of_x(p.x), m.row_of_y(p.y), m.layer_of_z(p.z), static_cast<float>(p.g));
 }
@@ -375,7 +314,8 @@ struct confining_grids {
 
 // Clips the voxels above the upper grid and below the lower one; strict
 // uses < and > in place of <= and >=. False when the user aborted.
-bool clip_by_grids(solid_model_object& m, const confining_grids& g, const modelling_settings& s, bool strict)
+bool clip_by_grids(solid_model_object& m, const confining_grids& g, const solid_frame_options& s, bool strict,
+                   run_context& context)
 {
     const double buffer = m.z_spacing * s.buffer_size;
     const float clip = static_cast<float>(s.default_null ? null_value : s.default_g);
@@ -395,21 +335,21 @@ bool clip_by_grids(solid_model_object& m, const confining_grids& g, const modell
                         grid_value(g.lower_grid, g.lower_grid.column_of_x(x), g.lower_grid.row_of_y(y));
                     if (strict ? bottom > z - buffer : bottom >= z - buffer) v = clip;
                 }
-                if (status_aborted()) return false;
+                if (context.cancelled()) return false;
             }
         }
-        status_progress(double(k) / m.nz);
+        context.progress(double(k) / m.nz);
     }
     return true;
 }
 
 // Loads a confining grid; one that does not load is shown and its filter
 // switched off.
-void load_confining_grid(bool& on, grid_object& grid, const std::string& file)
+void load_confining_grid(bool& on, grid_object& grid, const std::string& file, run_context& context)
 {
     if (!on) return;
     if (io_error e = grid.load_from_file(file)) {
-        show_io_error(e, dialog_kind::warning);
+        if (!e.text.empty()) context.warn(e.text);
         on = false;
     }
 }
@@ -422,7 +362,7 @@ std::string tilt_grid_file()
 }
 
 // Step 9 of both runs: the points into the tilted and warped frames.
-bool flatten_points(solid_model_object& m, const modelling_settings& s)
+bool flatten_points(solid_model_object& m, const solid_frame_options& s, run_context& context)
 {
     if (s.tilt) {
         const auto* init = find_routine(routine::initialize_grid);
@@ -431,32 +371,36 @@ bool flatten_points(solid_model_object& m, const modelling_settings& s)
             return false;
         }
         if (!(*init)(tilt_grid_file(), false, 0, 0.0, s.dip_direction, s.dip_amount, 0.0, 0.0, 0.0)) return false;
+        context.status("Offsetting points based on grid ...");
         if (io_error e = m.offset_points_by_grid(tilt_grid_file())) {
-            show_io_error(e);
+            context.error(e);
             return false;
         }
     }
     if (s.warp) {
+        context.status("Offsetting points based on grid ...");
         if (io_error e = m.offset_points_by_grid(s.warp_grid)) {
-            show_io_error(e);
+            context.error(e);
             return false;
         }
     }
     return true;
 }
 
-bool unflatten_nodes(solid_model_object& m, const modelling_settings& s)
+bool unflatten_nodes(solid_model_object& m, const solid_frame_options& s, run_context& context)
 {
     // The frames come back in the reverse order of their flattening.
     if (s.warp) {
+        context.status("Offsetting nodes based on grid ...");
         if (io_error e = m.offset_nodes_by_grid(s.warp_grid, s.default_g)) {
-            show_io_error(e);
+            context.error(e);
             return false;
         }
     }
     if (s.tilt) {
+        context.status("Offsetting nodes based on grid ...");
         if (io_error e = m.offset_nodes_by_grid(tilt_grid_file(), s.default_g)) {
-            show_io_error(e);
+            context.error(e);
             return false;
         }
     }
@@ -560,7 +504,6 @@ io_error parse_idwtb_table(std::string_view text, const std::string& file_name, 
 
 io_error read_idwtb_table(const std::string& file_name, double multiplier, std::vector<idwtb_row>& rows)
 {
-    status_message("Loading weighting table (" + file_name + ") ...");
     std::string bytes;
     if (!read_whole_file(file_name, bytes))
         return {io_error_code::cannot_open, "Unable to open weighting table \"" + file_name + "\"."};
@@ -569,7 +512,6 @@ io_error read_idwtb_table(const std::string& file_name, double multiplier, std::
 
 io_error solid_model_object::offset_points_by_grid(const std::string& grid_file)
 {
-    status_message("Offsetting points based on grid ...");
     grid_object grid;
     if (io_error e = grid.load_from_file(grid_file)) return e;
     for (xyzg_point& p : xyzg_points) {
@@ -597,7 +539,6 @@ io_error solid_model_object::offset_points_by_grid(const std::string& grid_file)
 
 io_error solid_model_object::offset_nodes_by_grid(const std::string& grid_file, double fill_value)
 {
-    status_message("Offsetting nodes based on grid ...");
     grid_object grid;
     if (io_error e = grid.load_from_file(grid_file)) return e;
     std::vector<float> moved;
@@ -637,13 +578,12 @@ io_error solid_model_object::offset_nodes_by_grid(const std::string& grid_file, 
     return {};
 }
 
-bool solid_model_object::make_model(const std::string& model_file, int32_t algorithm_code, bool decluster,
-                                    bool logarithmic)
+bool solid_model_object::make_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic,
+                                    const solid_modelling_options& s, run_context& context)
 {
-    // 1. The settings; the options that have no meaning are refused first.
-    const modelling_settings s = read_modelling_settings();
-    const auto refuse = [](const std::string& text) {
-        message_box(dialog_kind::error, text);
+    // 1. The options that have no meaning are refused first.
+    const auto refuse = [&context](const std::string& text) {
+        context.error( text);
         return finish_run(false);
     };
     if (algorithm_code < 1 || algorithm_code > 8)
@@ -657,7 +597,7 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
 
     // 2. The lattice.
     if (io_error e = load_from_file(model_file)) {
-        show_io_error(e);
+        context.error(e);
         return finish_run(false);
     }
 
@@ -679,7 +619,7 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
             const auto span = [](double a, double b) {
                 return format_real_significant(8, a) + " to " + format_real_significant(8, b);
             };
-            message_box(dialog_kind::warning,
+            context.warn(
                         "No data fell inside the model's box (X " + span(bx1, bx2) + ", Y " + span(by1, by2) + ", Z " +
                             span(bz1, bz2) + "): the " + int_to_text(static_cast<int64_t>(xyzg_points.size())) +
                             " points span X " + span(low.x, high.x) + ", Y " + span(low.y, high.y) + ", Z " +
@@ -689,21 +629,21 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
 
     // 3. The confining grids must lie on the model's lattice.
     confining_grids grids;
-    grids.upper = s.upper_filter;
-    grids.lower = s.lower_filter;
-    if (grids.upper && !matches_grid_file(s.superface_grid)) {
-        message_box(dialog_kind::warning, "Grid and solid dimensions do not match [" + file_part(model_file) + "," +
-                                              file_part(s.superface_grid) + "]");
+    grids.upper = s.frame.upper_filter;
+    grids.lower = s.frame.lower_filter;
+    if (grids.upper && !matches_grid_file(s.frame.superface_grid)) {
+        context.warn( "Grid and solid dimensions do not match [" + file_part(model_file) + "," +
+                                              file_part(s.frame.superface_grid) + "]");
         grids.upper = false;
     }
-    if (grids.lower && !matches_grid_file(s.subface_grid)) {
-        message_box(dialog_kind::warning, "Grid and solid dimensions do not match [" + file_part(model_file) + "," +
-                                              file_part(s.subface_grid) + "].");
+    if (grids.lower && !matches_grid_file(s.frame.subface_grid)) {
+        context.warn( "Grid and solid dimensions do not match [" + file_part(model_file) + "," +
+                                              file_part(s.frame.subface_grid) + "].");
         grids.lower = false;
     }
 
     // 4, 5. Declustering and the logarithm.
-    if (decluster && algorithm_code != 8) decluster_into_nodes(*this);
+    if (s.decluster && algorithm_code != 8) decluster_into_nodes(*this, context);
     if (logarithmic)
         for (xyzg_point& p : xyzg_points) p.g = p.g > 0 ? std::log(p.g) : 0.0;
 
@@ -717,23 +657,25 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
         c.horizontal_cutoff = std::fabs(x_max - x_min) * s.hbias_hor_cutoff * 0.01;
         c.hbias_undefined = s.hbias_undefined;
     }
-    load_confining_grid(grids.upper, grids.upper_grid, s.superface_grid);
-    load_confining_grid(grids.lower, grids.lower_grid, s.subface_grid);
+    load_confining_grid(grids.upper, grids.upper_grid, s.frame.superface_grid, context);
+    load_confining_grid(grids.lower, grids.lower_grid, s.frame.subface_grid, context);
     if (algorithm_code == 5) build_sector_table();
 
     // 9. The flattened frames. The points' true z comes back with the
     // voxels, so that the passes after it work in the true frame.
-    const std::vector<xyzg_point> true_points = s.tilt || s.warp ? xyzg_points : std::vector<xyzg_point>{};
-    if (!flatten_points(*this, s)) return finish_run(false);
+    const std::vector<xyzg_point> true_points =
+        s.frame.tilt || s.frame.warp ? xyzg_points : std::vector<xyzg_point>{};
+    if (!flatten_points(*this, s.frame, context)) return finish_run(false);
 
     // 10, 11.
-    if (io_error e = initialize(static_cast<float>(grids.upper || grids.lower ? s.default_g : null_value))) {
-        show_io_error(e);
+    if (io_error e = initialize(static_cast<float>(grids.upper || grids.lower ? s.frame.default_g : null_value))) {
+        context.error(e);
         return finish_run(false);
     }
     if (algorithm_code == 4) {
+        context.status("Loading weighting table (" + s.idwtb_table + ") ...");
         if (io_error e = read_idwtb_table(s.idwtb_table, s.idwtb_multiplier, c.idwtb)) {
-            show_io_error(e);
+            context.error(e);
             return finish_run(false);
         }
         c.idwtb_minimum_points = s.idwtb_minimum_points;
@@ -743,9 +685,9 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
 
     // 12. The voxels, layer by layer in parallel; each voxel sums its
     // points in array order, so the model does not depend on the threads.
-    status_message("Interpolating " +
+    context.status("Interpolating " +
                    int_to_text_grouped(int64_t(nx) * int64_t(ny) * int64_t(nz)) + " voxel values ...");
-    status_progress(0);
+    context.progress(0);
     compute_columns_in_parallel(nz, [&](int32_t k) {
         search_sector_table table = sectors;
         const double z = z_of_layer(k);
@@ -758,18 +700,18 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
     c.idwtb.clear();
 
     // 13 - 15.
-    if (s.smooth) smooth(s.smooth_h, s.smooth_v, s.smooth_passes);
-    if (!unflatten_nodes(*this, s)) return finish_run(false);
-    if (s.tilt || s.warp) xyzg_points = true_points;
-    if (s.high_fidelity) high_fidelity_pass(*this);
+    if (s.smooth) smooth(s.smooth_h, s.smooth_v, s.smooth_passes, s.replace_nulls, context);
+    if (!unflatten_nodes(*this, s.frame, context)) return finish_run(false);
+    if (s.frame.tilt || s.frame.warp) xyzg_points = true_points;
+    if (s.high_fidelity) high_fidelity_pass(*this, context);
 
     // 16, 17. Stratabound clipping.
     if (grids.upper || grids.lower) {
         // The gauge first: an abort asked for while the line shows must
         // not be cleared by the gauge's restart.
-        status_progress(0);
-        status_message("Clipping model based on confining surfaces ...");
-        if (!clip_by_grids(*this, grids, s, false)) return finish_run(false);
+        context.progress(0);
+        context.status("Clipping model based on confining surfaces ...");
+        if (!clip_by_grids(*this, grids, s.frame, false, context)) return finish_run(false);
     }
 
     // 18. Back from the logarithm.
@@ -778,8 +720,8 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
 
     // 19. The maximum-distance filter.
     if (s.max_distance_filter) {
-        status_message("Applying maximum-distance filter ...");
-        status_progress(0);
+        context.status("Applying maximum-distance filter ...");
+        context.progress(0);
         const double cutoff = plot_diagram_size() * s.max_distance_cutoff * 0.01;
         const float replacement = static_cast<float>(s.max_distance_null ? null_value : s.max_distance_replacement);
         compute_columns_in_parallel(nz, [&](int32_t k) {
@@ -794,10 +736,10 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
     // 20.
     xyzg_points.clear();
     if (io_error e = save_to_file(model_file)) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
-    status_message("Model has been saved as \"" + model_file + "\".");
+    context.status("Model has been saved as \"" + model_file + "\".");
     return true;
 }
 
@@ -937,48 +879,49 @@ namespace {
 // A run that stops on the user's Cancel or a request to end the program:
 // nothing is written, so the model file keeps its old voxels. The request
 // stays for the command-file run around this one to answer.
-bool lithology_run_stopped()
+bool lithology_run_stopped(run_context& context)
 {
-    status_message("The lithology model was stopped; the model file was not written.");
+    context.status("The lithology model was stopped; the model file was not written.");
     return finish_run(false);
 }
 
 } // namespace
 
-bool solid_model_object::make_lithology_model(const std::string& model_file)
+bool solid_model_object::make_lithology_model(const std::string& model_file, const lithology_model_options& options,
+                                              run_context& context)
 {
     if (io_error e = load_from_file(model_file)) {
-        show_io_error(e);
+        context.error(e);
         return finish_run(false);
     }
-    return make_lithology_model_on_lattice(model_file);
+    return make_lithology_model_on_lattice(model_file, options, context);
 }
 
-bool solid_model_object::make_lithology_model_on_lattice(const std::string& model_file)
+bool solid_model_object::make_lithology_model_on_lattice(const std::string& model_file,
+                                                        const lithology_model_options& options, run_context& context)
 {
-    modelling_settings s;
-    const bool randomize = read_setting_boolean("LITHOMOD", "RANDOMIZE");
-    const bool outliers = read_setting_boolean("LITHOMOD", "INTERPOLATE_OUTLIERS");
-    read_frame_settings(s);
+    const solid_frame_options& s = options.frame;
+    const bool randomize = options.randomize;
+    const bool outliers = options.interpolate_outliers;
     // A place or code that is no finite number would spread over no node,
     // or over every node for ever: such a point is refused, not modelled.
     for (const xyzg_point& p : xyzg_points)
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.g)) {
-            message_box(dialog_kind::error, "A lithology point (" + format_real_significant(8, p.x) + ", " +
+            context.error( "A lithology point (" + format_real_significant(8, p.x) + ", " +
                                                 format_real_significant(8, p.y) + ", " +
                                                 format_real_significant(8, p.z) +
                                                 ") is not a finite number; the model was not made.");
             return finish_run(false);
         }
-    if (!flatten_points(*this, s)) return finish_run(false);
+    if (!flatten_points(*this, s, context)) return finish_run(false);
     if (io_error e = initialize(null_voxel)) {
-        show_io_error(e);
+        context.error(e);
         return finish_run(false);
     }
 
     // Growth: each point spreads its code over its layer within a radius
     // set by its nearest near-horizontal neighbour.
-    status_message("Interpolating voxel values ...");
+    context.status("Interpolating voxel values ...");
     std::function<int32_t(int32_t)> draw = random_integer;
     if (!draw) {
         auto generator = std::make_shared<std::mt19937>(
@@ -989,11 +932,11 @@ bool solid_model_object::make_lithology_model_on_lattice(const std::string& mode
     }
     const std::size_t count = xyzg_points.size();
     std::vector<double> neighbour;
-    if (!level_neighbour_distances(xyzg_points, neighbour)) return lithology_run_stopped();
+    if (!level_neighbour_distances(xyzg_points, neighbour)) return lithology_run_stopped(context);
     bool grown = false;
     for (int32_t cap = 50; cap <= (randomize ? 200 : 50); cap += 10) {
         for (std::size_t n = 0; n < count; ++n) {
-            if (n % 4096 == 4095 && modelling_cancelled()) return lithology_run_stopped();
+            if (n % 4096 == 4095 && context.cancelled()) return lithology_run_stopped(context);
             const xyzg_point& p = xyzg_points[n];
             const double layer = std::nearbyint((p.z - z_min) / z_spacing);
             if (!(layer >= 0 && layer < nz)) continue;
@@ -1023,13 +966,13 @@ bool solid_model_object::make_lithology_model_on_lattice(const std::string& mode
                         grown = true;
                     }
         }
-        if (randomize) status_progress(cap / 200.0);
-        if (modelling_cancelled()) return lithology_run_stopped();
+        if (randomize) context.progress(cap / 200.0);
+        if (context.cancelled()) return lithology_run_stopped(context);
     }
     // A model that no point reaches would be all zeros: the old model is
     // kept and the user told why.
     if (!grown) {
-        message_box(dialog_kind::error,
+        context.error(
                     "None of the " + int_to_text_grouped(int64_t(count)) +
                         " lithology points reaches a voxel of the model (X " + format_real_significant(8, x_min) +
                         " to " + format_real_significant(8, x_max) + ", Y " + format_real_significant(8, y_min) +
@@ -1040,22 +983,22 @@ bool solid_model_object::make_lithology_model_on_lattice(const std::string& mode
     }
 
     if (outliers) {
-        status_message("Interpolating outliers ...");
+        context.status("Interpolating outliers ...");
         // Each layer reads and writes only its own voxels.
         compute_columns_in_parallel(nz, [this](int32_t k) { fill_layer_outliers(*this, k); });
-        if (modelling_cancelled()) return lithology_run_stopped();
-        status_message("Counting undefined nodes ...");
+        if (context.cancelled()) return lithology_run_stopped(context);
+        context.status("Counting undefined nodes ...");
         int64_t undefined = 0;
         for (const float v : voxels)
             if (below_defined(v)) ++undefined;
-        status_message("Defined Nodes = " + int_to_text_grouped(int64_t(voxels.size()) - undefined) +
+        context.status("Defined Nodes = " + int_to_text_grouped(int64_t(voxels.size()) - undefined) +
                        "  Undefined Nodes = " + int_to_text_grouped(undefined));
         if (undefined > 0) {
-            status_message("Initializing undefined nodes ...");
-            status_message("Interpolating " + int_to_text_grouped(undefined) + " remaining undefined nodes ...");
+            context.status("Initializing undefined nodes ...");
+            context.status("Interpolating " + int_to_text_grouped(undefined) + " remaining undefined nodes ...");
             std::vector<float> column_filled = voxels;
             for (int32_t i = 0; i < nx; ++i) {
-                if (modelling_cancelled()) return lithology_run_stopped();
+                if (context.cancelled()) return lithology_run_stopped(context);
                 for (int32_t j = 0; j < ny; ++j)
                     for (int32_t k = 0; k < nz; ++k) {
                         if (!below_defined(get_node(i, j, k))) continue;
@@ -1071,66 +1014,118 @@ bool solid_model_object::make_lithology_model_on_lattice(const std::string& mode
                         }
                     }
             }
-            status_message("Inserting interpolated nodes into model ...");
+            context.status("Inserting interpolated nodes into model ...");
             voxels.swap(column_filled);
         }
     }
-    status_message("Setting undefined nodes to zero ...");
+    context.status("Setting undefined nodes to zero ...");
     for (float& v : voxels)
         if (below_defined(v)) v = 0.0f;
-    if (!unflatten_nodes(*this, s)) return finish_run(false);
+    if (!unflatten_nodes(*this, s, context)) return finish_run(false);
 
     confining_grids grids;
     grids.upper = s.upper_filter;
     grids.lower = s.lower_filter;
-    load_confining_grid(grids.upper, grids.upper_grid, s.superface_grid);
-    load_confining_grid(grids.lower, grids.lower_grid, s.subface_grid);
+    load_confining_grid(grids.upper, grids.upper_grid, s.superface_grid, context);
+    load_confining_grid(grids.lower, grids.lower_grid, s.subface_grid, context);
     if (grids.upper || grids.lower) {
-        status_progress(0);
-        status_message("Stratabound Clipping ...");
-        if (!clip_by_grids(*this, grids, s, true)) return finish_run(false);
+        context.progress(0);
+        context.status("Stratabound Clipping ...");
+        if (!clip_by_grids(*this, grids, s, true, context)) return finish_run(false);
     }
     xyzg_points.clear();
     if (io_error e = save_to_file(model_file)) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
-    status_message("Model has been saved.");
+    context.status("Model has been saved.");
     return true;
+}
+
+namespace {
+
+// The program's context for the lithology runs started without one: they
+// stop also on the abort flag and on a request to end the program.
+class modelling_program_context final : public run_context {
+public:
+    void report(report_severity severity, const std::string& text) override
+    {
+        program_run_context().report(severity, text);
+    }
+    void progress(double fraction) override { program_run_context().progress(fraction); }
+    bool cancelled() const override { return modelling_cancelled(); }
+};
+
+} // namespace
+
+bool solid_model_object::make_model(const std::string& model_file, int32_t algorithm_code, bool decluster,
+                                    bool logarithmic)
+{
+    solid_modelling_options options = read_solid_modelling_options();
+    options.decluster = decluster;
+    return make_model(model_file, algorithm_code, logarithmic, options, program_run_context());
+}
+
+bool solid_model_object::make_lithology_model(const std::string& model_file)
+{
+    modelling_program_context context;
+    return make_lithology_model(model_file, read_lithology_model_options(), context);
+}
+
+bool solid_model_object::make_lithology_model_on_lattice(const std::string& model_file)
+{
+    modelling_program_context context;
+    return make_lithology_model_on_lattice(model_file, read_lithology_model_options(), context);
+}
+
+bool make_solid_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic,
+                      const solid_modelling_options& options, run_context& context)
+{
+    solid_model_object model;
+    return model.make_model(model_file, algorithm_code, logarithmic, options, context);
 }
 
 bool make_solid_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic)
 {
-    solid_model_object model;
-    const bool decluster = read_setting_boolean("MOD", "DECLUSTER");
-    return model.make_model(model_file, algorithm_code, decluster, logarithmic);
+    return make_solid_model(model_file, algorithm_code, logarithmic, read_solid_modelling_options(),
+                            program_run_context());
 }
 
 bool scan_solid_file_g_range(const std::string& model_file, double& g_min, double& g_max)
 {
+    return scan_solid_file_g_range(model_file, g_min, g_max, program_run_context());
+}
+
+bool scan_solid_file_g_range(const std::string& model_file, double& g_min, double& g_max, run_context& context)
+{
     solid_model_object model;
     if (io_error e = model.load_from_file(model_file)) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
     model.scan_g_range(g_min, g_max);
     return true;
 }
 
-bool resample_solid_file(std::string input_file, std::string output_file)
+bool resample_solid_file(std::string, std::string)
 {
-    input_file = read_setting_string("SOLID_RESAMPLE", "INPUT_FILE");
-    output_file = read_setting_string("SOLID_RESAMPLE", "OUTPUT_FILE");
+    return resample_solid_file(read_solid_resample_options(), program_run_context());
+}
+
+bool resample_solid_file(const solid_resample_options& options, run_context& context)
+{
+    const std::string& input_file = options.input_file;
+    const std::string& output_file = options.output_file;
     const project_dimension_values* project = current_project_dimensions();
     if (!project) {
-        message_box(dialog_kind::error, "Resampling needs the project dimensions, and there are none.");
+        context.error( "Resampling needs the project dimensions, and there are none.");
         return false;
     }
     std::vector<xyzg_point> points;
     {
         solid_model_object input;
         if (io_error e = input.load_from_file(input_file)) {
-            show_io_error(e);
+            context.error(e);
             return false;
         }
         for (int32_t k = 0; k < input.nz; ++k)
@@ -1149,11 +1144,11 @@ bool resample_solid_file(std::string input_file, std::string output_file)
     out.z_min = project->Zmin, out.z_max = project->Zmax, out.z_spacing = project->Zspacing;
     out.nz = std::max(project->Znodes, 1);
     if (io_error e = out.initialize(null_voxel)) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
-    status_message("Resampling solid ...");
-    status_progress(0);
+    context.status("Resampling solid ...");
+    context.progress(0);
     compute_columns_in_parallel(out.nx, [&](int32_t i) {
         const double x = out.x_of_column(i);
         for (int32_t j = 0; j < out.ny; ++j) {
@@ -1193,17 +1188,20 @@ bool resample_solid_file(std::string input_file, std::string output_file)
         }
     });
     if (io_error e = out.save_to_file(output_file)) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
     return true;
 }
 
-void import_solid_model()
+bool import_solid_model(const solid_import_options& options, run_context& context)
 {
-    if (read_setting_integer("SOLID_IMPORT", "FORMAT") != 1) return;
+    if (options.format != 1) return true;
+    context.status("Converting " + options.input_file + " (ASCII/XYZ) to " + options.output_file + " ...");
     solid_model_object model;
-    model.import_ascii(read_setting_string("SOLID_IMPORT", "INPUT_FILE"),
-                       read_setting_string("SOLID_IMPORT", "OUTPUT_FILE"),
-                       read_setting_real("SOLID_IMPORT", "DEFAULT_G"));
+    if (io_error e = model.import_ascii(options.input_file, options.output_file, options.default_g)) {
+        context.error(e);
+        return false;
+    }
+    return true;
 }

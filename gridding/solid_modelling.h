@@ -10,23 +10,34 @@
 
 #include "core/geometry.h"
 #include "core/io_error.h"
+#include "gridding/solid_options.h"
 
 class solid_model_object;
+class run_context;
 
-// Creates a model object, reads MOD DECLUSTER and runs make_model.
+// Creates a model object and runs make_model with the options; false
+// when the run failed (told through the context).
+bool make_solid_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic,
+                      const solid_modelling_options& options, run_context& context);
+// The same with the options read now, under the program's context (the
+// model programs of diagramprograms/ call it).
 bool make_solid_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic);
-// Loads the model file and scans its range; false (shown) when it does
-// not load.
+// Loads the model file and scans its range; false (told) when it does
+// not load. The form without a context tells the program's.
+bool scan_solid_file_g_range(const std::string& model_file, double& g_min, double& g_max, run_context& context);
 bool scan_solid_file_g_range(const std::string& model_file, double& g_min, double& g_max);
-// SOLID_RESAMPLE INPUT_FILE onto the project dimensions as OUTPUT_FILE
-// (the arguments are replaced by those settings): every defined voxel is
-// a point, and every new node is the inverse-distance mean of the nearest
-// point of each azimuth quadrant. A failure is shown; nothing is written.
+// SOLID_RESAMPLE: INPUT_FILE onto the project dimensions as OUTPUT_FILE:
+// every defined voxel is a point, and every new node is the
+// inverse-distance mean of the nearest point of each azimuth quadrant. A
+// failure is told; nothing is written.
+bool resample_solid_file(const solid_resample_options& options, run_context& context);
+// The same with the options read now (the arguments are not used: the
+// utility runner of datasheet/ calls it so), under the program's context.
 bool resample_solid_file(std::string input_file, std::string output_file);
-// The SOLID_IMPORT command: with SOLID_IMPORT FORMAT 1 the ASCII XYZG
-// import of INPUT_FILE into OUTPUT_FILE with DEFAULT_G; other formats do
-// nothing.
-void import_solid_model();
+// The SOLID_IMPORT command: with FORMAT 1 the ASCII XYZG import of
+// INPUT_FILE into OUTPUT_FILE with DEFAULT_G; other formats do nothing.
+// False when the import failed (told, with the file and line).
+bool import_solid_model(const solid_import_options& options, run_context& context);
 
 // The user's Cancel (the flag or the status monitor) or a request to end
 // the program: what the lithology model's loops poll.

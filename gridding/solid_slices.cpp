@@ -8,6 +8,7 @@
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
@@ -151,6 +152,11 @@ bool pick_slice_form::accept()
 
 bool pick_solid_slice(const std::string& model_file, int32_t orientation, int32_t& slice)
 {
+    return pick_solid_slice(model_file, orientation, slice, program_run_context());
+}
+
+bool pick_solid_slice(const std::string& model_file, int32_t orientation, int32_t& slice, run_context& context)
+{
     // No setting names the slice: unattended, nobody can pick it, so the
     // command fails instead of ending as if it had run.
     if (batch_mode) {
@@ -160,12 +166,12 @@ bool pick_solid_slice(const std::string& model_file, int32_t orientation, int32_
     }
     const auto& show = solid_slice_hooks().pick_slice;
     if (!show) {
-        message_box(dialog_kind::error, no_slice_text);
+        context.error(no_slice_text);
         return false;
     }
     pick_slice_form form;
     if (io_error e = form.load(model_file, orientation)) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
     if (!show(form) || form.slice < 0) return false;
@@ -176,17 +182,25 @@ bool pick_solid_slice(const std::string& model_file, int32_t orientation, int32_
 bool solid_model_lattice(solid_model_object& m, double x_min, double x_max, double y_min, double y_max, double z_min,
                          double z_max)
 {
+    return solid_model_lattice(m, {x_min, x_max, y_min, y_max, z_min, z_max}, read_solid_lattice_options(),
+                               program_run_context());
+}
+
+bool solid_model_lattice(solid_model_object& m, const solid_extent& extent, const solid_lattice_options& options,
+                         run_context& context)
+{
+    const auto [x_min, x_max, y_min, y_max, z_min, z_max] = extent;
     double v[9];
     int32_t counts[3];
     const project_dimension_values* project = current_project_dimensions();
-    if (read_setting_boolean("PROJECT", "HARDWIRE_DIMENSIONS")) {
+    if (options.hardwire_dimensions) {
         const project_dimension_values p = project ? *project : project_dimension_values{};
         const double given[9] = {p.Xmin, p.Xmax, p.Xspacing, p.Ymin, p.Ymax, p.Yspacing, p.Zmin, p.Zmax, p.Zspacing};
         std::copy(std::begin(given), std::end(given), v);
         counts[0] = p.Xnodes, counts[1] = p.Ynodes, counts[2] = p.Znodes;
     } else {
-        const double h = read_setting_integer("SOLID_RESOLUTION", "HORIZONTAL_DENSITY");
-        const double vd = read_setting_integer("SOLID_RESOLUTION", "VERTICAL_DENSITY");
+        const double h = options.horizontal_density;
+        const double vd = options.vertical_density;
         const double horizontal = std::max((x_max - x_min) / h, (y_max - y_min) / h);
         const double given[9] = {x_min, x_max, horizontal, y_min, y_max, horizontal, z_min, z_max, (z_max - z_min) / vd};
         std::copy(std::begin(given), std::end(given), v);
@@ -195,7 +209,7 @@ bool solid_model_lattice(solid_model_object& m, double x_min, double x_max, doub
             counts[a] = std::isfinite(q) && q < 2147483646.0 ? int32_t(q) + 1 : 0;
         }
     }
-    if (read_setting_boolean("PROJECT", "CONFIRM_DIMENSIONS")) {
+    if (options.confirm_dimensions) {
         status_done();
         solid_dimensions_form form;
         form.set_values(v);
@@ -207,7 +221,7 @@ bool solid_model_lattice(solid_model_object& m, double x_min, double x_max, doub
         if (!form.confirmed) return false;
         double edited[9];
         if (!form.get_values(edited)) {
-            message_box(dialog_kind::error, "The solid model dimensions are not all numbers.");
+            context.error("The solid model dimensions are not all numbers.");
             return false;
         }
         std::copy(std::begin(edited), std::end(edited), v);
@@ -217,9 +231,8 @@ bool solid_model_lattice(solid_model_object& m, double x_min, double x_max, doub
     static const char* const axes[3] = {"X", "Y", "Z"};
     for (int a = 0; a < 3; ++a)
         if (!(v[3 * a + 2] > 0) || !std::isfinite(v[3 * a + 2]) || counts[a] < 1) {
-            message_box(dialog_kind::error, std::string("The solid model's ") + axes[a] +
-                                                " spacing must be a number above 0 (check SOLID_RESOLUTION and the "
-                                                "data extent).");
+            context.error(std::string("The solid model's ") + axes[a] +
+                          " spacing must be a number above 0 (check SOLID_RESOLUTION and the data extent).");
             return false;
         }
     m.voxels.clear();
@@ -233,12 +246,19 @@ bool solid_model_lattice(solid_model_object& m, double x_min, double x_max, doub
 bool init_solid_model_file(const std::string& model_file, double x_min, double x_max, double y_min, double y_max,
                            double z_min, double z_max, double initial_value)
 {
+    return init_solid_model_file(model_file, {x_min, x_max, y_min, y_max, z_min, z_max}, initial_value,
+                                 read_solid_lattice_options(), program_run_context());
+}
+
+bool init_solid_model_file(const std::string& model_file, const solid_extent& extent, double initial_value,
+                           const solid_lattice_options& options, run_context& context)
+{
     solid_model_object m;
-    if (!solid_model_lattice(m, x_min, x_max, y_min, y_max, z_min, z_max)) return false;
+    if (!solid_model_lattice(m, extent, options, context)) return false;
     io_error e = m.initialize(static_cast<float>(initial_value));
     if (!e) e = m.save_to_file(model_file);
     if (e) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
     return true;
@@ -285,26 +305,32 @@ io_error solid_model_object::insert_grid(const std::string& grid_file, const std
 
 bool extract_solid_slice_to_grid(const std::string& model_file, const std::string& grid_file, int32_t orientation)
 {
+    return extract_solid_slice_to_grid(model_file, grid_file, orientation, program_run_context());
+}
+
+bool extract_solid_slice_to_grid(const std::string& model_file, const std::string& grid_file, int32_t orientation,
+                                 run_context& context)
+{
     int32_t slice = -1;
-    if (!pick_solid_slice(model_file, orientation, slice)) return false;
+    if (!pick_solid_slice(model_file, orientation, slice, context)) return false;
     solid_model_object m;
     if (io_error e = m.extract_slice(model_file, grid_file, slice, orientation)) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
     return true;
 }
 
-void insert_grid_into_solid()
+bool insert_grid_into_solid(const solid_insert_options& o, run_context& context)
 {
-    const std::string grid_file = read_setting_string("INSERT_GRID_INTO_SOLID", "INPUT_GRID");
-    const std::string model_file = read_setting_string("INSERT_GRID_INTO_SOLID", "INPUT_MODEL");
-    const std::string output_file = read_setting_string("INSERT_GRID_INTO_SOLID", "OUTPUT_FILE");
-    const int32_t orientation = read_setting_integer("SLICE", "ORIENTATION");
     int32_t slice = -1;
-    if (!pick_solid_slice(model_file, orientation, slice)) return;
+    if (!pick_solid_slice(o.input_model, o.orientation, slice, context)) return false;
     solid_model_object m;
-    if (io_error e = m.insert_grid(grid_file, model_file, output_file, slice, orientation)) show_io_error(e);
+    if (io_error e = m.insert_grid(o.input_grid, o.input_model, o.output_file, slice, o.orientation)) {
+        context.error(e);
+        return false;
+    }
+    return true;
 }
 
 io_error solid_model_object::edit_slice(datasheet_grid& grid, const std::string& model_file, int32_t slice,
@@ -321,12 +347,14 @@ io_error solid_model_object::edit_slice(datasheet_grid& grid, const std::string&
     return insert_grid(slice_file, model_file, model_file, slice, orientation);
 }
 
-void edit_solid_slice(datasheet_grid& grid)
+bool edit_solid_slice(const solid_edit_options& o, datasheet_grid& grid, run_context& context)
 {
-    const std::string model_file = read_setting_string("SOLID_EDIT", "MODEL_NAME");
-    const int32_t orientation = read_setting_integer("SLICE", "ORIENTATION");
     int32_t slice = -1;
-    if (!pick_solid_slice(model_file, orientation, slice)) return;
+    if (!pick_solid_slice(o.model_name, o.orientation, slice, context)) return false;
     solid_model_object m;
-    if (io_error e = m.edit_slice(grid, model_file, slice, orientation)) show_io_error(e);
+    if (io_error e = m.edit_slice(grid, o.model_name, slice, o.orientation)) {
+        context.error(e);
+        return false;
+    }
+    return true;
 }

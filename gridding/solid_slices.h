@@ -11,10 +11,17 @@
 #include <vector>
 
 #include "core/io_error.h"
+#include "gridding/solid_options.h"
 
 class solid_model_object;
 
 class datasheet_grid;
+class run_context;
+
+// The data box a new model's lattice is made for.
+struct solid_extent {
+    double x_min = 0, x_max = 0, y_min = 0, y_max = 0, z_min = 0, z_max = 0;
+};
 
 // The "Solid Model Dimensions" dialog: nine edit texts (minimum, maximum
 // and spacing of x, y and z) and the counts shown for them.
@@ -71,6 +78,9 @@ solid_slice_services& solid_slice_hooks();
 // The lattice of init_solid_model_file into m (no voxels), confirmed as
 // there and setting gridding_dimensions, without writing a file; false
 // when the dialog is cancelled or there is no lattice (shown).
+bool solid_model_lattice(solid_model_object& m, const solid_extent& extent, const solid_lattice_options& options,
+                         run_context& context);
+// The same with the options read now, under the program's context.
 bool solid_model_lattice(solid_model_object& m, double x_min, double x_max, double y_min, double y_max, double z_min,
                          double z_max);
 // Writes the model file with its lattice and the initial value: the
@@ -79,6 +89,10 @@ bool solid_model_lattice(solid_model_object& m, double x_min, double x_max, doub
 // x and y), confirmed in the dialog when PROJECT CONFIRM_DIMENSIONS; sets
 // gridding_dimensions to the model's x and y. False when the dialog is
 // cancelled or the lattice cannot be made (shown); nothing is written then.
+bool init_solid_model_file(const std::string& model_file, const solid_extent& extent, double initial_value,
+                           const solid_lattice_options& options, run_context& context);
+// The same with the options read now, under the program's context (the
+// model programs of diagramprograms/, gridtools/ and datasheet/ call it).
 bool init_solid_model_file(const std::string& model_file, double x_min, double x_max, double y_min, double y_max,
                            double z_min, double z_max, double initial_value);
 
@@ -86,18 +100,22 @@ bool init_solid_model_file(const std::string& model_file, double x_min, double x
 // dialog "Error: Layer/Slice not selected." and false. In batch mode the
 // command under way fails (fail_command): no setting names the slice, and
 // only a person can pick it.
+bool pick_solid_slice(const std::string& model_file, int32_t orientation, int32_t& slice, run_context& context);
 bool pick_solid_slice(const std::string& model_file, int32_t orientation, int32_t& slice);
 
 // EXTRACT_GRID and SOLID_PLAN: the picker, then extract_slice. True when
 // the slice was saved.
+bool extract_solid_slice_to_grid(const std::string& model_file, const std::string& grid_file, int32_t orientation,
+                                 run_context& context);
+// The same under the program's context (the plan maps of
+// diagramprograms/ call it).
 bool extract_solid_slice_to_grid(const std::string& model_file, const std::string& grid_file, int32_t orientation);
-// INSERT_GRID: INSERT_GRID_INTO_SOLID INPUT_GRID, INPUT_MODEL and
-// OUTPUT_FILE with SLICE ORIENTATION; the picker on the model, then
-// insert_grid.
-void insert_grid_into_solid();
-// EDIT_SOLID: SOLID_EDIT MODEL_NAME with SLICE ORIENTATION; the picker
-// on the model, then edit_slice.
-void edit_solid_slice(datasheet_grid& grid);
+// INSERT_GRID: the picker on the model, then insert_grid. False when no
+// slice was picked or the insertion failed (told).
+bool insert_grid_into_solid(const solid_insert_options& options, run_context& context);
+// EDIT_SOLID: the picker on the model, then edit_slice. False when no
+// slice was picked or the edit failed (told).
+bool edit_solid_slice(const solid_edit_options& options, datasheet_grid& grid, run_context& context);
 
 // The slice moves themselves are methods of solid_model_object
 // (extract_slice, insert_grid, edit_slice; gridding/solid_model.h).

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
 #include "platform/safe_file_write.h"
 
-bool shown(const io_error& e)
+bool told(run_context& context, const io_error& e)
 {
     if (!e) return false;
-    message_box(dialog_kind::error, e.text);
+    context.error(e.text);
     return true;
 }
 

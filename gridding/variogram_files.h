@@ -12,8 +12,10 @@
 
 #include "core/io_error.h"
 
-// Shows a failure as an error message; true when there was one.
-bool shown(const io_error& e);
+class run_context;
+
+// Tells a failure as an error; true when there was one.
+bool told(run_context& context, const io_error& e);
 
 // Fixed notation with 6 decimals in the file form of numbers ("." and no
 // grouping whatever the locale), as the point readers read them.

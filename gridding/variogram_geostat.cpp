@@ -8,9 +8,8 @@
 #include "core/general_routines.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_map.h"
@@ -18,43 +17,6 @@
 #include "gridding/variogram_files.h"
 #include "gridding/variogram_statistics.h"
 #include "plotfile/diagram_writer.h"
-
-geostat_settings read_geostat_settings()
-{
-    const std::string g = "GEOSTAT";
-    geostat_settings s;
-    s.datasheet_source = read_setting_boolean(g, "DATASHEET_SOURCE");
-    s.x_column = read_setting_integer(g, "X_COLUMN");
-    s.y_column = read_setting_integer(g, "Y_COLUMN");
-    s.z_column = read_setting_integer(g, "Z_COLUMN");
-    s.ascii_file = read_setting_string(g, "ASCII_FILE");
-    s.ascii_x_column = read_setting_integer(g, "ASCII_X_COLUMN");
-    s.ascii_y_column = read_setting_integer(g, "ASCII_Y_COLUMN");
-    s.ascii_z_column = read_setting_integer(g, "ASCII_Z_COLUMN");
-    s.ascii_delimiter = read_setting_integer(g, "ASCII_DELIMITER");
-    s.show_suggestions = read_setting_boolean(g, "SHOW_SUGGESTIONS");
-    s.distance_increment = read_setting_real(g, "DISTANCE_INCREMENT");
-    s.distance_tolerance = read_setting_real(g, "DISTANCE_TOLERANCE");
-    s.max_distance = read_setting_real(g, "MAX_DISTANCE");
-    s.spoke_increment = read_setting_integer(g, "SPOKE_INCREMENT");
-    s.spoke_tolerance = read_setting_integer(g, "SPOKE_TOLERANCE");
-    s.kriged_grid = read_setting_string(g, "KRIGED_GRID");
-    s.x_min_grid = read_setting_real(g, "X_MIN_GRID");
-    s.x_max_grid = read_setting_real(g, "X_MAX_GRID");
-    s.y_min_grid = read_setting_real(g, "Y_MIN_GRID");
-    s.y_max_grid = read_setting_real(g, "Y_MAX_GRID");
-    s.x_grid_spacing = read_setting_real(g, "X_GRID_SPACING");
-    s.search_wedges = read_setting_integer(g, "SEARCH_WEDGES");
-    s.search_neighbors = read_setting_integer(g, "SEARCH_NEIGHBORS");
-    s.min_exponent = read_setting_real(g, "MIN_EXPONENT");
-    s.max_exponent = read_setting_real(g, "MAX_EXPONENT");
-    s.variogram_grid = read_setting_string(g, "VARIOGRAM_GRID");
-    s.smooth_variogram = read_setting_boolean(g, "SMOOTH_VARIOGRAM");
-    s.smoothing_size = read_setting_integer(g, "SMOOTHING_SIZE");
-    s.smoothing_passes = read_setting_integer(g, "SMOOTHING_PASSES");
-    s.two_d_map = read_setting_boolean("GRIDMAP", "2D");
-    return s;
-}
 
 geostat_pair geostat_pair_of(const xyz_point& first, const xyz_point& second)
 {
@@ -178,18 +140,21 @@ std::string project_file(const std::string& leaf)
     return (folder.back() == '/' ? folder : folder + "/") + leaf;
 }
 
-void fail(const std::string& text) { message_box(dialog_kind::error, text); }
 
 
 } // namespace
 
+bool geostat_object::told(const io_error& e) { return ::told(*context_, e); }
+
+void geostat_object::fail(const std::string& text) { context_->error(text); }
+
 bool geostat_object::load_rose(const std::string& step)
 {
-    if (!step.empty()) status_message(step);
-    return !shown(rose.load_from_file(settings_.variogram_grid));
+    if (!step.empty()) context_->status(step);
+    return !told(rose.load_from_file(settings_.variogram_grid));
 }
 
-bool geostat_object::save_rose() { return !shown(rose.save_to_file(settings_.variogram_grid)); }
+bool geostat_object::save_rose() { return !told(rose.save_to_file(settings_.variogram_grid)); }
 
 bool geostat_object::run(datasheet_grid* grid)
 {
@@ -228,18 +193,18 @@ bool geostat_object::run(datasheet_grid* grid)
 
     // 4. and 5. The point file and the pair file.
     scratch_files scratch{make_temp_file_name("GEO3"), make_temp_file_name("GEO4")};
-    if (shown(write_records_file(scratch.points, points))) return false;
-    status_message("Computing pairs ...");
+    if (told(write_records_file(scratch.points, points))) return false;
+    context_->status("Computing pairs ...");
     {
         record_file_writer<geostat_pair> pairs(scratch.pairs);
-        if (shown(pairs.error())) return false;
+        if (told(pairs.error())) return false;
         const size_t n = points.size();
         for (size_t i = 0; i < n; ++i) {
             for (size_t j = 0; j < n; ++j)
                 if (i != j) pairs.add(geostat_pair_of(points[i], points[j]));
-            status_progress(double(i + 1) / double(n));
+            context_->progress(double(i + 1) / double(n));
         }
-        if (shown(pairs.close())) return false;
+        if (told(pairs.close())) return false;
     }
 
     // 6. Suggestions from the pairs whose azimuth is below 180.
@@ -253,7 +218,7 @@ bool geostat_object::run(datasheet_grid* grid)
                 distances.add(p.distance);
             }
         });
-        if (shown(read)) return false;
+        if (told(read)) return false;
         azimuths.compute();
         distances.compute();
         suggestions.spoke_increment = std::nearbyint(azimuths.standard_deviation / 2);
@@ -261,7 +226,7 @@ bool geostat_object::run(datasheet_grid* grid)
         suggestions.distance_increment = distances.standard_deviation;
         suggestions.distance_tolerance = distances.standard_deviation / 2;
         suggestions.max_distance = longest / 2;
-        if (s.show_suggestions) message_box(dialog_kind::information, suggestions_text(suggestions));
+        if (s.show_suggestions) context_->inform(suggestions_text(suggestions));
     }
 
     // 7. to 9. Spokes, bands, binning and means.
@@ -270,8 +235,8 @@ bool geostat_object::run(datasheet_grid* grid)
         fail(limits);
         return false;
     }
-    status_message("Computing variograms ...");
-    if (shown(read_records_file<geostat_pair>(
+    context_->status("Computing variograms ...");
+    if (told(read_records_file<geostat_pair>(
             scratch.pairs, [&](const geostat_pair& p) { bin_geostat_pair(spokes, p, s.max_distance); })))
         return false;
     double smallest_mean = 0, largest_mean = 0;
@@ -289,7 +254,7 @@ bool geostat_object::run(datasheet_grid* grid)
             }
         const std::string rose_points = project_file("xyz.txt");
         point_extents rose_extents;
-        if (shown(write_text_file(rose_points, text)) ||
+        if (told(write_text_file(rose_points, text)) ||
             extract_ascii_points(rose_points, 1, 2, 3, 2, rose_extents)) {
             fail("Error: Unable to extract sector points.");
             return false;
@@ -301,12 +266,12 @@ bool geostat_object::run(datasheet_grid* grid)
     rose.ncols = rose.nrows = 100;
     rose.xmin = rose.ymin = -s.max_distance;
     rose.xspacing = rose.yspacing = 2 * s.max_distance / 100;
-    status_message("Gridding variograms ...");
+    context_->status("Gridding variograms ...");
     const io_result<bool> gridded = rose.interpolate_inverse_distance(s.variogram_grid, true, 6, 1, 2.0);
-    if (shown(gridded.error)) return false;
+    if (told(gridded.error)) return false;
     if (!gridded.value) return false;
     if (s.smooth_variogram &&
-        shown(grid_smooth_file(s.variogram_grid, s.variogram_grid, s.smoothing_size, s.smoothing_passes)))
+        told(grid_smooth_file(s.variogram_grid, s.variogram_grid, s.smoothing_size, s.smoothing_passes)))
         return false;
 
     // 12. Monotone along every whole-degree ray.
@@ -316,7 +281,7 @@ bool geostat_object::run(datasheet_grid* grid)
 
     // 13. The circle clip.
     if (!load_rose("Removing points from rose grid ...")) return false;
-    if (!clip_outside_circle(rose, s.max_distance, -1.0)) return false;
+    if (!clip_outside_circle(rose, s.max_distance, -1.0, *context_)) return false;
     if (!save_rose()) return false;
 
     // 14. The profiles.
@@ -324,11 +289,11 @@ bool geostat_object::run(datasheet_grid* grid)
 
     // 15. Exponents: the lowest variogram gets the largest exponent.
     if (!load_rose("Normalizing rose grid ...")) return false;
-    variogram_to_exponents(rose, s.min_exponent, s.max_exponent);
+    variogram_to_exponents(rose, s.min_exponent, s.max_exponent, *context_);
     if (!save_rose()) return false;
 
     // 16. The output grid.
-    status_message("Kriging grid ...");
+    context_->status("Kriging grid ...");
     grid_object out;
     grid_dimensions dims;
     dims.xmin = s.x_min_grid;
@@ -345,10 +310,10 @@ bool geostat_object::run(datasheet_grid* grid)
     out.set_dimensions(dims);
     for (int32_t i = 0; i < out.ncols; ++i) {
         for (int32_t j = 0; j < out.nrows; ++j) out.set_node(i, j, node_value(out.x_of_column(i), out.y_of_row(j)));
-        status_progress(double(i + 1) / out.ncols);
-        if (status_aborted()) return false;
+        context_->progress(double(i + 1) / out.ncols);
+        if (context_->cancelled()) return false;
     }
-    if (shown(out.save_to_file(s.kriged_grid))) return false;
+    if (told(out.save_to_file(s.kriged_grid))) return false;
 
     // 17. The map.
     show_grid_map(grid, s.two_d_map, s.kriged_grid);
@@ -425,7 +390,7 @@ void raise_along_rays(grid_object& grid, double max_distance)
     }
 }
 
-void variogram_to_exponents(grid_object& grid, double min_exponent, double max_exponent)
+void variogram_to_exponents(grid_object& grid, double min_exponent, double max_exponent, run_context& context)
 {
     double vmin = 1e27, vmax = -1e27;
     for (int32_t i = 0; i < grid.ncols; ++i)
@@ -443,17 +408,17 @@ void variogram_to_exponents(grid_object& grid, double min_exponent, double max_e
             const double f = span > 0 ? (v - vmin) / span : 0.0;
             grid.set_node(i, j, max_exponent - f * (max_exponent - min_exponent));
         }
-        status_progress(double(i + 1) / grid.ncols);
+        context.progress(double(i + 1) / grid.ncols);
     }
 }
 
-bool clip_outside_circle(grid_object& grid, double max_distance, double value)
+bool clip_outside_circle(grid_object& grid, double max_distance, double value, run_context& context)
 {
     for (int32_t i = 0; i < grid.ncols; ++i) {
         for (int32_t j = 0; j < grid.nrows; ++j)
             if (std::hypot(grid.x_of_column(i), grid.y_of_row(j)) > max_distance) grid.set_node(i, j, value);
-        status_progress(double(i + 1) / grid.ncols);
-        if (status_aborted()) return false;
+        context.progress(double(i + 1) / grid.ncols);
+        if (context.cancelled()) return false;
     }
     return true;
 }
@@ -465,7 +430,7 @@ double geostat_object::node_value(double x, double y)
 
 void geostat_object::draw_profiles()
 {
-    status_message("Creating variogram profiles ...");
+    context_->status("Creating variogram profiles ...");
     const double max_distance = settings_.max_distance;
     double ymin = 1e27, ymax = -1e27;
     // The removed nodes (-1) of the circle clip are no variogram values.
@@ -515,8 +480,8 @@ void geostat_object::draw_profiles()
     }
 }
 
-void run_geostat(datasheet_grid* grid)
+bool run_geostat(const geostat_settings& settings, datasheet_grid& grid, run_context& context)
 {
-    geostat_object g(read_geostat_settings());
-    g.run(grid);
+    geostat_object g(settings, context);
+    return g.run(&grid);
 }

@@ -9,12 +9,14 @@
 
 #include "core/geometry.h"
 #include "core/grid_object.h"
+#include "core/io_error.h"
+#include "core/run_context.h"
 
 class datasheet_grid;
 
 // The settings of section GEOSTAT (and GRIDMAP "2D").
 struct geostat_settings {
-    bool datasheet_source = false;
+    int32_t datasheet_source = 0;  // a two-way choice: 1 the datasheet, 0 the ASCII file
     int x_column = 1, y_column = 2, z_column = 3;
     std::string ascii_file;
     int ascii_x_column = 1, ascii_y_column = 2, ascii_z_column = 3, ascii_delimiter = 2;
@@ -28,7 +30,7 @@ struct geostat_settings {
     std::string variogram_grid;
     bool smooth_variogram = false;
     int smoothing_size = 0, smoothing_passes = 0;
-    bool two_d_map = true;
+    int32_t two_d_map = 1;  // a two-way choice: 1 the 2D map, 0 the 3D surface
 };
 geostat_settings read_geostat_settings();
 
@@ -96,16 +98,20 @@ double sector_weighted_value(const std::vector<xyz_point>& points, double x, dou
 void raise_along_rays(grid_object& grid, double max_distance);
 // The nodes at or above 0 mapped linearly onto max_exponent (the
 // smallest) .. min_exponent (the largest); the others are left alone.
-void variogram_to_exponents(grid_object& grid, double min_exponent, double max_exponent);
+void variogram_to_exponents(grid_object& grid, double min_exponent, double max_exponent,
+                            run_context& context = program_run_context());
 // Sets every node farther than max_distance from the origin to the value;
-// false when the user aborted (progress by column).
-bool clip_outside_circle(grid_object& grid, double max_distance, double value);
+// false when the run was cancelled (progress by column).
+bool clip_outside_circle(grid_object& grid, double max_distance, double value,
+                         run_context& context = program_run_context());
 
 class geostat_object {
 public:
-    explicit geostat_object(geostat_settings settings) : settings_(std::move(settings)) {}
+    // Every line, message and step of the run goes to the context.
+    explicit geostat_object(geostat_settings settings, run_context& context = program_run_context())
+        : settings_(std::move(settings)), context_(&context) {}
 
-    // The whole command; false when it stopped early (the reason shown).
+    // The whole command; false when it stopped early (the reason told).
     bool run(datasheet_grid* grid);
     // The profile plot "Vario1" from the spokes and the rose grid.
     void draw_profiles();
@@ -123,8 +129,13 @@ public:
 private:
     bool load_rose(const std::string& step);
     bool save_rose();
+    // Tells the failure; true when there was one.
+    bool told(const io_error& e);
+    void fail(const std::string& text);
     geostat_settings settings_;
+    run_context* context_;
 };
 
-// The GEOSTAT routine: runs a geostat_object over the datasheet grid.
-void run_geostat(datasheet_grid* grid);
+// The GEOSTAT routine: runs a geostat_object over the datasheet grid;
+// false when it stopped early (the reason told).
+bool run_geostat(const geostat_settings& settings, datasheet_grid& grid, run_context& context);

@@ -12,7 +12,7 @@
 #include <omp.h>
 #endif
 
-#include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
@@ -502,9 +502,9 @@ io_error parse_lag_text(std::string_view text, const std::string& file_name, boo
     return {};
 }
 
-io_error load_lag_file(const std::string& file_name, bool three_d, lag_classes& classes)
+io_error load_lag_file(const std::string& file_name, bool three_d, lag_classes& classes, run_context& context)
 {
-    status_message("Loading lag data ...");
+    context.status("Loading lag data ...");
     std::string all;
     if (!read_whole_file(file_name, all)) return {io_error_code::not_found, "Cannot open file \"" + file_name + "\"."};
     const io_error e = parse_lag_text(all, file_name, three_d, classes);
@@ -592,18 +592,18 @@ namespace {
 
 double log_value(bool convert, double v) { return convert && v > 0 ? std::log10(v) : v; }
 
-bool enough_points(size_t n)
+bool enough_points(size_t n, run_context& context)
 {
     if (n >= 3) return true;
-    message_box(dialog_kind::error, "Not enough points to generate variogram.  Only " + int_to_text(int64_t(n)) +
+    context.error("Not enough points to generate variogram.  Only " + int_to_text(int64_t(n)) +
                                         " point(s) after declustering.");
     return false;
 }
 
-bool pairs_3d(const geostat_3d_options& o)
+bool pairs_3d(const geostat_3d_options& o, run_context& context)
 {
     const auto& extract = variogram_hooks().extract_xyzg_points;
-    xyzg_source source{o.datasheet_source,
+    xyzg_source source{o.datasheet_source != 0,
                        o.datasheet_source ? o.x_column : o.ascii_x_column,
                        o.datasheet_source ? o.y_column : o.ascii_y_column,
                        o.datasheet_source ? o.z_column : o.ascii_z_column,
@@ -612,39 +612,39 @@ bool pairs_3d(const geostat_3d_options& o)
                        o.ascii_delimiter,
                        o.sampling_interval};
     if (!extract || !extract(source)) {
-        message_box(dialog_kind::error, "Error: Unable to extract XYZ points.");
+        context.error("Error: Unable to extract XYZ points.");
         return false;
     }
-    if (!enough_points(xyzg_points.size())) return false;
+    if (!enough_points(xyzg_points.size(), context)) return false;
     std::vector<xyzg_point> points = xyzg_points;
     for (xyzg_point& p : points) p.g = log_value(o.convert_to_log10, p.g);
-    status_message("Creating pair file ...");
+    context.status("Creating pair file ...");
     record_file_writer<pair_3d> out(o.variopair_file_name);
-    if (shown(out.error())) return false;
+    if (told(context, out.error())) return false;
     const size_t n = points.size();
     for (size_t i = 0; i < n; ++i) {
         for (size_t j = i + 1; j < n; ++j) {
             const pair_3d p = pair_3d_of(points[i], points[j]);
             if (p.length <= o.max_distance) out.add(p);
         }
-        status_progress(double(i + 1) / double(n));
+        context.progress(double(i + 1) / double(n));
     }
-    return !shown(out.close());
+    return !told(context, out.close());
 }
 
 } // namespace
 
-bool extract_points_2d(const geostat_2d_options& o, point_extents& extents)
+bool extract_points_2d(const geostat_2d_options& o, point_extents& extents, run_context& context)
 {
     const io_error e = o.datasheet_source
                            ? extract_datasheet_points(o.x_column, o.y_column, o.z_column, extents)
                            : extract_ascii_points(o.ascii_file, o.ascii_x_column, o.ascii_y_column, o.ascii_z_column,
                                                   o.ascii_delimiter, extents);
     if (e) {
-        message_box(dialog_kind::error, "Error: Unable to extract XYZ points.");
+        context.error("Error: Unable to extract XYZ points.");
         return false;
     }
-    return enough_points(control_points.size());
+    return enough_points(control_points.size(), context);
 }
 
 namespace {
@@ -717,14 +717,14 @@ constexpr double fewest_threaded_pairs = 50000;
 
 // The rows one after the other on the calling thread.
 void plain_pairs_2d(const std::vector<xyz_point>& points, const point_pair_cells& cells, double max_distance,
-                    const pair_classes_2d& classes, record_file_writer<pair_2d>& out)
+                    const pair_classes_2d& classes, record_file_writer<pair_2d>& out, run_context& context)
 {
     pair_row_2d row;
     std::vector<uint32_t> candidates;
     for (size_t i = 0; i < points.size(); ++i) {
         row_pairs_2d(points, cells, max_distance, classes, i, candidates, row);
         take_row_2d(out, classes, row);
-        status_progress(double(i + 1) / double(points.size()));
+        context.progress(double(i + 1) / double(points.size()));
     }
 }
 
@@ -733,7 +733,8 @@ void plain_pairs_2d(const std::vector<xyz_point>& points, const point_pair_cells
 // soon as it is done, so that the file is written while later rows are
 // worked out.
 void threaded_pairs_2d(const std::vector<xyz_point>& points, const point_pair_cells& cells, double max_distance,
-                       const pair_classes_2d& classes, int32_t workers, record_file_writer<pair_2d>& out)
+                       const pair_classes_2d& classes, int32_t workers, record_file_writer<pair_2d>& out,
+                       run_context& context)
 {
 #ifdef _OPENMP
     const int64_t n = int64_t(points.size());
@@ -745,7 +746,7 @@ void threaded_pairs_2d(const std::vector<xyz_point>& points, const point_pair_ce
 #pragma omp parallel num_threads(workers + 1)
     {
         if (omp_get_num_threads() < 2) {
-            plain_pairs_2d(points, cells, max_distance, classes, out);
+            plain_pairs_2d(points, cells, max_distance, classes, out, context);
         } else if (omp_get_thread_num() == 0) {
             for (int64_t r = 0; r < n; ++r) {
                 std::atomic<int64_t>& slot = done[size_t(r % ring)];
@@ -754,7 +755,7 @@ void threaded_pairs_2d(const std::vector<xyz_point>& points, const point_pair_ce
                 take_row_2d(out, classes, rows[size_t(r % ring)]);
                 taken.store(r + 1, std::memory_order_release);
                 taken.notify_all();
-                status_progress(double(r + 1) / double(n));
+                context.progress(double(r + 1) / double(n));
             }
         } else {
             std::vector<uint32_t> candidates;
@@ -771,7 +772,7 @@ void threaded_pairs_2d(const std::vector<xyz_point>& points, const point_pair_ce
     }
 #else
     (void)workers;
-    plain_pairs_2d(points, cells, max_distance, classes, out);
+    plain_pairs_2d(points, cells, max_distance, classes, out, context);
 #endif
 }
 
@@ -794,10 +795,10 @@ lag_limits limits_of(const Options& o)
 // Writes the pair file. With classes, every pair is also added to them as
 // it is written, in the file's order, so that the lag step need not read
 // the file back.
-bool pairs_2d(const geostat_2d_options& o, lag_classes* classes)
+bool pairs_2d(const geostat_2d_options& o, lag_classes* classes, run_context& context)
 {
     point_extents extents;
-    if (!extract_points_2d(o, extents)) return false;
+    if (!extract_points_2d(o, extents, context)) return false;
     if (o.add_perimeter_points) add_perimeter_points(control_points, o.perimeter_points);
     if (o.densify) {
         for (int pass = 0; pass < o.densify_passes; ++pass) densify_once(control_points, gridding_dimensions.xspacing);
@@ -805,14 +806,14 @@ bool pairs_2d(const geostat_2d_options& o, lag_classes* classes)
             std::string text;
             for (const xyz_point& p : control_points)
                 text += fixed_6(p.x) + "\t" + fixed_6(p.y) + "\t" + fixed_6(p.z) + "\n";
-            if (shown(write_text_file(o.densify_file_name, text))) return false;
+            if (told(context, write_text_file(o.densify_file_name, text))) return false;
         }
     }
     std::vector<xyz_point> points = control_points;
     for (xyz_point& p : points) p.z = log_value(o.convert_to_log10, p.z);
-    status_message("Creating pair file ...");
+    context.status("Creating pair file ...");
     record_file_writer<pair_2d> out(o.variopair_file_name);
-    if (shown(out.error())) return false;
+    if (told(context, out.error())) return false;
     const size_t n = points.size();
     const point_pair_cells cells(points, o.max_distance);
     const int32_t threads = std::max<int32_t>(node_thread_count(), 1);
@@ -820,58 +821,60 @@ bool pairs_2d(const geostat_2d_options& o, lag_classes* classes)
     if (classes) table = std::make_unique<pair_2d_class_table>(*classes);
     const pair_classes_2d lags{classes, table && table->usable() ? table.get() : nullptr};
     if (threads > 1 && double(n) * double(n - 1) / 2 > fewest_threaded_pairs)
-        threaded_pairs_2d(points, cells, o.max_distance, lags, threads, out);
+        threaded_pairs_2d(points, cells, o.max_distance, lags, threads, out, context);
     else
-        plain_pairs_2d(points, cells, o.max_distance, lags, out);
-    return !shown(out.close());
+        plain_pairs_2d(points, cells, o.max_distance, lags, out, context);
+    return !told(context, out.close());
 }
 
 template <class Pair, class Options>
-bool lags(bool three_d, const Options& o, lag_classes* added = nullptr)
+bool lags(run_context& context, bool three_d, const Options& o, lag_classes* added = nullptr)
 {
-    status_message("Computing semivariances ...");
+    context.status("Computing semivariances ...");
     const lag_limits limits = limits_of(o);
     lag_classes classes;
     if (added) classes = std::move(*added);
-    else if (shown(build_lag_classes(three_d, limits, classes))) return false;
+    else if (told(context, build_lag_classes(three_d, limits, classes))) return false;
     const io_error read = added ? io_error{} : read_records_file<Pair>(
         o.variopair_file_name,
         [&classes](const Pair& p) {
             if constexpr (std::is_same_v<Pair, pair_3d>) add_pair_3d(classes, p);
             else add_pair_2d(classes, p);
         },
-        [](double f) { status_progress(f); });
-    if (shown(read)) return false;
+        [&context](double f) { context.progress(f); });
+    if (told(context, read)) return false;
     finish_lag_classes(classes, o.minimum_pairs_per_lag);
     // Classes filled while the pair file was written go to a lag file
     // written in place, as that pair file was: the old lag file no longer
     // matches the new pairs, so a replacement that keeps it on failure
     // (and waits for the disk) would keep nothing of use.
     const std::string text = lag_file_text(classes);
-    if (shown(added ? write_text_file_in_place(o.variolag_file_name, text) : write_text_file(o.variolag_file_name, text)))
+    if (told(context, added ? write_text_file_in_place(o.variolag_file_name, text) : write_text_file(o.variolag_file_name, text)))
         return false;
     status_done();
     return true;
 }
 
-bool range_table(const geostat_3d_options& o)
+bool range_table(const geostat_3d_options& o, run_context& context)
 {
     lag_classes classes;
-    if (shown(load_lag_file(o.variolag_file_name, true, classes))) return false;
-    return !shown(write_text_file(o.range_table_name, range_table_text(classes, o.max_distance)));
+    if (told(context, load_lag_file(o.variolag_file_name, true, classes, context))) return false;
+    return !told(context, write_text_file(o.range_table_name, range_table_text(classes, o.max_distance)));
 }
 
 } // namespace
 
-bool geostat_3d(const geostat_3d_options& o)
+bool geostat_3d(const geostat_3d_options& o, run_context& context)
 {
-    bool ok = (!o.compute_variopairs || pairs_3d(o)) && (!o.compute_variolags || lags<pair_3d>(true, o)) &&
-              (!o.plots.plot_variograms || plot_variograms_3d(o)) && (!o.create_range_table || range_table(o));
+    bool ok = (!o.compute_variopairs || pairs_3d(o, context)) &&
+              (!o.compute_variolags || lags<pair_3d>(context, true, o)) &&
+              (!o.plots.plot_variograms || plot_variograms_3d(o, context)) &&
+              (!o.create_range_table || range_table(o, context));
     status_done();
     return ok;
 }
 
-bool geostat_2d(const geostat_2d_options& options)
+bool geostat_2d(const geostat_2d_options& options, run_context& context)
 {
     geostat_2d_options o = options;
     // With both steps the classes are filled while the pair file is
@@ -879,11 +882,12 @@ bool geostat_2d(const geostat_2d_options& options)
     // it as before.
     lag_classes classes;
     const bool added = o.compute_variopairs && o.compute_variolags && !build_lag_classes(false, limits_of(o), classes);
-    bool ok = (!o.compute_variopairs || pairs_2d(o, added ? &classes : nullptr)) &&
-              (!o.compute_variolags || lags<pair_2d>(false, o, added ? &classes : nullptr)) &&
-              (!o.compute_variomodel || build_variogram_model(o)) &&
-              (!o.plots.plot_variograms || plot_variograms_2d(o)) &&
-              (!o.plot_variosurface || write_variogram_scene(o)) && (!o.krig_grid_model || grid_variogram_data(o));
+    bool ok = (!o.compute_variopairs || pairs_2d(o, added ? &classes : nullptr, context)) &&
+              (!o.compute_variolags || lags<pair_2d>(context, false, o, added ? &classes : nullptr)) &&
+              (!o.compute_variomodel || build_variogram_model(o, context)) &&
+              (!o.plots.plot_variograms || plot_variograms_2d(o, context)) &&
+              (!o.plot_variosurface || write_variogram_scene(o, context)) &&
+              (!o.krig_grid_model || grid_variogram_data(o, context));
     status_done();
     return ok;
 }

@@ -10,6 +10,7 @@
 
 #include "core/geometry.h"
 #include "core/io_error.h"
+#include "core/run_context.h"
 
 struct geostat_2d_options;
 struct geostat_3d_options;
@@ -118,7 +119,8 @@ std::string lag_file_text(const lag_classes& classes);
 // that the remaining lines cannot hold, a value that is no number or a
 // child run outside its list names the file and line.
 io_error parse_lag_text(std::string_view text, const std::string& file_name, bool three_d, lag_classes& classes);
-io_error load_lag_file(const std::string& file_name, bool three_d, lag_classes& classes);
+io_error load_lag_file(const std::string& file_name, bool three_d, lag_classes& classes,
+                       run_context& context = program_run_context());
 
 // The range table lines of the loaded 3D classes (fitted ranges).
 std::string range_table_text(lag_classes& classes, double max_distance);
@@ -135,9 +137,10 @@ struct point_extents;
 // Fills control_points from the datasheet or the ASCII file of the
 // options; an extraction failure or fewer than 3 points is shown and
 // gives false.
-bool extract_points_2d(const geostat_2d_options& o, point_extents& extents);
+bool extract_points_2d(const geostat_2d_options& o, point_extents& extents,
+                       run_context& context = program_run_context());
 
 // The commands: each step switched by its option, the first failure ends
-// the chain. False when a step failed.
-bool geostat_3d(const geostat_3d_options& options);
-bool geostat_2d(const geostat_2d_options& options);
+// the chain. False when a step failed (told through the context).
+bool geostat_3d(const geostat_3d_options& options, run_context& context = program_run_context());
+bool geostat_2d(const geostat_2d_options& options, run_context& context = program_run_context());

@@ -221,17 +221,18 @@ void draw_variogram_panels(g_object& plot, lag_classes& c, const variogram_plot_
 
 namespace {
 
-bool plot_step(const std::string& lag_file, bool three_d, const variogram_plot_options& o, double max_distance)
+bool plot_step(const std::string& lag_file, bool three_d, const variogram_plot_options& o, double max_distance,
+               run_context& context)
 {
-    status_message("Creating variograms ...");
+    context.status("Creating variograms ...");
     lag_classes classes;
-    if (shown(load_lag_file(lag_file, three_d, classes))) return false;
+    if (told(context, load_lag_file(lag_file, three_d, classes, context))) return false;
     try {
         diagram_object plot(1, "Vario1");
         draw_variogram_panels(plot, classes, o, max_distance, three_d);
         plot.finish(true, true, 1.0);
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, e.what());
+        context.error(e.what());
         return false;
     }
     status_done();
@@ -240,14 +241,14 @@ bool plot_step(const std::string& lag_file, bool three_d, const variogram_plot_o
 
 } // namespace
 
-bool plot_variograms_3d(const geostat_3d_options& o)
+bool plot_variograms_3d(const geostat_3d_options& o, run_context& context)
 {
-    return plot_step(o.variolag_file_name, true, o.plots, o.max_distance);
+    return plot_step(o.variolag_file_name, true, o.plots, o.max_distance, context);
 }
 
-bool plot_variograms_2d(const geostat_2d_options& o)
+bool plot_variograms_2d(const geostat_2d_options& o, run_context& context)
 {
-    return plot_step(o.variolag_file_name, false, o.plots, o.max_distance);
+    return plot_step(o.variolag_file_name, false, o.plots, o.max_distance, context);
 }
 
 // ---- The variogram model ----
@@ -263,13 +264,13 @@ double largest_centre(const lag_classes& c)
 
 } // namespace
 
-bool build_variogram_model(geostat_2d_options& o)
+bool build_variogram_model(geostat_2d_options& o, run_context& context)
 {
     lag_classes classes;
-    if (shown(load_lag_file(o.variolag_file_name, false, classes))) return false;
+    if (told(context, load_lag_file(o.variolag_file_name, false, classes, context))) return false;
     const double max_distance = largest_centre(classes);
     if (!(max_distance > 0)) {
-        message_box(dialog_kind::error, "Error: " + o.variolag_file_name + " has no distance class beyond 0.");
+        context.error("Error: " + o.variolag_file_name + " has no distance class beyond 0.");
         return false;
     }
     o.max_distance = max_distance;
@@ -289,28 +290,28 @@ bool build_variogram_model(geostat_2d_options& o)
     std::error_code ignored;
     std::filesystem::remove(points_file, ignored);
     if (!read) {
-        message_box(dialog_kind::error, "Error: Unable to extract sector points.");
+        context.error("Error: Unable to extract sector points.");
         return false;
     }
     grid_object model;
     model.ncols = model.nrows = 101;
     model.xmin = model.ymin = -max_distance;
     model.xspacing = model.yspacing = 2 * max_distance / 101;
-    status_message("Gridding variogram model ...");
+    context.status("Gridding variogram model ...");
     const io_result<bool> gridded =
         model.interpolate_inverse_distance(o.variomodel_file_name, true, 6, 1, 2.0);
-    if (shown(gridded.error) || !gridded.value) return false;
+    if (told(context, gridded.error) || !gridded.value) return false;
     if (o.smooth_variomodel &&
-        shown(grid_smooth_file(o.variomodel_file_name, o.variomodel_file_name, o.smoothing_size, o.smoothing_passes)))
+        told(context, grid_smooth_file(o.variomodel_file_name, o.variomodel_file_name, o.smoothing_size, o.smoothing_passes)))
         return false;
-    status_message("Tweaking variogram grid ...");
-    if (shown(model.load_from_file(o.variomodel_file_name))) return false;
+    context.status("Tweaking variogram grid ...");
+    if (told(context, model.load_from_file(o.variomodel_file_name))) return false;
     raise_along_rays(model, max_distance);
-    if (shown(model.save_to_file(o.variomodel_file_name))) return false;
-    status_message("Removing points from rose grid ...");
-    if (shown(model.load_from_file(o.variomodel_file_name))) return false;
-    if (!clip_outside_circle(model, max_distance, -1e-7)) return false;
-    if (shown(model.save_to_file(o.variomodel_file_name))) return false;
+    if (told(context, model.save_to_file(o.variomodel_file_name))) return false;
+    context.status("Removing points from rose grid ...");
+    if (told(context, model.load_from_file(o.variomodel_file_name))) return false;
+    if (!clip_outside_circle(model, max_distance, -1e-7, context)) return false;
+    if (told(context, model.save_to_file(o.variomodel_file_name))) return false;
     status_done();
     return true;
 }
@@ -318,7 +319,7 @@ bool build_variogram_model(geostat_2d_options& o)
 // ---- The scene ----
 
 void write_variogram_scene(variogram_scene_sink& scene, const lag_classes& c, const geostat_2d_options& o,
-                           double max_distance)
+                           double max_distance, run_context& context)
 {
     const double limit = o.full_variosurface ? 360 : 180;
     const double largest = positive_or_one(c.largest_mean);
@@ -340,7 +341,7 @@ void write_variogram_scene(variogram_scene_sink& scene, const lag_classes& c, co
         std::vector<pair_2d> pairs;
         const io_error read =
             read_records_file<pair_2d>(o.variopair_file_name, [&pairs](const pair_2d& p) { pairs.push_back(p); });
-        if (!shown(read)) {
+        if (!told(context, read)) {
             const std::string name = int_to_text(int64_t(pairs.size())) + " Pairs";
             scene.begin_group(name);
             const size_t step = size_t(std::max(1, o.pair_sphere_interval));
@@ -393,29 +394,29 @@ void write_variogram_scene(variogram_scene_sink& scene, const lag_classes& c, co
         if (o.flat_variosurface) {
             // The user's grid is replaced whole or not at all.
             if (copy_file(o.variomodel_file_name, o.variogram_surface_grid)) {
-                message_box(dialog_kind::error, "Cannot copy \"" + o.variomodel_file_name + "\" to \"" +
-                                                    o.variogram_surface_grid + "\".");
+                context.error("Cannot copy \"" + o.variomodel_file_name + "\" to \"" + o.variogram_surface_grid +
+                              "\".");
                 return;
             }
             scene.write_surface("Surface", o.variogram_surface_grid, true, 0, c.largest_mean);
         } else {
             grid_object g;
-            if (shown(g.normalize_file(o.variomodel_file_name, o.variogram_surface_grid, 0, 0.5 * max_distance)))
+            if (told(context, g.normalize_file(o.variomodel_file_name, o.variogram_surface_grid, 0, 0.5 * max_distance)))
                 return;
             scene.write_surface("Surface", o.variogram_surface_grid, false, 0, 0.5 * max_distance);
         }
     }
 }
 
-bool write_variogram_scene(const geostat_2d_options& o)
+bool write_variogram_scene(const geostat_2d_options& o, run_context& context)
 {
     lag_classes classes;
-    if (shown(load_lag_file(o.variolag_file_name, false, classes))) return false;
+    if (told(context, load_lag_file(o.variolag_file_name, false, classes, context))) return false;
     variogram_scene_writer scene;
-    write_variogram_scene(scene, classes, o, o.max_distance);
+    write_variogram_scene(scene, classes, o, o.max_distance, context);
     const std::string failure = scene.finish();
     if (!failure.empty()) {
-        message_box(dialog_kind::error, failure);
+        context.error(failure);
         return false;
     }
     return true;
@@ -447,29 +448,29 @@ double plain_weighted_value(const std::vector<xyz_point>& points, double x, doub
     return any ? weighted / weights : 0.0;
 }
 
-bool grid_variogram_data(const geostat_2d_options& o)
+bool grid_variogram_data(const geostat_2d_options& o, run_context& context)
 {
     if (o.sector_search && (o.search_wedges < 1 || o.search_wedges > geostat_max_wedges)) {
-        message_box(dialog_kind::error, "Error: GEOSTAT_2D SEARCH_WEDGES must lie between 1 and " +
-                                            int_to_text(geostat_max_wedges) + ".");
+        context.error("Error: GEOSTAT_2D SEARCH_WEDGES must lie between 1 and " + int_to_text(geostat_max_wedges) +
+                      ".");
         return false;
     }
     if (o.sector_search && (o.search_neighbors < 1 || o.search_neighbors > geostat_max_neighbors)) {
-        message_box(dialog_kind::error, "Error: GEOSTAT_2D SEARCH_NEIGHBORS must lie between 1 and " +
-                                            int_to_text(geostat_max_neighbors) + ".");
+        context.error("Error: GEOSTAT_2D SEARCH_NEIGHBORS must lie between 1 and " +
+                      int_to_text(geostat_max_neighbors) + ".");
         return false;
     }
-    status_message("Normalizing rose grid ...");
+    context.status("Normalizing rose grid ...");
     grid_object model;
-    if (shown(model.load_from_file(o.variomodel_file_name))) return false;
+    if (told(context, model.load_from_file(o.variomodel_file_name))) return false;
     const double max_distance = o.max_distance;
-    variogram_to_exponents(model, o.minimum_exponent, o.maximum_exponent);
+    variogram_to_exponents(model, o.minimum_exponent, o.maximum_exponent, context);
     point_extents extents;
-    if (!extract_points_2d(o, extents)) return false;
+    if (!extract_points_2d(o, extents, context)) return false;
     const std::vector<xyz_point> points = control_points;
     double xmin = extents.xmin, xmax = extents.xmax, ymin = extents.ymin, ymax = extents.ymax;
     if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) return false;
-    status_message("Kriging grid ...");
+    context.status("Kriging grid ...");
     grid_object out;
     out.set_dimensions(gridding_dimensions);
     bool unweighted = false;
@@ -487,14 +488,13 @@ bool grid_variogram_data(const geostat_2d_options& o)
             }
             out.set_node(i, j, v);
         }
-        status_progress(double(i + 1) / out.ncols);
-        if (status_aborted()) return false;
+        context.progress(double(i + 1) / out.ncols);
+        if (context.cancelled()) return false;
     }
     // One notice for the whole grid, not one per node.
-    if (unweighted) message_box(dialog_kind::information, "zero");
-    if (shown(out.save_to_file(o.kriged_grid_file_name))) return false;
-    if (read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM"))
-        show_grid_map(nullptr, read_setting_boolean("GRIDMAP", "2D"), o.kriged_grid_file_name);
+    if (unweighted) context.inform("zero");
+    if (told(context, out.save_to_file(o.kriged_grid_file_name))) return false;
+    if (o.create_diagram) show_grid_map(nullptr, o.map_2d != 0, o.kriged_grid_file_name);
     status_done();
     return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/run_context.h"
 #include "core/style_records.h"
 
 struct geostat_2d_options;
@@ -34,14 +35,15 @@ std::vector<variogram_panel> variogram_panels(const lag_classes& classes, const 
 void draw_variogram_panels(g_object& plot, lag_classes& classes, const variogram_plot_options& o,
                            double max_distance, bool fit);
 
-bool plot_variograms_3d(const geostat_3d_options& o);
-bool plot_variograms_2d(const geostat_2d_options& o);
+// Each step tells its failure through the context and gives false.
+bool plot_variograms_3d(const geostat_3d_options& o, run_context& context = program_run_context());
+bool plot_variograms_2d(const geostat_2d_options& o, run_context& context = program_run_context());
 
 // The model grid: 101 by 101 nodes centred on the origin, the lag means
 // at their bearings (and the opposite ones) by inverse distance, monotone
 // along rays, -1e-7 outside the largest distance class centre, which
 // becomes the options' maximum distance for the later steps.
-bool build_variogram_model(geostat_2d_options& o);
+bool build_variogram_model(geostat_2d_options& o, run_context& context = program_run_context());
 
 // The scene elements the 2D scene step writes: write_variogram_scene(o)
 // writes them through the 3D scene writer.
@@ -64,13 +66,13 @@ public:
     // Completes the scene (and starts the viewer); its failure text.
     virtual std::string finish() = 0;
 };
-bool write_variogram_scene(const geostat_2d_options& o);
+bool write_variogram_scene(const geostat_2d_options& o, run_context& context = program_run_context());
 // Writes the scene of the loaded classes into the sink.
 void write_variogram_scene(variogram_scene_sink& scene, const lag_classes& classes, const geostat_2d_options& o,
-                           double max_distance);
+                           double max_distance, run_context& context = program_run_context());
 
 // The exponent-weighted grid of the data over the gridding dimensions.
-bool grid_variogram_data(const geostat_2d_options& o);
+bool grid_variogram_data(const geostat_2d_options& o, run_context& context = program_run_context());
 // The plain value at (x, y): inverse distance over the points within
 // max_distance, each with the exponent of the model node at its offset.
 // no_weight is set when no point took part (the value is then 0).

@@ -428,7 +428,8 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
           "point exports", "picked layout", "log programs", "strat efence", "hydrosurvey", "strat modeling",
           "contact picker", "plot window", "aquifer export and extract idata", "surface objects command",
           "grid strat programs", "exchange imports", "datasheet conversions", "cluster analysis",
-          "column statistics", "datasheet filter", "datasheet solid filters"})
+          "column statistics", "datasheet filter", "datasheet solid filters", "solid modelling", "solid slices",
+          "geostat"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 

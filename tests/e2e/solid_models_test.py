@@ -1,6 +1,7 @@
 """OV2006 running SOLID_IMPORT from a command file: an ASCII XYZG file
 written here becomes a solid model file that a reader written from the
-file's layout (below) reads node for node; another format writes nothing.
+file's layout (below) reads node for node; another format writes nothing,
+and a damaged file fails its command line.
 EXTRACT_GRID in a command file takes no slice and says so."""
 import os
 import struct
@@ -136,6 +137,33 @@ class SolidImport(unittest.TestCase):
                       "; a command file cannot pick it.", log)
         self.assertIn("EXECUTE: EXTRACT_GRID in line 5 failed.", log)
         self.assertFalse(os.path.exists(grid))
+
+    def test_a_damaged_file_fails_its_line_and_a_hidden_run_ends_with_status_1(self):
+        # The third value of the first point is no number: the import names
+        # the file and its line, writes no model and fails its command line.
+        self.write_points([(10.0, 20.0, 0.0, 1.0)])
+        with open(self.path("points.txt"), "a", newline="") as f:
+            f.write("11.0 20.0 zero 2.0\n")
+        out = self.path("damaged.mod")
+        text = "\r\n".join([
+            "DEFINE: SOLID_IMPORT FORMAT 1",
+            "DEFINE: SOLID_IMPORT INPUT_FILE " + self.path("points.txt"),
+            "DEFINE: SOLID_IMPORT OUTPUT_FILE " + out,
+            "DEFINE: SOLID_IMPORT DEFAULT_G -1E27",
+            "EXECUTE: SOLID_IMPORT",
+            "EXIT:", ""])
+        path = self.path("damaged.kcl")
+        with open(path, "w", newline="") as f:
+            f.write(text)
+        self.run_.start(path, "/HIDE")
+        rc, out_text = self.run_.wait_for_exit(90)
+        self.assertEqual(rc, 1, out_text)
+        with open(os.path.join(self.run_.user_folder, "OV2006_Log.txt"), encoding="utf-8", errors="replace") as f:
+            log = f.read()
+        self.assertIn('ERROR: Line 11 of ASCII XYZG file "%s" is not a number: "zero". -  Error importing a solid '
+                      'model, check the file format.' % self.path("points.txt"), log)
+        self.assertIn("EXECUTE: SOLID_IMPORT in line 5 failed.", log)
+        self.assertFalse(os.path.exists(out))
 
     def test_other_formats_write_nothing(self):
         self.write_points([(10.0, 20.0, 0.0, 1.0)])

@@ -75,8 +75,9 @@ class UtilityModeCommands(unittest.TestCase):
         # HYDROGRAPH no date in its date column, LEASE_MAP no lease corners,
         # and TIME_MERGE's default fix file is not there; the DXF
         # conversions' default drawing is not there either, nor
-        # SOLID_GFILT0's default model, and STARDATE meets a cell of this
-        # datasheet that is no date.
+        # SOLID_GFILT0's default model, nor the default ASCII file of
+        # SOLID_IMPORT; STARDATE meets a cell of this datasheet that is no
+        # date, and POINT_DISTANCE_STATS finds no point in its columns.
         self.assertEqual(failed,
                          {"DRAPE", "EDIT_SOLID", "EXTRACT_GRID", "FLOAT", "INSERT_GRID", "SOLID_PLAN",
                           "APPEND_2D", "APPEND_3D", "VS2D_EMF", "VS2D_WMF", "VSK2BMP", "VSK2JPG", "VSK2PNG",
@@ -85,7 +86,7 @@ class UtilityModeCommands(unittest.TestCase):
                           "LEASE_MAP", "TIME_MERGE", "AGL2VSK", "APPEND_RASTER", "BITMAP_2_VSK", "CLIP",
                           "DXFIMPORT", "MONTAGE_3D", "RESCALE_2D", "SHAPE2VSK", "VS2D_VS3D", "VSK2DXF",
                           "SURFACEOBJ", "GRIDS_2_FENCE", "DXF_2_XYZA", "DXF_2_XYZB", "STARDATE",
-                          "SOLID_GFILT0"}
+                          "SOLID_GFILT0", "SOLID_IMPORT", "POINT_DISTANCE_STATS"}
                          & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
         self.assertEqual(set(commands) - executed, set())

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commands/program_routines.h"
+#include "core/run_context.h"
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/ini_store.h"
@@ -119,7 +120,7 @@ TEST_F(SolidEdit, TheEditedNodeComesBackIntoItsSliceInEveryOrientation)
         edit_column = c.column, edit_row = c.row;
         edit_value = -7.25;
         editor_runs = 0;
-        edit_solid_slice(sheet);
+        edit_solid_slice(read_solid_edit_options(), sheet, program_run_context());
         ASSERT_EQ(editor_runs, 1);
         EXPECT_EQ(seen_columns, c.columns);
         EXPECT_EQ(seen_rows, c.rows);
@@ -154,7 +155,7 @@ TEST_F(SolidEdit, NullVoxelsStayNullThroughTheSliceAndTheLatticeIsKept)
     picked_item = 0;  // the top layer
     edit_column = 2, edit_row = 0;
     edit_value = 3;
-    edit_solid_slice(sheet);
+    edit_solid_slice(read_solid_edit_options(), sheet, program_run_context());
     ASSERT_EQ(editor_runs, 1);
     EXPECT_TRUE(is_null_value(seen_value));
     const solid_model_object back = load(folder + "n.mod");
@@ -184,7 +185,7 @@ TEST_F(SolidEdit, NoSliceNoEditorOrNoModelLeavesTheModelAlone)
     {
         picked_item = -1;
         message_scope messages;
-        edit_solid_slice(sheet);
+        edit_solid_slice(read_solid_edit_options(), sheet, program_run_context());
         EXPECT_EQ(editor_runs, 0);
         EXPECT_TRUE(messages.messages.empty());
         EXPECT_FALSE(fs::exists(folder + "ModEdit.tmp"));
@@ -196,7 +197,7 @@ TEST_F(SolidEdit, NoSliceNoEditorOrNoModelLeavesTheModelAlone)
         batch_mode = true;
         // In batch mode the message goes to the status line and the log.
         test_env::status_capture status;
-        edit_solid_slice(sheet);
+        edit_solid_slice(read_solid_edit_options(), sheet, program_run_context());
         batch_mode = was;
         EXPECT_EQ(editor_runs, 0);
         ASSERT_FALSE(status.lines.empty());
@@ -208,7 +209,7 @@ TEST_F(SolidEdit, NoSliceNoEditorOrNoModelLeavesTheModelAlone)
     {
         unregister_routine(routine::show_grid_editor.name);
         message_scope messages;
-        edit_solid_slice(sheet);
+        edit_solid_slice(read_solid_edit_options(), sheet, program_run_context());
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_EQ(messages.messages[0].second, "The grid editor is not available in this build.");
         EXPECT_FALSE(fs::exists(folder + "ModEdit.tmp"));
@@ -219,7 +220,7 @@ TEST_F(SolidEdit, NoSliceNoEditorOrNoModelLeavesTheModelAlone)
     // A model that is not there: the picker's load names it.
     settings_store->write_string("SOLID_EDIT", "MODEL_NAME", folder + "missing.mod");
     message_scope messages;
-    edit_solid_slice(sheet);
+    edit_solid_slice(read_solid_edit_options(), sheet, program_run_context());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].second.find("missing.mod"), std::string::npos) << messages.messages[0].second;
 }
@@ -234,7 +235,7 @@ TEST_F(SolidEdit, TheEditSolidCommandRunsTheRegisteredRoutine)
     picked_item = 0;
     edit_column = 0, edit_row = 0;
     edit_value = 1234;
-    (*routine)(sheet);
+    (*routine)(read_solid_edit_options(), sheet, program_run_context());
     EXPECT_EQ(editor_runs, 1);
     EXPECT_EQ(load(file).get_node(0, 0, 0), 1234.0f);
 }

@@ -22,6 +22,7 @@
 #include "core/message_box.h"
 #include "core/ini_store.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/number_text.h"
@@ -1026,11 +1027,10 @@ TEST_F(SolidModelling, AsciiImportErrorsNameTheLineAndWriteNothing)
         EXPECT_FALSE(m.has_voxels());
     }
     test_env::write_file(folder + "bad.txt", header + "1 1 1 1\n1 x 1 1\n");
-    message_scope messages;
     solid_model_object m;
-    EXPECT_FALSE(m.import_ascii(folder + "bad.txt", folder + "bad.mod", 0));
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages.front().second,
+    const io_error failure = m.import_ascii(folder + "bad.txt", folder + "bad.mod", 0);
+    EXPECT_TRUE(failure.failed());
+    EXPECT_EQ(failure.text,
               "Line 11 of ASCII XYZG file \"" + folder +
                   "bad.txt\" is not a number: \"x\". -  Error importing a solid model, check the file format.");
     EXPECT_FALSE(fs::exists(folder + "bad.mod"));
@@ -1043,10 +1043,22 @@ TEST_F(SolidModelling, ImportCommandRunsOnlyFormatOne)
     set("SOLID_IMPORT", "OUTPUT_FILE", folder + "out.mod");
     set("SOLID_IMPORT", "DEFAULT_G", "-1e27");
     set("SOLID_IMPORT", "FORMAT", "2");
-    import_solid_model();
+    collecting_run_context context;
+    EXPECT_TRUE(import_solid_model(read_solid_import_options(), context));
     EXPECT_FALSE(fs::exists(folder + "out.mod"));
     set("SOLID_IMPORT", "FORMAT", "1");
-    import_solid_model();
+    EXPECT_TRUE(import_solid_model(read_solid_import_options(), context));
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
+    // A damaged file fails the import with its file and line, and leaves
+    // the model it would have replaced as it was.
+    const std::string before = test_env::read_file(folder + "out.mod");
+    test_env::write_file(folder + "in.txt", "0\n1\n0\n1\n0\n1\n1\n1\n1\n1 1 one 0.1\n");
+    EXPECT_FALSE(import_solid_model(read_solid_import_options(), context));
+    EXPECT_EQ(context.texts(report_severity::error),
+              std::vector<std::string>{"Line 10 of ASCII XYZG file \"" + folder +
+                                       "in.txt\" is not a number: \"one\". -  Error importing a solid model, check "
+                                       "the file format."});
+    EXPECT_EQ(test_env::read_file(folder + "out.mod"), before);
     const solid_model_object m = load(folder + "out.mod");
     EXPECT_EQ(m.get_node(1, 1, 1), 0.1f);
     EXPECT_EQ(m.get_node(0, 0, 0), null_voxel);

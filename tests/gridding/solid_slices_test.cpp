@@ -12,6 +12,7 @@
 
 #include "commands/kcl_processor.h"
 #include "commands/program_routines.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "core/globals.h"
 #include "core/ini_store.h"
@@ -270,7 +271,7 @@ TEST_F(SolidSlices, InsertingAGridReplacesOneSliceOrIsRefused)
         return form.accept();
     };
     message_scope messages;
-    insert_grid_into_solid();
+    insert_grid_into_solid(read_solid_insert_options(), program_run_context());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages.front().second, "Grid dimensions do not equal solid dimensions.");
     EXPECT_FALSE(fs::exists(folder + "refused.mod"));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "commands/program_routines.h"
+#include "core/run_context.h"
 #include "core/ini_store.h"
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
@@ -65,7 +66,7 @@ TEST(SolidEditForms, PickerAndEditorFormsEditOneVoxelOfTheModel)
         });
         const auto* edit = find_routine(routine::edit_solid_slice);
         ASSERT_NE(edit, nullptr);
-        (*edit)(sheet);
+        (*edit)(read_solid_edit_options(), sheet, program_run_context());
         EXPECT_EQ(driver.opened(), 2);
     }
     ASSERT_EQ(shown.size(), 2u);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/run_context.h"
 #include "core/ini_store.h"
 #include "core/settings_store.h"
 #include "core/grid_object.h"
@@ -135,7 +136,7 @@ TEST_F(SolidSliceDialogs, PickerWithoutASelectionStaysOpenAndInsertRefusesTheSiz
             d.findChild<QPushButton*>("OkButton")->click();
             return d.result();
         });
-        insert_grid_into_solid();
+        insert_grid_into_solid(read_solid_insert_options(), program_run_context());
     }
     // The 4 x 5 grid into the 4 x 6 section of row 1.
     ASSERT_EQ(messages.messages.size(), 2u);
