@@ -73,7 +73,9 @@ class UtilityModeCommands(unittest.TestCase):
         # datasheet of this run gives nothing to work on: STIFF finds no
         # sample, DRAWDOWN_GRID no well, the survey commands no station,
         # HYDROGRAPH no date in its date column, LEASE_MAP no lease corners,
-        # and TIME_MERGE's default fix file is not there.
+        # and TIME_MERGE's default fix file is not there; and the grid and
+        # solid utilities whose default input grid or model is not there
+        # either.
         self.assertEqual(failed,
                          {"DRAPE", "EDIT_SOLID", "EXTRACT_GRID", "FLOAT", "INSERT_GRID", "SOLID_PLAN",
                           "APPEND_2D", "APPEND_3D", "VS2D_EMF", "VS2D_WMF", "VSK2BMP", "VSK2JPG", "VSK2PNG",
@@ -81,7 +83,10 @@ class UtilityModeCommands(unittest.TestCase):
                           "STIFF", "DRAWDOWN_GRID", "SURVEY2XYZ", "SURVEY_2D", "SURVEY_3D", "HYDROGRAPH",
                           "LEASE_MAP", "TIME_MERGE", "AGL2VSK", "APPEND_RASTER", "BITMAP_2_VSK", "CLIP",
                           "DXFIMPORT", "MONTAGE_3D", "RESCALE_2D", "SHAPE2VSK", "VS2D_VS3D", "VSK2DXF",
-                          "SURFACEOBJ", "GRIDS_2_FENCE"}
+                          "SURFACEOBJ", "GRIDS_2_FENCE", "GRID_GMATH", "GRID_NORM", "GRID_STAN", "SOLID_BOOLFLT",
+                          "SOLID_CMATH", "SOLID_DENSITY", "SOLID_DISTFLT", "SOLID_GFILT1", "SOLID_GFILT2",
+                          "SOLID_MAXWSTE", "SOLID_MINORE", "SOLID_MINTORE", "SOLID_OREGRID", "SOLID_SMATH",
+                          "SOLID_STRPRAT", "SOLID_WSTGRID"}
                          & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
         self.assertEqual(set(commands) - executed, set())
