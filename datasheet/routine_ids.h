@@ -98,8 +98,9 @@ inline constexpr routine_id<void(const std::string& geonics_file, const std::str
     import_em38_lines{"import_em38_lines"};
 inline constexpr grid_routine import_gsm19{"import_gsm19"};
 inline constexpr grid_routine import_hypack{"import_hypack"};
-inline constexpr grid_routine import_laser_survey{"import_laser_survey"};
-inline constexpr grid_routine import_modpath{"import_modpath"};
+// False when the import failed, its reason shown.
+inline constexpr routine_id<bool(datasheet_grid& grid)> import_laser_survey{"import_laser_survey"};
+inline constexpr routine_id<bool(datasheet_grid& grid)> import_modpath{"import_modpath"};
 inline constexpr grid_routine import_neic{"import_neic"};
 inline constexpr grid_routine import_scintrex{"import_scintrex"};
 inline constexpr grid_routine import_segp1{"import_segp1"};

@@ -5,11 +5,12 @@ written here. Every output is read back by the outside grid reader
 tests/gridding/read_grd.py and compared node for node with numpy doing
 the same operation; the polygon clip's inside test is shapely's, on the
 installation's sample polygon table. Grids that do not match, and a flat
-grid to normalise, give their message and no output; with the map step
+grid to normalise, give their message and no output and fail their line; with the map step
 on, a written grid is mapped (the plot read by the outside plot decoder)
 and a refused one is not."""
 import json
 import math
+import re
 import os
 import subprocess
 import unittest
@@ -104,7 +105,22 @@ class GridRunners(unittest.TestCase):
         lines += ["DEFINE: GENERAL 2D_OUTPUT " + p("not_mapped.vs6")]
         lines += run("GRID_NORM", "GRID_NORMALIZE", OUTPUT_FILE=p("flatnorm.grd"), INPUT_FILE=p("flat.grd"))
         rc, out, cls.log = cls.run_.run_command_file(p("grids.kcl"), "\n".join(lines + ["EXIT:", ""]), timeout=110)
-        assert rc == 0, out
+        # The refused lines fail, so the /HIDE run ends with status 1.
+        assert rc == 1, out
+        cls.failed_lines = [int(n) for n in re.findall(r"EXECUTE: \S+ in line (\d+) failed\.", cls.log)]
+        cls.lines = lines
+
+    def test_the_refused_lines_fail(self):
+        # The output each failed line was to write, from its DEFINE lines.
+        outputs = []
+        for n in self.failed_lines:
+            k = n - 2
+            while k >= 0 and not self.lines[k].startswith("EXECUTE: "):
+                m = re.match(r"DEFINE: \S+ (?:OUTPUT_FILE|MODEL_C|OUTPUT_MODEL) (\S+)$", self.lines[k])
+                if m:
+                    outputs.append(os.path.basename(m.group(1)))
+                k -= 1
+        self.assertEqual(outputs, ["mismatch.grd", "flatnorm.grd", "clipmismatch.grd", "flatnorm.grd"])
 
     @classmethod
     def path(cls, name):

@@ -6,9 +6,10 @@ density, Boolean and range filters, one- and two-grid filters, distance
 and polygon filters (the polygon by shapely), rounding, smoothing,
 resampling onto the project dimensions); the ore and waste filters and
 the thickness grids on two columns worked by hand. Models and grids that
-do not match give their message and no output; the Boolean result's
+do not match give their message and no output and fail their line; the Boolean result's
 block diagram shows the voxels of 1, another result its value range."""
 import math
+import re
 import os
 import subprocess
 import unittest
@@ -135,7 +136,22 @@ class SolidRunners(unittest.TestCase):
         lines += run("SOLID_WSTGRID", "SOLID_WASTE_TO_GRID", INPUT_GRID=p("ore_surface.grd"),
                      INPUT_MODEL=p("ore.mod"), OUTPUT_FILE=p("waste.grd"))
         rc, out, cls.log = cls.run_.run_command_file(p("solids.kcl"), "\n".join(lines + ["EXIT:", ""]), timeout=110)
-        assert rc == 0, out
+        # The refused lines fail, so the /HIDE run ends with status 1.
+        assert rc == 1, out
+        cls.failed_lines = [int(n) for n in re.findall(r"EXECUTE: \S+ in line (\d+) failed\.", cls.log)]
+        cls.lines = lines
+
+    def test_the_refused_lines_fail(self):
+        # The output each failed line was to write, from its DEFINE lines.
+        outputs = []
+        for n in self.failed_lines:
+            k = n - 2
+            while k >= 0 and not self.lines[k].startswith("EXECUTE: "):
+                m = re.match(r"DEFINE: \S+ (?:OUTPUT_FILE|MODEL_C|OUTPUT_MODEL) (\S+)$", self.lines[k])
+                if m:
+                    outputs.append(os.path.basename(m.group(1)))
+                k -= 1
+        self.assertEqual(outputs, ["nomatch.mod", "gfilt1x.mod"])
 
     @classmethod
     def path(cls, name):

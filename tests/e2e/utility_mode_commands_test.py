@@ -75,7 +75,8 @@ class UtilityModeCommands(unittest.TestCase):
         # HYDROGRAPH no date in its date column, LEASE_MAP no lease corners,
         # and TIME_MERGE's default fix file is not there; and the grid and
         # solid utilities whose default input grid or model is not there
-        # either.
+        # either, and the field imports whose default source file is not
+        # there.
         self.assertEqual(failed,
                          {"DRAPE", "EDIT_SOLID", "EXTRACT_GRID", "FLOAT", "INSERT_GRID", "SOLID_PLAN",
                           "APPEND_2D", "APPEND_3D", "VS2D_EMF", "VS2D_WMF", "VSK2BMP", "VSK2JPG", "VSK2PNG",
@@ -86,7 +87,7 @@ class UtilityModeCommands(unittest.TestCase):
                           "SURFACEOBJ", "GRIDS_2_FENCE", "GRID_GMATH", "GRID_NORM", "GRID_STAN", "SOLID_BOOLFLT",
                           "SOLID_CMATH", "SOLID_DENSITY", "SOLID_DISTFLT", "SOLID_GFILT1", "SOLID_GFILT2",
                           "SOLID_MAXWSTE", "SOLID_MINORE", "SOLID_MINTORE", "SOLID_OREGRID", "SOLID_SMATH",
-                          "SOLID_STRPRAT", "SOLID_WSTGRID"}
+                          "SOLID_STRPRAT", "SOLID_WSTGRID", "LASER_IMP", "MODPATH_IMP"}
                          & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
         self.assertEqual(set(commands) - executed, set())

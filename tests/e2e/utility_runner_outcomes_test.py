@@ -1,8 +1,10 @@
-"""The utility runners' commands fail their command-file line when their
-input is damaged, and a /HIDE run with such a line ends with status 1:
-GRID_NORM on a grid file that is no grid and SOLID_ROUND on a model file
-cut short (each message names the file), and TUBES with a column option
-that names no column of the datasheet. The lines after them still run:
+"""The utility runners' and the field imports' commands fail their
+command-file line when their input is damaged, and a /HIDE run with such
+a line ends with status 1: GRID_NORM on a grid file that is no grid,
+SOLID_ROUND on a model file cut short and MODPATH_IMP on a pathline file
+whose second record is no numbers (each message names the file and its
+line), and TUBES with a column option that names no column of the
+datasheet. The lines after them still run:
 the last TUBES line, whose columns are in range, does not fail."""
 import os
 import re
@@ -25,6 +27,9 @@ class UtilityRunnerOutcomes(unittest.TestCase):
         model = os.path.join(self.folder, "damaged.mod")
         with open(model, "wb") as f:
             f.write(b"\x00\x01\x02\x03")
+        pathlines = os.path.join(self.folder, "pathline.txt")
+        with open(pathlines, "w", newline="") as f:
+            f.write("@ [ MODPATH Version 5 ]\r\n1 10 20 0.1 -3 0 1 2 3 4\r\n2 x 20 0.1 -3 5 1 2 3 4\r\n")
         tubes = ["DEFINE: TUBES %s %d" % (k, v) for k, v in
                  (("X1_COLUMN", 1), ("Y1_COLUMN", 2), ("Z1_COLUMN", 3), ("X2_COLUMN", 4), ("Y2_COLUMN", 5))]
         lines = ["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F", "DEFINE: GENERAL 3D_DISPLAY F",
@@ -33,7 +38,8 @@ class UtilityRunnerOutcomes(unittest.TestCase):
                  "EXECUTE: GRID_NORM",
                  "DEFINE: SOLID_ROUNDING_FILTER INPUT_FILE " + model,
                  "DEFINE: SOLID_ROUNDING_FILTER OUTPUT_FILE " + os.path.join(self.folder, "round.mod"),
-                 "EXECUTE: SOLID_ROUND"] + tubes + ["DEFINE: TUBES Z2_COLUMN 9999", "EXECUTE: TUBES",
+                 "EXECUTE: SOLID_ROUND",
+                 "DEFINE: MODPATH_IMPORT INPUT_FILE " + pathlines, "EXECUTE: MODPATH_IMP"] + tubes + ["DEFINE: TUBES Z2_COLUMN 9999", "EXECUTE: TUBES",
                                                     "DEFINE: TUBES Z2_COLUMN 6", "EXECUTE: TUBES"]
         path = os.path.join(self.folder, "damaged.kcl")
         with open(path, "w", newline="") as f:
@@ -46,9 +52,11 @@ class UtilityRunnerOutcomes(unittest.TestCase):
         failed = re.findall(r"EXECUTE: (\S+) in line (\d+) failed\.", log)
         self.assertEqual(failed, [("GRID_NORM", str(lines.index("EXECUTE: GRID_NORM") + 1)),
                                   ("SOLID_ROUND", str(lines.index("EXECUTE: SOLID_ROUND") + 1)),
+                                  ("MODPATH_IMP", str(lines.index("EXECUTE: MODPATH_IMP") + 1)),
                                   ("TUBES", str(lines.index("EXECUTE: TUBES") + 1))], log)
         self.assertIn('ERROR: Grid file "%s" ends at line 1' % grid, log)
         self.assertIn('ERROR: Line 1 of solid model file "%s" is not a number' % model, log)
+        self.assertIn('ERROR: File "%s", line 3: a pathline record of ten numbers was expected' % pathlines, log)
         self.assertIn("TUBES Z2_COLUMN 9999 is not a data column of the datasheet", log)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "normal.grd")))
         self.assertFalse(os.path.exists(os.path.join(self.folder, "round.mod")))
