@@ -96,13 +96,13 @@ inline constexpr grid_routine expenses_report{"expenses_report"};
 inline constexpr grid_routine import_ascii_to_datasheet{"import_ascii_to_datasheet"};
 inline constexpr routine_id<void(const std::string& geonics_file, const std::string& line_file, datasheet_grid& grid)>
     import_em38_lines{"import_em38_lines"};
-inline constexpr grid_routine import_gsm19{"import_gsm19"};
+inline constexpr routine_id<bool(datasheet_grid& grid)> import_gsm19{"import_gsm19"};
 inline constexpr grid_routine import_hypack{"import_hypack"};
 // False when the import failed, its reason shown.
 inline constexpr routine_id<bool(datasheet_grid& grid)> import_laser_survey{"import_laser_survey"};
 inline constexpr routine_id<bool(datasheet_grid& grid)> import_modpath{"import_modpath"};
 inline constexpr grid_routine import_neic{"import_neic"};
-inline constexpr grid_routine import_scintrex{"import_scintrex"};
+inline constexpr routine_id<bool(datasheet_grid& grid)> import_scintrex{"import_scintrex"};
 inline constexpr grid_routine import_segp1{"import_segp1"};
 inline constexpr routine_id<void(datasheet_grid& grid, int x_column, int y_column, double easting, double northing)>
     locate_point{"locate_point"};

@@ -347,7 +347,7 @@ TEST_F(SurveyImport, ScintrexWritesFourColumnsAndSkipsBlankLines)
 {
     const std::string text = "Scintrex\n10:00:01 55000.1 0.02 1.5\n   \n\n10:00:02  55000.3 0.01 1.6\n";
     settings_store->write_string("SCINTREX_IMPORT", "INPUT_FILE", file(text, "sc.txt"));
-    run_scintrex_import(grid);
+    EXPECT_TRUE(run_scintrex_import(grid));
     EXPECT_EQ(survey_cells(grid, 0, 1, 4), (strings{"Time", "Total", "Noise", "Gradient"}));
     EXPECT_EQ(survey_cells(grid, 1, 1, 4), (strings{"10:00:01", "55000.1", "0.02", "1.5"}));
     EXPECT_EQ(survey_cells(grid, 2, 1, 4), (strings{"10:00:02", "55000.3", "0.01", "1.6"}));
@@ -355,7 +355,8 @@ TEST_F(SurveyImport, ScintrexWritesFourColumnsAndSkipsBlankLines)
     message_scope scope;
     grid.Tag = 0;
     settings_store->write_string("SCINTREX_IMPORT", "INPUT_FILE", folder + "/none.txt");
-    run_scintrex_import(grid);
+    // The failure is shown and fails the command.
+    EXPECT_FALSE(run_scintrex_import(grid));
     EXPECT_EQ(scope.messages.size(), 1u);
     EXPECT_EQ(grid.Tag, 0);
 }

@@ -87,7 +87,8 @@ class UtilityModeCommands(unittest.TestCase):
                           "SURFACEOBJ", "GRIDS_2_FENCE", "GRID_GMATH", "GRID_NORM", "GRID_STAN", "SOLID_BOOLFLT",
                           "SOLID_CMATH", "SOLID_DENSITY", "SOLID_DISTFLT", "SOLID_GFILT1", "SOLID_GFILT2",
                           "SOLID_MAXWSTE", "SOLID_MINORE", "SOLID_MINTORE", "SOLID_OREGRID", "SOLID_SMATH",
-                          "SOLID_STRPRAT", "SOLID_WSTGRID", "LASER_IMP", "MODPATH_IMP"}
+                          "SOLID_STRPRAT", "SOLID_WSTGRID", "LASER_IMP", "MODPATH_IMP", "GSM19_IMP", "GEONICS_EM38",
+                          "GARMIN_TXT"}
                          & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
         self.assertEqual(set(commands) - executed, set())
