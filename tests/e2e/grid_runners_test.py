@@ -27,6 +27,20 @@ NULL = -1e27
 NX, NY, X0, Y0, STEP = 21, 19, 125.0, 125.0, 250.0
 
 
+def failed_outputs(lines, log):
+    """The output file that each failed EXECUTE line of the command file
+    was to write, as its DEFINE lines name it, in the order of the log."""
+    outputs = []
+    for n in re.findall(r"EXECUTE: \S+ in line (\d+) failed\.", log):
+        k = int(n) - 2
+        while k >= 0 and not lines[k].startswith("EXECUTE: "):
+            m = re.match(r"DEFINE: \S+ (?:OUTPUT_FILE|MODEL_C|OUTPUT_MODEL) (\S+)$", lines[k])
+            if m:
+                outputs.append(os.path.basename(m.group(1)))
+            k -= 1
+    return outputs
+
+
 def sample_polygon(home):
     """The installation's sample polygon table (TABLES POLYGON_TABLE), as
     the first start copied it into the home folder, read by shapely."""
@@ -107,20 +121,11 @@ class GridRunners(unittest.TestCase):
         rc, out, cls.log = cls.run_.run_command_file(p("grids.kcl"), "\n".join(lines + ["EXIT:", ""]), timeout=110)
         # The refused lines fail, so the /HIDE run ends with status 1.
         assert rc == 1, out
-        cls.failed_lines = [int(n) for n in re.findall(r"EXECUTE: \S+ in line (\d+) failed\.", cls.log)]
         cls.lines = lines
 
     def test_the_refused_lines_fail(self):
-        # The output each failed line was to write, from its DEFINE lines.
-        outputs = []
-        for n in self.failed_lines:
-            k = n - 2
-            while k >= 0 and not self.lines[k].startswith("EXECUTE: "):
-                m = re.match(r"DEFINE: \S+ (?:OUTPUT_FILE|MODEL_C|OUTPUT_MODEL) (\S+)$", self.lines[k])
-                if m:
-                    outputs.append(os.path.basename(m.group(1)))
-                k -= 1
-        self.assertEqual(outputs, ["mismatch.grd", "flatnorm.grd", "clipmismatch.grd", "flatnorm.grd"])
+        self.assertEqual(failed_outputs(self.lines, self.log),
+                         ["mismatch.grd", "flatnorm.grd", "clipmismatch.grd", "flatnorm.grd"])
 
     @classmethod
     def path(cls, name):

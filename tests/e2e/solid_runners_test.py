@@ -9,7 +9,6 @@ the thickness grids on two columns worked by hand. Models and grids that
 do not match give their message and no output and fail their line; the Boolean result's
 block diagram shows the voxels of 1, another result its value range."""
 import math
-import re
 import os
 import subprocess
 import unittest
@@ -19,7 +18,7 @@ import numpy as np
 from shapely.geometry import Point
 
 from grid_map_test import write_grid
-from grid_runners_test import sample_polygon
+from grid_runners_test import failed_outputs, sample_polygon
 from grid_utilities_test import read_grid
 from ov_run import ProgramRun
 from solid_models_test import read_mod, single
@@ -138,20 +137,10 @@ class SolidRunners(unittest.TestCase):
         rc, out, cls.log = cls.run_.run_command_file(p("solids.kcl"), "\n".join(lines + ["EXIT:", ""]), timeout=110)
         # The refused lines fail, so the /HIDE run ends with status 1.
         assert rc == 1, out
-        cls.failed_lines = [int(n) for n in re.findall(r"EXECUTE: \S+ in line (\d+) failed\.", cls.log)]
         cls.lines = lines
 
     def test_the_refused_lines_fail(self):
-        # The output each failed line was to write, from its DEFINE lines.
-        outputs = []
-        for n in self.failed_lines:
-            k = n - 2
-            while k >= 0 and not self.lines[k].startswith("EXECUTE: "):
-                m = re.match(r"DEFINE: \S+ (?:OUTPUT_FILE|MODEL_C|OUTPUT_MODEL) (\S+)$", self.lines[k])
-                if m:
-                    outputs.append(os.path.basename(m.group(1)))
-                k -= 1
-        self.assertEqual(outputs, ["nomatch.mod", "gfilt1x.mod"])
+        self.assertEqual(failed_outputs(self.lines, self.log), ["nomatch.mod", "gfilt1x.mod"])
 
     @classmethod
     def path(cls, name):
