@@ -8,14 +8,15 @@
 #include <fstream>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "core/error_object.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
 #include "core/status.h"
 #include "core/datasheet_grid.h"
+#include "datasheet/import_options.h"
 #include "datasheet/import_rules.h"
 
 namespace {
@@ -186,7 +187,7 @@ io_error import_em38_time_magnitude(const std::string& file, datasheet_grid& gri
     return {};
 }
 
-void run_geonics_em38_import(datasheet_grid& grid)
+bool run_geonics_em38_import(datasheet_grid& grid)
 {
-    show_io_error(import_em38_time_magnitude(read_setting_string("GEONICS_EM38", "INPUT_FILE"), grid));
+    return take_shown_outcome(import_em38_time_magnitude(read_geonics_em38_options().input_file, grid));
 }

@@ -15,16 +15,16 @@ void register_field_import_routines()
 {
     namespace R = routine;
     register_routine(R::import_ascii_to_datasheet, [](datasheet_grid& grid) { run_ascii_import(grid); });
-    register_routine(R::import_laser_survey, [](datasheet_grid& grid) { run_laser_atlanta_import(grid); });
-    register_routine(R::e1_object::delorme_import, [](datasheet_grid& grid) { run_delorme_import(grid); });
-    register_routine(R::e1_object::garmin_text_import, [](datasheet_grid& grid) { run_garmin_text_import(grid); });
+    register_routine(R::import_laser_survey, run_laser_atlanta_import);
+    register_routine(R::e1_object::delorme_import, run_delorme_import);
+    register_routine(R::e1_object::garmin_text_import, run_garmin_text_import);
     register_routine(R::import_em38_lines,
                      [](const std::string& data_file, const std::string& line_file, datasheet_grid& grid) {
                          run_em38_import(data_file, line_file, grid);
                      });
-    register_routine(R::e1_object::em38_import, [](datasheet_grid& grid) { run_geonics_em38_import(grid); });
-    register_routine(R::import_gsm19, [](datasheet_grid& grid) { run_gsm19_import(grid); });
-    register_routine(R::import_scintrex, [](datasheet_grid& grid) { run_scintrex_import(grid); });
+    register_routine(R::e1_object::em38_import, run_geonics_em38_import);
+    register_routine(R::import_gsm19, run_gsm19_import);
+    register_routine(R::import_scintrex, run_scintrex_import);
     register_routine(R::import_hypack, [](datasheet_grid& grid) { run_hypack_import(grid); });
-    register_routine(R::import_modpath, [](datasheet_grid& grid) { run_modpath_import(grid); });
+    register_routine(R::import_modpath, run_modpath_import);
 }

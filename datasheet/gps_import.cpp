@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "core/error_object.h"
 #include "core/map_projections.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
 #include "core/status.h"
 #include "core/datasheet_grid.h"
+#include "datasheet/import_options.h"
 #include "datasheet/import_rules.h"
 #include "platform/text_encoding.h"
 
@@ -157,10 +158,8 @@ io_error import_delorme_log(const std::string& file, bool include_time, const st
     if (reader.file_size() < 0)
         return {io_error_code::cannot_read, "ERROR: \"" + file + "\" not open for reading."};
     int64_t count = 0;
-    if (!reader.record_count(count)) {
-        message_box(dialog_kind::error, "Error: Invalid file size: " + int_to_text_grouped(reader.file_size()));
-        return {};
-    }
+    if (!reader.record_count(count))
+        return {io_error_code::bad_format, "Error: Invalid file size: " + int_to_text_grouped(reader.file_size())};
     int column = 1;
     const int time_col = include_time ? column++ : 0;
     const int lon_col = include_lon_lat ? (column += 2) - 2 : 0;
@@ -304,25 +303,18 @@ io_error import_garmin_text(const std::string& file, bool import_waypoints, int 
     return {};
 }
 
-void run_delorme_import(datasheet_grid& grid)
+bool run_delorme_import(datasheet_grid& grid)
 {
-    const std::string s = "DELORME_GPL";
-    const io_error e = import_delorme_log(
-        read_setting_string(s, "INPUT_FILE"), read_setting_boolean(s, "INCLUDE_TIME"),
-        read_setting_string(s, "TIME_FORMAT"), read_setting_real(s, "GMT_OFFSET"),
-        read_setting_boolean(s, "INCLUDE_LON_LAT"), read_setting_boolean(s, "INCLUDE_UTM"),
-        read_setting_integer("GENERAL", "UTM_DATUM"), read_setting_boolean("GENERAL", "UTM_AUTOZONE"),
-        read_setting_integer("GENERAL", "UTM_ZONE"), read_setting_boolean("GENERAL", "UTM_METRIC"),
-        read_setting_real(s, "X_OFFSET"), read_setting_real(s, "Y_OFFSET"), read_setting_boolean(s, "INCLUDE_ELEVATION"),
-        read_setting_boolean(s, "INCLUDE_HEADING"), grid);
-    show_io_error(e);
+    const delorme_options o = read_delorme_options();
+    return take_shown_outcome(import_delorme_log(o.input_file, o.include_time, o.time_format, o.gmt_offset,
+                                                 o.include_lon_lat, o.include_utm, o.ellipsoid, o.automatic_zone,
+                                                 o.zone, o.metric, o.x_offset, o.y_offset, o.include_elevation,
+                                                 o.include_heading, grid));
 }
 
-void run_garmin_text_import(datasheet_grid& grid)
+bool run_garmin_text_import(datasheet_grid& grid)
 {
-    const io_error e = import_garmin_text(
-        read_setting_string("GARMIN_TXT", "INPUT_FILE"), read_setting_boolean("GARMIN_TXT", "IMPORT_WAYPOINTS"),
-        read_setting_integer("GENERAL", "UTM_DATUM"), read_setting_boolean("GENERAL", "UTM_METRIC"),
-        read_setting_integer("GENERAL", "UTM_ZONE"), read_setting_boolean("GENERAL", "UTM_AUTOZONE"), grid);
-    show_io_error(e);
+    const garmin_text_options o = read_garmin_text_options();
+    return take_shown_outcome(
+        import_garmin_text(o.input_file, o.import_waypoints, o.ellipsoid, o.metric, o.zone, o.automatic_zone, grid));
 }

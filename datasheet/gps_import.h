@@ -58,6 +58,7 @@ bool garmin_coordinate(std::string_view token, double& degrees);
 // seconds joined by colons ("15:45:7").
 std::string garmin_time_text(const std::string& field);
 
-// The two e1_object routines: their settings read and the reader called.
-void run_delorme_import(datasheet_grid& grid);
-void run_garmin_text_import(datasheet_grid& grid);
+// The two e1_object routines: their options read as the command starts
+// and the reader called; false when the import failed, its reason shown.
+bool run_delorme_import(datasheet_grid& grid);
+bool run_garmin_text_import(datasheet_grid& grid);

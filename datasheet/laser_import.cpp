@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "commands/command_table.h"
 #include "commands/program_routines.h"
 #include "core/error_object.h"
 #include "core/geometry.h"
@@ -11,9 +12,10 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/style_records.h"
 #include "core/datasheet_grid.h"
+#include "datasheet/import_options.h"
 #include "datasheet/import_rules.h"
 
 namespace {
@@ -52,50 +54,42 @@ struct laser_record_parser {
 
 } // namespace
 
-TAtlanta::TAtlanta(datasheet_grid& g) : grid(g)
+TAtlanta::TAtlanta(datasheet_grid& g, const laser_import_options& o) : grid(g)
 {
-    const std::string s = "LA_IMPORT";
-    file_name = read_setting_string(s, "SOURCE_FILE");
-    x_instrument = read_setting_real(s, "X_INSTRUMENT");
-    y_instrument = read_setting_real(s, "Y_INSTRUMENT");
-    z_instrument = read_setting_real(s, "Z_INSTRUMENT");
-    x_column = read_setting_integer(s, "X_COLUMN");
-    y_column = read_setting_integer(s, "Y_COLUMN");
-    z_column = read_setting_integer(s, "Z_COLUMN");
-    id_column = read_setting_integer(s, "ID_COLUMN");
-    save_ids = read_setting_boolean(s, "SAVE_IDS");
-    starting_id = read_setting_integer(s, "STARTING_ID");
-    symbol_column = read_setting_integer(s, "SYMBOL_COLUMN");
-    save_symbol = read_setting_boolean(s, "SAVE_SYMBOL");
-    symbol_value symbol;
-    read_setting_symbol(s, "SYMBOL", symbol);
-    symbol_number = symbol.number;
-    symbol_colour = symbol.colour;
-    starting_row = read_setting_integer(s, "STARTING_ROW");
-    decimals = read_setting_integer(s, "DECIMALS");
-    show_errors = read_setting_boolean(s, "SHOW_ERRORS");
-    la_format = read_setting_boolean(s, "LA_FORMAT");
+    file_name = o.source_file;
+    x_instrument = o.x_instrument;
+    y_instrument = o.y_instrument;
+    z_instrument = o.z_instrument;
+    x_column = o.x_column;
+    y_column = o.y_column;
+    z_column = o.z_column;
+    id_column = o.id_column;
+    save_ids = o.save_ids;
+    starting_id = o.starting_id;
+    symbol_column = o.symbol_column;
+    save_symbol = o.save_symbol;
+    symbol_number = o.symbol.number;
+    symbol_colour = o.symbol.colour;
+    starting_row = o.starting_row;
+    decimals = o.decimals;
+    show_errors = o.show_errors;
+    la_format = o.la_format;
     // Without a project the log goes to the user folder, never to whatever
     // folder the program was started in.
     const std::string folder = project_folder();
     log_file = folder.empty() ? user_folder + "Untitled.Txt" : folder + "/Untitled.Txt";
 }
 
-void TAtlanta::import_records()
+io_result<int64_t> TAtlanta::import_records(run_context&)
 {
     std::error_code ec;
-    if (file_name.empty() || !std::filesystem::is_regular_file(file_name, ec)) {
-        message_box(dialog_kind::error, "Error: Unable to find " + file_name + " file.");
-        return;
-    }
+    if (file_name.empty() || !std::filesystem::is_regular_file(file_name, ec))
+        return io_error{io_error_code::not_found, "Error: Unable to find " + file_name + " file."};
     int64_t errors = 0;
     {
         import_busy_scope busy("Reading data from " + file_name + " ...");
         io_result<std::vector<std::string>> read = read_import_lines(file_name);
-        if (!read) {
-            show_io_error(read.error);
-            return;
-        }
+        if (!read) return read.error;
         std::ofstream log(log_file, std::ios::binary | std::ios::trunc);
         log << "Error Log: File = " << file_name << "\r\n";
         int row = std::max(1, starting_row);
@@ -109,12 +103,10 @@ void TAtlanta::import_records()
             if (line.empty()) continue;
             if (first) {
                 first = false;
-                if (line.find("$LA1KA") == std::string::npos) {
-                    message_box(dialog_kind::error,
-                                "Error: This is not a Laser Atlanta ASCII or Trimble Pro XL file.\r"
-                                "(Each record must begin with \"$LA1KA\".).");
-                    break;
-                }
+                if (line.find("$LA1KA") == std::string::npos)
+                    return io_error{io_error_code::bad_format,
+                                    "Error: This is not a Laser Atlanta ASCII or Trimble Pro XL file.\r"
+                                    "(Each record must begin with \"$LA1KA\".)."};
             }
             laser_record_parser p{line, {}};
             double distance = 0, azimuth = 0, inclination = 0;
@@ -138,18 +130,26 @@ void TAtlanta::import_records()
             busy.progress(static_cast<double>(i) / static_cast<double>(lines.size()));
         }
     }
-    if (errors > 0 && show_errors) {
+    return errors;
+}
+
+void offer_laser_error_log(const TAtlanta& importer, int64_t errors)
+{
+    if (errors > 0 && importer.show_errors) {
         const dialog_result answer = message_dialog(
             dialog_kind::error,
             "There were " + int_to_text_grouped(errors) + " errors in the input file.\rDo you want to view the error log?",
             dialog_button::yes | dialog_button::no, dialog_result::no);
         if (answer == dialog_result::yes)
-            if (const auto* open = find_routine(routine::open_with_shell)) (*open)(log_file);
+            if (const auto* open = find_routine(routine::open_with_shell)) (*open)(importer.log_file);
     }
 }
 
-void run_laser_atlanta_import(datasheet_grid& grid)
+bool run_laser_atlanta_import(datasheet_grid& grid)
 {
-    TAtlanta importer(grid);
-    importer.import_records();
+    TAtlanta importer(grid, read_laser_import_options());
+    const io_result<int64_t> errors = importer.import_records(program_run_context());
+    if (!take_shown_outcome(errors.error)) return false;
+    offer_laser_error_log(importer, errors.value);
+    return true;
 }

@@ -5,15 +5,22 @@
 #include <cstdint>
 #include <string>
 
+#include "core/io_error.h"
+
 class datasheet_grid;
+class run_context;
+struct laser_import_options;
 
 class TAtlanta {
 public:
-    // Reads the settings of section LA_IMPORT; the error log is
+    // Takes the options of section LA_IMPORT; the error log is
     // Untitled.Txt in the project folder.
-    explicit TAtlanta(datasheet_grid& grid);
-    // The import of SOURCE_FILE; see laser_import.cpp.
-    void import_records();
+    TAtlanta(datasheet_grid& grid, const laser_import_options& options);
+    // The import of SOURCE_FILE (see laser_import.cpp): the number of
+    // records that could not be read (each named in the error log), or the
+    // failure of a file that is not there, cannot be read or is of
+    // another format.
+    io_result<int64_t> import_records(run_context& context);
 
     datasheet_grid& grid;
     int x_column = 1, y_column = 2, z_column = 3, id_column = 4, symbol_column = 5;
@@ -27,5 +34,10 @@ public:
     std::string log_file;
 };
 
-// The LASER_IMP command.
-void run_laser_atlanta_import(datasheet_grid& grid);
+// The end of the import: with SHOW_ERRORS, a question whether to view
+// the error log when records could not be read.
+void offer_laser_error_log(const TAtlanta& importer, int64_t errors);
+
+// The LASER_IMP command: its options read as it starts; false when the
+// import failed, its reason shown.
+bool run_laser_atlanta_import(datasheet_grid& grid);

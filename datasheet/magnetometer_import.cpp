@@ -1,9 +1,10 @@
 #include "datasheet/magnetometer_import.h"
 
+#include "commands/command_table.h"
 #include "core/error_object.h"
-#include "core/settings_store.h"
 #include "core/status.h"
 #include "core/datasheet_grid.h"
+#include "datasheet/import_options.h"
 #include "datasheet/import_rules.h"
 
 std::string normalise_dump_line(const std::string& line)
@@ -92,28 +93,11 @@ io_error import_scintrex_dump(const std::string& file, datasheet_grid& grid)
     return {};
 }
 
-void run_gsm19_import(datasheet_grid& grid)
-{
-    const std::string s = "GSM_IMPORT";
-    gsm19_options o;
-    o.input_file = read_setting_string(s, "INPUT_FILE");
-    o.include_ids = read_setting_boolean(s, "INCLUDE_IDS");
-    o.id_column = read_setting_integer(s, "ID_COLUMN");
-    o.include_time = read_setting_boolean(s, "INCLUDE_TIME");
-    o.time_column = read_setting_integer(s, "TIME_COLUMN");
-    o.include_mag1 = read_setting_boolean(s, "INCLUDE_MAG1");
-    o.mag1_column = read_setting_integer(s, "MAG1_COLUMN");
-    o.include_mag2 = read_setting_boolean(s, "INCLUDE_MAG2");
-    o.mag2_column = read_setting_integer(s, "MAG2_COLUMN");
-    show_io_error(import_gsm19_dump(o, grid));
-}
+bool run_gsm19_import(datasheet_grid& grid) { return take_shown_outcome(import_gsm19_dump(read_gsm19_options(), grid)); }
 
-void run_scintrex_import(datasheet_grid& grid)
+bool run_scintrex_import(datasheet_grid& grid)
 {
-    const io_error e = import_scintrex_dump(read_setting_string("SCINTREX_IMPORT", "INPUT_FILE"), grid);
-    if (e) {
-        show_io_error(e);
-        return;
-    }
+    if (!take_shown_outcome(import_scintrex_dump(read_scintrex_options().input_file, grid))) return false;
     grid.Tag = 1;
+    return true;
 }

@@ -34,7 +34,8 @@ struct gsm19_options {
 io_error import_gsm19_dump(const gsm19_options& options, datasheet_grid& grid);
 io_error import_scintrex_dump(const std::string& file, datasheet_grid& grid);
 
-// The two commands with their settings (sections GSM_IMPORT and
-// SCINTREX_IMPORT); a file that cannot be read is reported.
-void run_gsm19_import(datasheet_grid& grid);
-void run_scintrex_import(datasheet_grid& grid);
+// The two commands with their options (sections GSM_IMPORT and
+// SCINTREX_IMPORT) read as they start; false when the import failed, its
+// reason shown.
+bool run_gsm19_import(datasheet_grid& grid);
+bool run_scintrex_import(datasheet_grid& grid);

@@ -2,21 +2,19 @@
 
 #include <filesystem>
 
+#include "commands/command_table.h"
 #include "core/error_object.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
 #include "core/datasheet_grid.h"
+#include "datasheet/import_options.h"
 #include "datasheet/import_rules.h"
 
 io_error import_modpath_pathlines(const modpath_options& o, datasheet_grid& grid)
 {
     std::error_code ec;
-    if (o.input_file.empty() || !std::filesystem::exists(o.input_file, ec)) {
-        message_box(dialog_kind::error, "Error: Unable to find " + o.input_file + " file.");
-        return {};
-    }
+    if (o.input_file.empty() || !std::filesystem::exists(o.input_file, ec))
+        return {io_error_code::not_found, "Error: Unable to find " + o.input_file + " file."};
     import_busy_scope busy("Reading data from " + o.input_file + " ...");
     io_result<std::vector<std::string>> read = read_import_lines(o.input_file);
     if (!read) return read.error;
@@ -53,18 +51,7 @@ io_error import_modpath_pathlines(const modpath_options& o, datasheet_grid& grid
     return {};
 }
 
-void run_modpath_import(datasheet_grid& grid)
+bool run_modpath_import(datasheet_grid& grid)
 {
-    const std::string s = "MODPATH_IMPORT";
-    modpath_options o;
-    o.input_file = read_setting_string(s, "INPUT_FILE");
-    o.x_offset = read_setting_real(s, "X_OFFSET");
-    o.y_offset = read_setting_real(s, "Y_OFFSET");
-    o.z_offset = read_setting_real(s, "Z_OFFSET");
-    o.xy_decimals = read_setting_integer(s, "XY_DECIMALS");
-    o.z_decimals = read_setting_integer(s, "Z_DECIMALS");
-    o.time_decimals = read_setting_integer(s, "TIME_DECIMALS");
-    o.max_time = read_setting_real(s, "MAX_TIME");
-    o.sphere_size = read_setting_real(s, "SPHERE_SIZE");
-    show_io_error(import_modpath_pathlines(o, grid));
+    return take_shown_outcome(import_modpath_pathlines(read_modpath_options(), grid));
 }

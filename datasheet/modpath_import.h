@@ -16,9 +16,11 @@ struct modpath_options {
 };
 
 // The rows from row 1, then the titles Path, X, Y, Z, Time, Color and
-// Size. A record that is not ten numbers ends the import with an error
-// naming the file and line; the rows before it stay.
+// Size. A file that is not there is refused; a record that is not ten
+// numbers ends the import with an error naming the file and line; the
+// rows before it stay.
 io_error import_modpath_pathlines(const modpath_options& options, datasheet_grid& grid);
 
-// The command with the settings of section MODPATH_IMPORT.
-void run_modpath_import(datasheet_grid& grid);
+// The command with the options of section MODPATH_IMPORT, read as it
+// starts; false when the import failed, its reason shown.
+bool run_modpath_import(datasheet_grid& grid);

@@ -44,74 +44,79 @@ inline constexpr routine_id<void(datasheet_grid& grid, const std::string& output
     datasheet_to_text{"datasheet_to_text"};
 inline constexpr grid_routine dbf_to_datasheet{"dbf_to_datasheet"};
 namespace e3_object {
+// The utility runners (datasheet/utility_runners.h): false when the
+// command failed, its reason shown.
+using runner_routine = routine_id<bool(datasheet_grid& grid)>;
+using plain_runner_routine = routine_id<bool()>;
 inline constexpr grid_routine arrow_map{"e3_object.arrow_map"};
 inline constexpr grid_routine bar_map{"e3_object.bar_map"};
 inline constexpr grid_routine burst_map{"e3_object.burst_map"};
-inline constexpr grid_routine disc_plot{"e3_object.disc_plot"};
+inline constexpr runner_routine disc_plot{"e3_object.disc_plot"};
 // False when the picture cannot be read: no scene is begun.
 inline constexpr routine_id<bool()> drape{"e3_object.drape"};
 inline constexpr grid_routine dxf_lines{"e3_object.dxf_lines"};
-inline constexpr grid_routine ez_map{"e3_object.ez_map"};
+inline constexpr runner_routine ez_map{"e3_object.ez_map"};
 inline constexpr routine_id<bool()> float_image{"e3_object.float_image"};
-inline constexpr grid_routine flowlines{"e3_object.flowlines"};
-inline constexpr grid_routine grid_constant_math{"e3_object.grid_constant_math"};
-inline constexpr grid_routine grid_grid_math{"e3_object.grid_grid_math"};
-inline constexpr grid_routine grid_normalize{"e3_object.grid_normalize"};
-inline constexpr grid_routine grid_polygon_filter{"e3_object.grid_polygon_filter"};
-inline constexpr grid_routine grid_range_filter{"e3_object.grid_range_filter"};
-inline constexpr grid_routine grid_resample{"e3_object.grid_resample"};
-inline constexpr grid_routine grid_rounding{"e3_object.grid_rounding"};
-inline constexpr grid_routine grid_smoothing{"e3_object.grid_smoothing"};
-inline constexpr grid_routine grid_standardize{"e3_object.grid_standardize"};
-inline constexpr grid_routine grid_to_boolean{"e3_object.grid_to_boolean"};
-inline constexpr grid_routine h_panels{"e3_object.h_panels"};
-inline constexpr grid_routine h_tanks{"e3_object.h_tanks"};
-inline constexpr grid_routine perimeter_3d{"e3_object.perimeter_3d"};
-inline constexpr grid_routine picture_cube{"e3_object.picture_cube"};
+inline constexpr runner_routine flowlines{"e3_object.flowlines"};
+inline constexpr runner_routine grid_constant_math{"e3_object.grid_constant_math"};
+inline constexpr runner_routine grid_grid_math{"e3_object.grid_grid_math"};
+inline constexpr runner_routine grid_normalize{"e3_object.grid_normalize"};
+inline constexpr runner_routine grid_polygon_filter{"e3_object.grid_polygon_filter"};
+inline constexpr runner_routine grid_range_filter{"e3_object.grid_range_filter"};
+inline constexpr runner_routine grid_resample{"e3_object.grid_resample"};
+inline constexpr runner_routine grid_rounding{"e3_object.grid_rounding"};
+inline constexpr runner_routine grid_smoothing{"e3_object.grid_smoothing"};
+inline constexpr runner_routine grid_standardize{"e3_object.grid_standardize"};
+inline constexpr runner_routine grid_to_boolean{"e3_object.grid_to_boolean"};
+inline constexpr runner_routine h_panels{"e3_object.h_panels"};
+inline constexpr runner_routine h_tanks{"e3_object.h_tanks"};
+inline constexpr runner_routine perimeter_3d{"e3_object.perimeter_3d"};
+inline constexpr runner_routine picture_cube{"e3_object.picture_cube"};
 inline constexpr grid_routine pie_map{"e3_object.pie_map"};
-inline constexpr grid_routine pointers{"e3_object.pointers"};
-inline constexpr plain_routine solid_boolean_filter{"e3_object.solid_boolean_filter"};
-inline constexpr plain_routine solid_constant_math{"e3_object.solid_constant_math"};
-inline constexpr plain_routine solid_density{"e3_object.solid_density"};
-inline constexpr grid_routine solid_distance_filter{"e3_object.solid_distance_filter"};
+inline constexpr runner_routine pointers{"e3_object.pointers"};
+inline constexpr plain_runner_routine solid_boolean_filter{"e3_object.solid_boolean_filter"};
+inline constexpr plain_runner_routine solid_constant_math{"e3_object.solid_constant_math"};
+inline constexpr plain_runner_routine solid_density{"e3_object.solid_density"};
+inline constexpr runner_routine solid_distance_filter{"e3_object.solid_distance_filter"};
 inline constexpr routine_id<io_error(const solid_gfilter_options& options, run_context& context)> solid_g_filter_0{
     "e3_object.solid_g_filter_0"};
-inline constexpr plain_routine solid_g_filter_1{"e3_object.solid_g_filter_1"};
-inline constexpr plain_routine solid_g_filter_2{"e3_object.solid_g_filter_2"};
+inline constexpr plain_runner_routine solid_g_filter_1{"e3_object.solid_g_filter_1"};
+inline constexpr plain_runner_routine solid_g_filter_2{"e3_object.solid_g_filter_2"};
 inline constexpr routine_id<io_error(const solid_init_options& options, run_context& context)> solid_initialize{
     "e3_object.solid_initialize"};
-inline constexpr plain_routine solid_max_waste_filter{"e3_object.solid_max_waste_filter"};
-inline constexpr plain_routine solid_min_ore_filter{"e3_object.solid_min_ore_filter"};
-inline constexpr plain_routine solid_min_total_ore{"e3_object.solid_min_total_ore"};
-inline constexpr grid_routine solid_ore_to_grid{"e3_object.solid_ore_to_grid"};
-inline constexpr plain_routine solid_polygon_filter{"e3_object.solid_polygon_filter"};
-inline constexpr plain_routine solid_range_filter{"e3_object.solid_range_filter"};
-inline constexpr plain_routine solid_resample{"e3_object.solid_resample"};
-inline constexpr plain_routine solid_rounding_filter{"e3_object.solid_rounding_filter"};
-inline constexpr plain_routine solid_smooth{"e3_object.solid_smooth"};
-inline constexpr plain_routine solid_solid_math{"e3_object.solid_solid_math"};
-inline constexpr plain_routine solid_stripping_ratio{"e3_object.solid_stripping_ratio"};
-inline constexpr grid_routine solid_waste_to_grid{"e3_object.solid_waste_to_grid"};
-inline constexpr grid_routine spheres{"e3_object.spheres"};
+inline constexpr plain_runner_routine solid_max_waste_filter{"e3_object.solid_max_waste_filter"};
+inline constexpr plain_runner_routine solid_min_ore_filter{"e3_object.solid_min_ore_filter"};
+inline constexpr plain_runner_routine solid_min_total_ore{"e3_object.solid_min_total_ore"};
+inline constexpr runner_routine solid_ore_to_grid{"e3_object.solid_ore_to_grid"};
+inline constexpr plain_runner_routine solid_polygon_filter{"e3_object.solid_polygon_filter"};
+inline constexpr plain_runner_routine solid_range_filter{"e3_object.solid_range_filter"};
+inline constexpr plain_runner_routine solid_resample{"e3_object.solid_resample"};
+inline constexpr plain_runner_routine solid_rounding_filter{"e3_object.solid_rounding_filter"};
+inline constexpr plain_runner_routine solid_smooth{"e3_object.solid_smooth"};
+inline constexpr plain_runner_routine solid_solid_math{"e3_object.solid_solid_math"};
+inline constexpr plain_runner_routine solid_stripping_ratio{"e3_object.solid_stripping_ratio"};
+inline constexpr runner_routine solid_waste_to_grid{"e3_object.solid_waste_to_grid"};
+inline constexpr runner_routine spheres{"e3_object.spheres"};
 inline constexpr grid_routine spider_map{"e3_object.spider_map"};
 inline constexpr grid_routine strike_dip_map{"e3_object.strike_dip_map"};
-inline constexpr grid_routine triangles_3d{"e3_object.triangles_3d"};
+inline constexpr runner_routine triangles_3d{"e3_object.triangles_3d"};
 inline constexpr routine_id<io_error(const tube_filter_options& options, datasheet_grid& grid, run_context& context)>
     tube_filter{"e3_object.tube_filter"};
-inline constexpr grid_routine tubes{"e3_object.tubes"};
-inline constexpr grid_routine v_panels{"e3_object.v_panels"};
-inline constexpr grid_routine v_tanks{"e3_object.v_tanks"};
+inline constexpr runner_routine tubes{"e3_object.tubes"};
+inline constexpr runner_routine v_panels{"e3_object.v_panels"};
+inline constexpr runner_routine v_tanks{"e3_object.v_tanks"};
 }
 inline constexpr grid_routine expenses_report{"expenses_report"};
 inline constexpr grid_routine import_ascii_to_datasheet{"import_ascii_to_datasheet"};
 inline constexpr routine_id<void(const std::string& geonics_file, const std::string& line_file, datasheet_grid& grid)>
     import_em38_lines{"import_em38_lines"};
-inline constexpr grid_routine import_gsm19{"import_gsm19"};
+inline constexpr routine_id<bool(datasheet_grid& grid)> import_gsm19{"import_gsm19"};
 inline constexpr grid_routine import_hypack{"import_hypack"};
-inline constexpr grid_routine import_laser_survey{"import_laser_survey"};
-inline constexpr grid_routine import_modpath{"import_modpath"};
+// False when the import failed, its reason shown.
+inline constexpr routine_id<bool(datasheet_grid& grid)> import_laser_survey{"import_laser_survey"};
+inline constexpr routine_id<bool(datasheet_grid& grid)> import_modpath{"import_modpath"};
 inline constexpr grid_routine import_neic{"import_neic"};
-inline constexpr grid_routine import_scintrex{"import_scintrex"};
+inline constexpr routine_id<bool(datasheet_grid& grid)> import_scintrex{"import_scintrex"};
 inline constexpr grid_routine import_segp1{"import_segp1"};
 inline constexpr routine_id<void(datasheet_grid& grid, int x_column, int y_column, double easting, double northing)>
     locate_point{"locate_point"};

@@ -7,16 +7,16 @@
 #include <string>
 #include <utility>
 
+#include "commands/command_table.h"
 #include "commands/program_routines.h"
 #include "core/datasheet_grid.h"
 #include "core/error_object.h"
 #include "core/grid_object.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "core/status.h"
 #include "datasheet/routine_ids.h"
+#include "datasheet/utility_runner_options.h"
 #include "datasheet/solid_filters.h"
 #include "gridding/grid_operations.h"
 #include "gridding/solid_modelling.h"
@@ -24,45 +24,27 @@
 #include "gridtools/solid_operations.h"
 #include "gridtools/trimap.h"
 #include "scene/scene_objects.h"
+#include "scene/scene_options.h"
 #include "scene/scene_writer.h"
 
 namespace {
 
-// ---- Options ----
-
-// The keys of one section, read one at a time in the order the runner
-// asks for them.
-struct runner_section {
-    const char* name;
-    int i(const char* key) const { return read_setting_integer(name, key); }
-    double r(const char* key) const { return read_setting_real(name, key); }
-    bool b(const char* key) const { return read_setting_boolean(name, key); }
-    std::string s(const char* key) const { return read_setting_string(name, key); }
-    TFont3DRec font(const char* key) const
-    {
-        TFont3DRec f;
-        read_setting_font_3d(name, key, f);
-        return f;
-    }
-};
-
 // A column option and its value.
 using runner_column = std::pair<const char*, int>;
 
-// True when every listed column option names a data column of the sheet;
-// otherwise the first that does not is named in an error and false.
-bool runner_columns_inside(const datasheet_grid& sheet, const char* section,
-                           std::initializer_list<runner_column> columns)
+// Nothing when every listed column option names a data column of the
+// sheet; otherwise a failure that names the first that does not.
+io_error runner_columns_inside(const datasheet_grid& sheet, const char* section,
+                               std::initializer_list<runner_column> columns)
 {
     const int last = sheet.ColCount() - 1;
     for (const auto& [key, column] : columns) {
         if (column >= 1 && column <= last) continue;
         const std::string range = last >= 1 ? " (1 to " + std::to_string(last) + ")" : " (it has none)";
-        message_box(dialog_kind::error, std::string(section) + " " + key + " " + std::to_string(column) +
-                                            " is not a data column of the datasheet" + range + ".");
-        return false;
+        return {io_error_code::bad_value, std::string(section) + " " + key + " " + std::to_string(column) +
+                                              " is not a data column of the datasheet" + range + "."};
     }
-    return true;
+    return {};
 }
 
 std::string runner_leaf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
@@ -86,684 +68,352 @@ int32_t runner_integer_or_zero(const datasheet_grid& sheet, int column, int row)
     return parse_integer_field(sheet.Cell(column, row), value) ? value : 0;
 }
 
-// ---- Grid and solid results ----
-
-// A solid utility's end: the failure shown, or the model shown with its
-// title and display kind.
-void runner_show_solid(const io_error& e, const std::string& model_file, const char* title, int kind)
-{
-    status_done();
-    if (e) {
-        show_io_error(e);
-        return;
-    }
-    show_solid_block_diagram(model_file, title, kind);
-}
-
 // ---- 3D scene objects ----
+
+// The end of a scene whose plotting says false when it told a failure.
+io_error runner_scene_end(v3d_object& scene, bool plotted)
+{
+    const io_error e = scene.finish();
+    return plotted ? e : (e.failed() ? e : told_failure());
+}
 
 // A picture that cannot be read is refused before the scene is begun, so
 // that no empty scene is written and handed to the viewer.
-bool runner_picture_readable(const std::string& picture)
+io_error runner_drape(const drape_options& o, const scene_options& scene_settings, run_context& context)
 {
-    const io_error refused = v3d_object::check_picture_file(object_file_in_project(picture));
-    show_io_error(refused);
-    return !refused;
+    if (io_error refused = v3d_object::check_picture_file(object_file_in_project(o.image_file))) return refused;
+    v3d_object scene(scene_settings, context);
+    const bool written = scene.write_image_drape(o);
+    return runner_scene_end(scene, written);
 }
 
-bool runner_drape()
+io_error runner_float(const float_runner_options& o, const scene_options& scene_settings, run_context& context)
 {
-    const drape_options o = read_drape_options();
-    if (!runner_picture_readable(o.image_file)) return false;
-    v3d_object scene;
-    return scene.write_image_drape(o);
+    if (io_error refused = v3d_object::check_picture_file(object_file_in_project(o.picture_file))) return refused;
+    v3d_object scene(scene_settings, context);
+    const bool written = scene.write_floating_bitmap(o.bitmap());
+    return runner_scene_end(scene, written);
 }
 
-bool runner_float()
+io_error runner_horizontal_panels(const panel_runner_options& o, const datasheet_grid& sheet,
+                                  const scene_options& scene_settings, run_context& context)
 {
-    const runner_section s{"FLOAT"};
-    floating_bitmap_options o;
-    o.mask = s.b("TRANSPARENT");
-    o.mask_colour = s.i("TRANSPARENT_COLOR");
-    o.elevation = s.r("ELEVATION");
-    o.corners[0] = {s.r("X1"), s.r("Y1")};
-    o.corners[1] = {s.r("X2"), s.r("Y2")};
-    o.corners[2] = {s.r("X3"), s.r("Y3")};
-    o.corners[3] = {s.r("X4"), s.r("Y4")};
-    o.picture_file = s.s("FILE_NAME");
-    o.layer_name = s.s("LAYER_NAME");
-    if (!runner_picture_readable(o.picture_file)) return false;
-    v3d_object scene;
-    return scene.write_floating_bitmap(o);
+    const runner_column corners[4][3] = {
+        {{"X1_COLUMN", o.x1_column}, {"Y1_COLUMN", o.y1_column}, {"Z1_COLUMN", o.z1_column}},
+        {{"X2_COLUMN", o.x2_column}, {"Y2_COLUMN", o.y2_column}, {"Z2_COLUMN", o.z2_column}},
+        {{"X3_COLUMN", o.x3_column}, {"Y3_COLUMN", o.y3_column}, {"Z3_COLUMN", o.z3_column}},
+        {{"X4_COLUMN", o.x4_column}, {"Y4_COLUMN", o.y4_column}, {"Z4_COLUMN", o.z4_column}}};
+    for (const auto& c : corners)
+        if (io_error e = runner_columns_inside(sheet, "H_PANELS", {c[0], c[1], c[2]})) return e;
+    if (io_error e = runner_columns_inside(sheet, "H_PANELS", {{"FILE_COLUMN", o.picture_column}})) return e;
+    v3d_object scene(scene_settings, context);
+    scene.plot_horizontal_panels(cells_of_sheet(sheet), o.panels());
+    return scene.finish();
 }
 
-void runner_horizontal_panels(datasheet_grid& sheet)
+io_error runner_vertical_panels(const panel_runner_options& o, const datasheet_grid& sheet,
+                                const scene_options& scene_settings, run_context& context)
 {
-    const runner_section s{"H_PANELS"};
-    panel_options o;
-    o.name_column = s.i("NAME_COLUMN");
-    const char* const keys[4][3] = {{"X1_COLUMN", "Y1_COLUMN", "Z1_COLUMN"},
-                                    {"X2_COLUMN", "Y2_COLUMN", "Z2_COLUMN"},
-                                    {"X3_COLUMN", "Y3_COLUMN", "Z3_COLUMN"},
-                                    {"X4_COLUMN", "Y4_COLUMN", "Z4_COLUMN"}};
-    for (int k = 0; k < 4; ++k) {
-        o.x_columns[k] = s.i(keys[k][0]);
-        o.y_columns[k] = s.i(keys[k][1]);
-        o.z_columns[k] = s.i(keys[k][2]);
-    }
-    o.group_name = s.s("GROUP_NAME");
-    o.mask = s.b("TRANSPARENT");
-    o.mask_colour = s.i("TRANSPARENT_COLOR");
-    o.picture_column = s.i("FILE_COLUMN");
-    for (int k = 0; k < 4; ++k)
-        if (!runner_columns_inside(sheet, s.name,
-                                   {{keys[k][0], o.x_columns[k]}, {keys[k][1], o.y_columns[k]},
-                                    {keys[k][2], o.z_columns[k]}}))
-            return;
-    if (!runner_columns_inside(sheet, s.name, {{"FILE_COLUMN", o.picture_column}})) return;
-    v3d_object scene;
-    scene.plot_horizontal_panels(cells_of_sheet(sheet), o);
+    if (io_error e = runner_columns_inside(sheet, "V_PANELS",
+                                           {{"X1_COLUMN", o.x1_column}, {"Y1_COLUMN", o.y1_column},
+                                            {"Z1_COLUMN", o.z1_column}, {"X2_COLUMN", o.x2_column},
+                                            {"Y2_COLUMN", o.y2_column}, {"Z2_COLUMN", o.z2_column},
+                                            {"FILE_COLUMN", o.picture_column}}))
+        return e;
+    v3d_object scene(scene_settings, context);
+    scene.plot_vertical_panels(cells_of_sheet(sheet), o.panels());
+    return scene.finish();
 }
 
-void runner_vertical_panels(datasheet_grid& sheet)
+io_error runner_horizontal_tanks(const horizontal_tank_options& o, const datasheet_grid& sheet,
+                                 const scene_options& scene_settings, run_context& context)
 {
-    const runner_section s{"V_PANELS"};
-    panel_options o;
-    o.name_column = s.i("NAME_COLUMN");
-    o.x_columns[0] = s.i("X1_COLUMN");
-    o.y_columns[0] = s.i("Y1_COLUMN");
-    o.z_columns[0] = s.i("Z1_COLUMN");
-    o.x_columns[1] = s.i("X2_COLUMN");
-    o.y_columns[1] = s.i("Y2_COLUMN");
-    o.z_columns[1] = s.i("Z2_COLUMN");
-    o.group_name = s.s("GROUP_NAME");
-    o.mask = s.b("TRANSPARENT");
-    o.mask_colour = s.i("TRANSPARENT_COLOR");
-    o.picture_column = s.i("FILE_COLUMN");
-    if (!runner_columns_inside(sheet, s.name,
-                               {{"X1_COLUMN", o.x_columns[0]}, {"Y1_COLUMN", o.y_columns[0]},
-                                {"Z1_COLUMN", o.z_columns[0]}, {"X2_COLUMN", o.x_columns[1]},
-                                {"Y2_COLUMN", o.y_columns[1]}, {"Z2_COLUMN", o.z_columns[1]},
-                                {"FILE_COLUMN", o.picture_column}}))
-        return;
-    v3d_object scene;
-    scene.plot_vertical_panels(cells_of_sheet(sheet), o);
+    if (io_error e = runner_columns_inside(
+            sheet, "H_TANKS",
+            {{"X1_COLUMN", o.x1_column}, {"Y1_COLUMN", o.y1_column}, {"X2_COLUMN", o.x2_column},
+             {"Y2_COLUMN", o.y2_column}, {"Z_COLUMN", o.z_column}, {"RADIUS_COLUMN", o.radius_column}}))
+        return e;
+    v3d_object scene(scene_settings, context);
+    const bool plotted = scene.plot_horizontal_tanks(cells_of_sheet(sheet), o);
+    return runner_scene_end(scene, plotted);
 }
 
-void runner_horizontal_tanks(datasheet_grid& sheet)
+io_error runner_vertical_tanks(const vertical_tank_options& o, const datasheet_grid& sheet,
+                               const scene_options& scene_settings, run_context& context)
 {
-    const runner_section s{"H_TANKS"};
-    horizontal_tank_options o;
-    o.x1_column = s.i("X1_COLUMN");
-    o.y1_column = s.i("Y1_COLUMN");
-    o.x2_column = s.i("X2_COLUMN");
-    o.y2_column = s.i("Y2_COLUMN");
-    o.z_column = s.i("Z_COLUMN");
-    o.radius_column = s.i("RADIUS_COLUMN");
-    o.colour_column = s.i("COLOR_COLUMN");
-    o.group_name = s.s("GROUP_NAME");
-    o.labels = s.b("PLOT_LABELS");
-    o.font = s.font("FONT");
-    o.title_column = s.i("ID_COLUMN");
-    if (!runner_columns_inside(sheet, s.name,
-                               {{"X1_COLUMN", o.x1_column}, {"Y1_COLUMN", o.y1_column}, {"X2_COLUMN", o.x2_column},
-                                {"Y2_COLUMN", o.y2_column}, {"Z_COLUMN", o.z_column},
-                                {"RADIUS_COLUMN", o.radius_column}}))
-        return;
-    v3d_object scene;
-    scene.plot_horizontal_tanks(cells_of_sheet(sheet), o);
+    if (io_error e = runner_columns_inside(sheet, "V_TANKS",
+                                           {{"X_COLUMN", o.x_column}, {"Y_COLUMN", o.y_column},
+                                            {"Z_COLUMN", o.z_column}, {"RADIUS_COLUMN", o.radius_column},
+                                            {"HEIGHT_COLUMN", o.height_column}}))
+        return e;
+    v3d_object scene(scene_settings, context);
+    const bool plotted = scene.plot_vertical_tanks(cells_of_sheet(sheet), o);
+    return runner_scene_end(scene, plotted);
 }
 
-void runner_vertical_tanks(datasheet_grid& sheet)
+io_error runner_picture_cubes(const picture_cube_options& o, const datasheet_grid& sheet,
+                              const scene_options& scene_settings, run_context& context)
 {
-    const runner_section s{"V_TANKS"};
-    vertical_tank_options o;
-    o.x_column = s.i("X_COLUMN");
-    o.y_column = s.i("Y_COLUMN");
-    o.z_column = s.i("Z_COLUMN");
-    o.radius_column = s.i("RADIUS_COLUMN");
-    o.height_column = s.i("HEIGHT_COLUMN");
-    o.colour_column = s.i("COLOR_COLUMN");
-    o.group_name = s.s("GROUP_NAME");
-    o.labels = s.b("PLOT_LABELS");
-    o.font = s.font("FONT");
-    o.title_column = s.i("ID_COLUMN");
-    if (!runner_columns_inside(sheet, s.name,
-                               {{"X_COLUMN", o.x_column}, {"Y_COLUMN", o.y_column}, {"Z_COLUMN", o.z_column},
-                                {"RADIUS_COLUMN", o.radius_column}, {"HEIGHT_COLUMN", o.height_column}}))
-        return;
-    v3d_object scene;
-    scene.plot_vertical_tanks(cells_of_sheet(sheet), o);
-}
-
-void runner_picture_cubes(datasheet_grid& sheet)
-{
-    const picture_cube_options o = read_picture_cube_options();
-    v3d_object scene;
+    v3d_object scene(scene_settings, context);
     scene.plot_picture_cubes(cells_of_sheet(sheet), o);
+    return scene.finish();
 }
 
-void runner_pointers(datasheet_grid& sheet)
+io_error runner_pointers(const pointer_runner_options& o, const datasheet_grid& sheet,
+                         const scene_options& scene_settings, run_context& context)
 {
-    const runner_section s{"POINTERS"};
-    pointer_options o;
-    o.colour_column = s.i("COLOR_COLUMN");
-    o.x_column = s.i("X_COLUMN");
-    o.y_column = s.i("Y_COLUMN");
-    o.z_column = s.i("Z_COLUMN");
-    o.direction_column = s.i("DIRECTION_COLUMN");
-    o.inclination_column = s.i("INCLINATION_COLUMN");
-    o.length_column = s.i("LENGTH_COLUMN");
-    o.group_name = s.s("GROUP_NAME");
-    o.fixed_length = s.b("FIXED_LENGTH");
-    o.length = s.r("LENGTH");
-    o.multiplier = s.r("MULTIPLIER");
-    o.fixed_colour = s.b("FIXED_COLOR");
-    o.colour = s.i("COLOR");
-    o.automatic_colour = s.b("AUTOMATIC_COLOR");
-    o.tube_radius = s.r("TUBE_RADIUS");
-    o.cone_radius = s.r("CONE_RADIUS");
-    o.cone_height = s.r("CONE_HEIGHT");
-    o.labels = s.b("PLOT_LABELS");
-    o.font = s.font("FONT");
-    o.label_offset.x = s.r("X_OFFSET");
-    o.label_offset.y = s.r("Y_OFFSET");
-    o.label_offset.z = s.r("Z_OFFSET");
-    o.title_column = s.i("ID_COLUMN");
-    if (!runner_columns_inside(sheet, s.name,
-                               {{"X_COLUMN", o.x_column}, {"Y_COLUMN", o.y_column}, {"Z_COLUMN", o.z_column},
-                                {"DIRECTION_COLUMN", o.direction_column},
-                                {"INCLINATION_COLUMN", o.inclination_column}}))
-        return;
-    if (!o.fixed_length && !runner_columns_inside(sheet, s.name, {{"LENGTH_COLUMN", o.length_column}})) return;
-    v3d_object scene;
-    scene.plot_pointers(cells_of_sheet(sheet), o);
+    if (io_error e = runner_columns_inside(sheet, "POINTERS",
+                                           {{"X_COLUMN", o.x_column}, {"Y_COLUMN", o.y_column},
+                                            {"Z_COLUMN", o.z_column}, {"DIRECTION_COLUMN", o.direction_column},
+                                            {"INCLINATION_COLUMN", o.inclination_column}}))
+        return e;
+    if (!o.fixed_length)
+        if (io_error e = runner_columns_inside(sheet, "POINTERS", {{"LENGTH_COLUMN", o.length_column}})) return e;
+    v3d_object scene(scene_settings, context);
+    scene.plot_pointers(cells_of_sheet(sheet), o.pointers());
+    return scene.finish();
 }
 
-void runner_spheres(datasheet_grid& sheet)
+io_error runner_spheres(const sphere_options& o, const datasheet_grid& sheet, const scene_options& scene_settings,
+                        run_context& context)
 {
-    const runner_section s{"SPHERES"};
-    sphere_options o;
-    o.y_column = s.i("Y_COLUMN");
-    o.z_column = s.i("Z_COLUMN");
-    o.colour_column = s.i("COLOR_COLUMN");
-    o.uniform_radius = s.b("UNIFORM_RADIUS");
-    o.radius = s.r("RADIUS");
-    o.horizontal_radius_column = s.i("HRADIUS_COLUMN");
-    o.horizontal_scaler = s.r("HSCALER");
-    o.vertical_radius_column = s.i("VRADIUS_COLUMN");
-    // The key keeps the spelling that stored settings use.
-    o.vertical_scaler = s.r("VSCACLER");
-    o.group_name = s.s("GROUP_NAME");
-    o.variable_colours = s.b("VARIABLE_COLORS");
-    o.colour = s.i("COLOR");
-    o.x_column = s.i("X_COLUMN");
-    if (!runner_columns_inside(sheet, s.name,
-                               {{"X_COLUMN", o.x_column}, {"Y_COLUMN", o.y_column}, {"Z_COLUMN", o.z_column}}))
-        return;
-    if (!o.uniform_radius &&
-        !runner_columns_inside(sheet, s.name,
-                               {{"HRADIUS_COLUMN", o.horizontal_radius_column},
-                                {"VRADIUS_COLUMN", o.vertical_radius_column}}))
-        return;
-    if (o.variable_colours && !runner_columns_inside(sheet, s.name, {{"COLOR_COLUMN", o.colour_column}})) return;
-    v3d_object scene;
+    if (io_error e = runner_columns_inside(sheet, "SPHERES",
+                                           {{"X_COLUMN", o.x_column}, {"Y_COLUMN", o.y_column},
+                                            {"Z_COLUMN", o.z_column}}))
+        return e;
+    if (!o.uniform_radius)
+        if (io_error e = runner_columns_inside(sheet, "SPHERES",
+                                               {{"HRADIUS_COLUMN", o.horizontal_radius_column},
+                                                {"VRADIUS_COLUMN", o.vertical_radius_column}}))
+            return e;
+    if (o.variable_colours)
+        if (io_error e = runner_columns_inside(sheet, "SPHERES", {{"COLOR_COLUMN", o.colour_column}})) return e;
+    v3d_object scene(scene_settings, context);
     scene.plot_spheres(cells_of_sheet(sheet), o);
+    return scene.finish();
 }
 
-void runner_triangles(datasheet_grid& sheet)
+io_error runner_triangles(const triangle_options& o, const datasheet_grid& sheet, const scene_options& scene_settings,
+                          run_context& context)
 {
-    const triangle_options o = read_triangle_options();
-    v3d_object scene;
+    v3d_object scene(scene_settings, context);
     scene.plot_triangles(cells_of_sheet(sheet), o);
+    return scene.finish();
 }
 
-void runner_tubes(datasheet_grid& sheet)
+io_error runner_tubes(const tube_options& o, const datasheet_grid& sheet, const scene_options& scene_settings,
+                      run_context& context)
 {
-    const runner_section s{"TUBES"};
-    tube_options o;
-    o.colour_column = s.i("COLOR_COLUMN");
-    o.x1_column = s.i("X1_COLUMN");
-    o.y1_column = s.i("Y1_COLUMN");
-    o.z1_column = s.i("Z1_COLUMN");
-    o.x2_column = s.i("X2_COLUMN");
-    o.y2_column = s.i("Y2_COLUMN");
-    o.z2_column = s.i("Z2_COLUMN");
-    o.group_name = s.s("GROUP_NAME");
-    o.radius = s.r("RADIUS");
-    o.title_column = s.i("ID_COLUMN");
-    if (!runner_columns_inside(sheet, s.name,
-                               {{"X1_COLUMN", o.x1_column}, {"Y1_COLUMN", o.y1_column}, {"Z1_COLUMN", o.z1_column},
-                                {"X2_COLUMN", o.x2_column}, {"Y2_COLUMN", o.y2_column},
-                                {"Z2_COLUMN", o.z2_column}}))
-        return;
-    v3d_object scene;
+    if (io_error e = runner_columns_inside(sheet, "TUBES",
+                                           {{"X1_COLUMN", o.x1_column}, {"Y1_COLUMN", o.y1_column},
+                                            {"Z1_COLUMN", o.z1_column}, {"X2_COLUMN", o.x2_column},
+                                            {"Y2_COLUMN", o.y2_column}, {"Z2_COLUMN", o.z2_column}}))
+        return e;
+    v3d_object scene(scene_settings, context);
     scene.plot_tubes(cells_of_sheet(sheet), o);
-}
-
-void runner_ez_map(datasheet_grid& sheet)
-{
-    trimap_object map;
-    map.run(&sheet);
-}
-
-// ---- Grid utilities ----
-
-void runner_grid_constant_math(datasheet_grid& sheet)
-{
-    const runner_section s{"GRIDCMATH"};
-    const double constant = s.r("CONSTANT");
-    const std::string output = s.s("OUTPUT_FILE");
-    const std::string input = s.s("INPUT_FILE");
-    const int operation = s.i("OPERATION");
-    finish_and_map(grid_constant_math(operation, input, output, constant), sheet, output);
-}
-
-void runner_grid_grid_math(datasheet_grid& sheet)
-{
-    const runner_section s{"GRID_GRID_MATH"};
-    const std::string c = s.s("MODEL_C");
-    const std::string b = s.s("MODEL_B");
-    const std::string a = s.s("MODEL_A");
-    const int operation = s.i("OPERATION");
-    finish_and_map(grid_grid_math(operation, a, b, c), sheet, c);
-}
-
-void runner_grid_normalize(datasheet_grid& sheet)
-{
-    const runner_section s{"GRID_NORMALIZE"};
-    const double minimum = s.r("MIN");
-    const double maximum = s.r("MAX");
-    const std::string output = s.s("OUTPUT_FILE");
-    const std::string input = s.s("INPUT_FILE");
-    io_error e;
-    {
-        grid_object grid;
-        e = grid.normalize_file(input, output, minimum, maximum);
-    }
-    finish_and_map(e, sheet, output);
-}
-
-void runner_grid_to_boolean(datasheet_grid& sheet)
-{
-    const runner_section s{"GRID_TO_BOOLEAN"};
-    const double minimum = s.r("MIN_VALUE");
-    const double maximum = s.r("MAX_VALUE");
-    const std::string output = s.s("OUTPUT_FILE");
-    const std::string input = s.s("INPUT_FILE");
-    finish_and_map(grid_boolean_filter(input, output, minimum, maximum), sheet, output);
-}
-
-void runner_grid_range_filter(datasheet_grid& sheet)
-{
-    // The low-pass filter replaces the nodes above its threshold, the
-    // high-pass filter those below its threshold.
-    const runner_section s{"GRID_RANGE_FILTER"};
-    range_filter f;
-    f.upper_cutoff = s.r("LOW_PASS_THRESHOLD");
-    f.upper_replacement = s.r("LOW_PASS_REPLACEMENT");
-    f.lower = s.b("HIGH_PASS_FILTER");
-    f.lower_cutoff = s.r("HIGH_PASS_THRESHOLD");
-    f.lower_replacement = s.r("HIGH_PASS_REPLACEMENT");
-    const std::string output = s.s("OUTPUT_FILE");
-    const std::string input = s.s("INPUT_FILE");
-    f.upper = s.b("LOW_PASS_FILTER");
-    finish_and_map(grid_range_filter(input, output, f), sheet, output);
-}
-
-void runner_grid_polygon_filter(datasheet_grid& sheet)
-{
-    const runner_section s{"GRID_POLYFILTER"};
-    const int operation = s.i("OPERATION");
-    const double inner = s.r("INNER_REPLACEMENT");
-    const double outer = s.r("OUTER_REPLACEMENT");
-    const std::string inner_grid = s.s("INNER_GRID");
-    const std::string outer_grid = s.s("OUTER_GRID");
-    const std::string polygon = read_setting_string("TABLES", "POLYGON_TABLE");
-    const std::string output = s.s("OUTPUT_FILE");
-    const std::string input = s.s("INPUT_FILE");
-    finish_and_map(grid_polygon_clip(input, output, polygon, operation, inner, outer, inner_grid, outer_grid), sheet,
-                   output);
-}
-
-void runner_grid_resample(datasheet_grid& sheet)
-{
-    const runner_section s{"GRID_RESAMPLE"};
-    const std::string input = s.s("INPUT_FILE");
-    const std::string output = s.s("OUTPUT_FILE");
-    const int sectors = s.i("SECTORS");
-    finish_and_map(resample_grid_file(input, output, sectors), sheet, output);
-}
-
-void runner_grid_rounding(datasheet_grid& sheet)
-{
-    const runner_section s{"GRID_ROUNDING"};
-    const double interval = s.r("INTERVAL");
-    const std::string output = s.s("OUTPUT_FILE");
-    const std::string input = s.s("INPUT_FILE");
-    finish_and_map(round_grid_file(input, output, interval), sheet, output);
-}
-
-void runner_grid_smoothing(datasheet_grid& sheet)
-{
-    const runner_section s{"GRID_SMOOTHING"};
-    const int passes = s.i("ITERATIONS");
-    const std::string output = s.s("OUTPUT_FILE");
-    const std::string input = s.s("INPUT_FILE");
-    const int size = s.i("FILTER_SIZE");
-    finish_and_map(grid_smooth_file(input, output, size, passes), sheet, output);
-}
-
-void runner_grid_standardize(datasheet_grid& sheet)
-{
-    const runner_section s{"GRID_STANDARDIZE"};
-    const bool absolutes = s.b("ABSOLUTES");
-    const bool background_to_zero = s.b("BACKGROUND_TO_ZERO");
-    const double threshold = s.r("BACKGROUND_THRESHOLD");
-    const std::string output = s.s("OUTPUT_FILE");
-    const std::string input = s.s("INPUT_FILE");
-    io_error e;
-    {
-        grid_object grid;
-        e = grid.standardize_file(input, output, absolutes, background_to_zero, threshold);
-    }
-    finish_and_map(e, sheet, output);
+    return scene.finish();
 }
 
 // ---- Solid utilities ----
 
-void runner_solid_boolean_filter()
+io_error runner_solid_distance_filter(const solid_distance_filter_options& o, const datasheet_grid& sheet)
 {
-    const runner_section s{"SOLID_BOOLEAN_FILTER"};
-    const std::string input = s.s("INPUT_FILE");
-    const std::string output = s.s("OUTPUT_FILE");
-    const double lower = s.r("LOWER_THRESHOLD");
-    const double upper = s.r("UPPER_THRESHOLD");
-    runner_show_solid(solid_boolean_filter(input, output, lower, upper), output, "Boolean Solid", 31);
+    if (io_error e = runner_columns_inside(sheet, "SOLID_DISTANCE_FILTER",
+                                           {{"X_COLUMN", o.x_column}, {"Y_COLUMN", o.y_column}}))
+        return e;
+    return solid_distance_filter_columns(cells_of_sheet(sheet), o.x_column, o.y_column, o.input_file, o.output_file,
+                                         o.cutoff);
 }
 
-void runner_solid_constant_math()
+io_error runner_solid_single_grid_filter(const solid_grid_filter_options& o)
 {
-    const runner_section s{"SOLID_CONSTANT_MATH"};
-    const std::string input = s.s("INPUT_FILE");
-    const double constant = s.r("CONSTANT");
-    const std::string output = s.s("OUTPUT_FILE");
-    const int operation = s.i("OPERATION");
-    runner_show_solid(solid_constant_math(operation, input, output, constant), output,
-                      "Solid and Constant Math Output", 33);
+    if (!grid_file_matches_solid_file(o.input_grid, o.input_solid))
+        return {io_error_code::bad_value, "Solid model and grid must have the same XY dimensions [" +
+                                              runner_leaf(o.input_solid) + "," + runner_leaf(o.input_grid) + "]."};
+    return solid_grid_filter(o.input_solid, o.input_grid, o.output_file, o.operation, o.upper_multiplier,
+                             o.lower_multiplier, o.upper_value, o.lower_value);
 }
 
-void runner_solid_density()
+io_error runner_solid_double_grid_filter(const solid_two_grid_filter_options& o)
 {
-    const runner_section s{"SOLID_DENSITY"};
-    const std::string input = s.s("INPUT_FILE");
-    const std::string output = s.s("OUTPUT_FILE");
-    const double factor = s.r("DENSITY_FACTOR");
-    runner_show_solid(solid_density_conversion(input, output, factor), output, "Density Model", 33);
+    if (!grid_files_match(o.lower_grid, o.upper_grid) || !grid_file_matches_solid_file(o.upper_grid, o.input_solid))
+        return {io_error_code::bad_value, "Solid model and grids must have the same XY dimensions [" +
+                                              runner_leaf(o.input_solid) + "," + runner_leaf(o.lower_grid) + "," +
+                                              runner_leaf(o.upper_grid) + "]."};
+    return solid_two_grid_filter(o.input_solid, o.upper_grid, o.lower_grid, o.output_file, o.upper_multiplier,
+                                 o.middle_multiplier, o.lower_multiplier);
 }
 
-void runner_solid_distance_filter(datasheet_grid& sheet)
-{
-    const runner_section s{"SOLID_DISTANCE_FILTER"};
-    const int x_column = s.i("X_COLUMN");
-    const int y_column = s.i("Y_COLUMN");
-    const std::string input = s.s("INPUT_FILE");
-    const std::string output = s.s("OUTPUT_FILE");
-    const double cutoff = s.r("CUTOFF");
-    if (!runner_columns_inside(sheet, s.name, {{"X_COLUMN", x_column}, {"Y_COLUMN", y_column}})) return;
-    runner_show_solid(solid_distance_filter_columns(cells_of_sheet(sheet), x_column, y_column, input, output, cutoff),
-                      output, "Distance-Filtered Solid", 33);
-}
-
-void runner_solid_single_grid_filter()
-{
-    const runner_section s{"SOLID_G_FILTER_1"};
-    const std::string solid = s.s("INPUT_SOLID");
-    const std::string grid = s.s("INPUT_GRID");
-    if (!grid_file_matches_solid_file(grid, solid)) {
-        message_box(dialog_kind::error, "Solid model and grid must have the same XY dimensions [" +
-                                            runner_leaf(solid) + "," + runner_leaf(grid) + "].");
-        return;
-    }
-    const std::string output = s.s("OUTPUT_FILE");
-    const int operation = s.i("OPERATION");
-    const double upper_multiplier = s.r("UPPER_MULTIPLIER");
-    const double lower_multiplier = s.r("LOWER_MULTIPLIER");
-    const double upper_value = s.r("UPPER_VALUE");
-    const double lower_value = s.r("LOWER_VALUE");
-    runner_show_solid(solid_grid_filter(solid, grid, output, operation, upper_multiplier, lower_multiplier,
-                                        upper_value, lower_value),
-                      output, "Grid-Filtered Solid", 33);
-}
-
-void runner_solid_double_grid_filter()
-{
-    const runner_section s{"SOLID_G_FILTER_2"};
-    const std::string solid = s.s("INPUT_SOLID");
-    const std::string upper = s.s("UPPER_INPUT_GRID");
-    const std::string lower = s.s("LOWER_INPUT_GRID");
-    if (!grid_files_match(lower, upper) || !grid_file_matches_solid_file(upper, solid)) {
-        message_box(dialog_kind::error, "Solid model and grids must have the same XY dimensions [" +
-                                            runner_leaf(solid) + "," + runner_leaf(lower) + "," +
-                                            runner_leaf(upper) + "].");
-        return;
-    }
-    const std::string output = s.s("OUTPUT_FILE");
-    const double upper_multiplier = s.r("UPPER_MULTIPLIER");
-    const double middle_multiplier = s.r("MIDDLE_MULTIPLIER");
-    const double lower_multiplier = s.r("LOWER_MULTIPLIER");
-    runner_show_solid(
-        solid_two_grid_filter(solid, upper, lower, output, upper_multiplier, middle_multiplier, lower_multiplier),
-        output, "Grid-Filtered Solid", 33);
-}
-
-// An ore filter of the Boolean model and its display; a surface grid off
-// the model's lattice is said and the filter runs without it.
-void runner_ore_filter(const std::string& input, const std::string& output, int mode, double cutoff,
-                       bool use_surface, const std::string& surface)
+// An ore filter of the Boolean model; a surface grid off the model's
+// lattice is said and the filter runs without it.
+io_error runner_ore_filter(const solid_ore_filter_options& o, run_context& context)
 {
     bool mismatch = false;
-    const io_error e = solid_ore_filter(input, output, mode, cutoff, use_surface, surface, &mismatch);
-    if (mismatch) message_box(dialog_kind::warning, "Solid and grid have different dimensions.");
-    runner_show_solid(e, output, "Boolean Solid", 31);
+    const io_error e = solid_ore_filter(o.input_model, o.output_model, o.mode, o.cutoff, o.use_surface_grid,
+                                        o.surface_grid, &mismatch);
+    if (mismatch) context.warn("Solid and grid have different dimensions.");
+    return e;
 }
 
-// The ore and waste thickness filters: SOLID_MINORE (mode 4),
-// SOLID_MINTORE (5) and SOLID_MAXWSTE (6), each from its own section.
-void runner_solid_ore_filter(const char* section, int mode)
+io_error runner_solid_polygon_filter(const solid_polygon_filter_options& o)
 {
-    const runner_section s{section};
-    const std::string input = s.s("INPUT_MODEL");
-    const std::string output = s.s("OUTPUT_MODEL");
-    const double cutoff = s.r("THICKNESS_CUTOFF");
-    const bool use_surface = s.b("USE_SURFACE_GRID");
-    const std::string surface = s.s("SURFACE_GRID");
-    runner_ore_filter(input, output, mode, cutoff, use_surface, surface);
-}
-
-void runner_solid_stripping_ratio()
-{
-    const runner_section s{"SOLID_STRIPPING_RATIO"};
-    const std::string input = s.s("INPUT_FILE");
-    const std::string output = s.s("OUTPUT_FILE");
-    const int method = s.i("METHOD");
-    const double ratio = s.r("MAX_STRIPPING_RATIO");
-    const bool use_surface = s.b("USE_SURFACE_GRID");
-    const std::string surface = s.s("SURFACE_GRID");
-    runner_ore_filter(input, output, method, ratio, use_surface, surface);
-}
-
-void runner_solid_ore_to_grid(datasheet_grid& sheet)
-{
-    const runner_section s{"SOLID_ORE_TO_GRID"};
-    const std::string input = s.s("INPUT_FILE");
-    const std::string output = s.s("OUTPUT_FILE");
-    finish_and_map(solid_ore_thickness_grid(input, output), sheet, output);
-}
-
-void runner_solid_waste_to_grid(datasheet_grid& sheet)
-{
-    const runner_section s{"SOLID_WASTE_TO_GRID"};
-    const std::string grid = s.s("INPUT_GRID");
-    const std::string model = s.s("INPUT_MODEL");
-    const std::string output = s.s("OUTPUT_FILE");
-    finish_and_map(solid_overburden_grid(grid, model, output), sheet, output);
-}
-
-void runner_solid_polygon_filter()
-{
-    const runner_section s{"SOLID_POLYGON_FILTER"};
-    const bool zero_interior = s.b("ZERO_INTERIOR");
-    const std::string polygon = read_setting_string("TABLES", "POLYGON_TABLE");
-    const std::string output = s.s("OUTPUT_FILE");
-    const std::string input = s.s("INPUT_FILE");
-    io_error e;
     try {
-        e = solid_polygon_clip(input, output, polygon, zero_interior);
+        return solid_polygon_clip(o.input_file, o.output_file, o.polygon_table, o.zero_interior);
     } catch (const std::exception& failure) {
         // The polygon table could not be read.
-        e = {io_error_code::cannot_open, failure.what()};
+        return {io_error_code::cannot_open, failure.what()};
     }
-    runner_show_solid(e, output, "Polygon-Clipped Solid", 33);
 }
 
-void runner_solid_range_filter()
+io_error runner_solid_rounding(const solid_rounding_options& o)
 {
-    const runner_section s{"SOLID_RANGE_FILTER"};
-    const std::string input = s.s("INPUT_FILE");
-    const std::string output = s.s("OUTPUT_FILE");
-    const bool lo_pass = s.b("LO_PASS_FILTER");
-    const double lo_threshold = s.r("LO_PASS_THRESHOLD");
-    const double lo_replacement = s.r("LO_PASS_REPLACEMENT");
-    const bool hi_pass = s.b("HI_PASS_FILTER");
-    const double hi_threshold = s.r("HI_PASS_THRESHOLD");
-    const double hi_replacement = s.r("HI_PASS_REPLACEMENT");
-    runner_show_solid(solid_range_filter(input, output, lo_pass, lo_threshold, lo_replacement, hi_pass, hi_threshold,
-                                         hi_replacement),
-                      output, "Range Filtered Model", 33);
+    solid_model_object model;
+    if (io_error e = model.load_from_file(o.input_file)) return e;
+    model.round_nodes(o.interval);
+    return model.save_to_file(o.output_file);
 }
 
-void runner_solid_resample()
+io_error runner_solid_smooth(const solid_smooth_options& o)
 {
-    const runner_section s{"SOLID_RESAMPLE"};
-    const std::string input = s.s("INPUT_FILE");
-    const std::string output = s.s("OUTPUT_FILE");
+    solid_model_object model;
+    if (io_error e = model.load_from_file(o.input_model)) return e;
+    model.smooth(o.horizontal_size, o.vertical_size, o.iterations);
+    return model.save_to_file(o.output_model);
+}
+
+// ---- The branches ----
+
+// A scene runner's branch over the sheet: its options and the scene's
+// read as the command starts; a refusal or a failure of the scene is
+// shown and fails the command.
+template <class O, class E>
+bool scene_branch(O (*read)(), E engine, datasheet_grid& sheet)
+{
+    const O options = read();
+    return take_shown_outcome(engine(options, sheet, read_scene_options(), program_run_context()));
+}
+
+// A grid utility's branch: the failure shown, or the output grid mapped
+// when GRIDMAP CREATE_DIAGRAM is set.
+bool grid_branch(const io_error& e, datasheet_grid& sheet, const std::string& output)
+{
+    finish_and_map(e, sheet, output);
+    return take_routine_outcome(!e.failed());
+}
+
+// A solid utility's branch: the failure shown, or the model shown with
+// its title and display kind.
+bool solid_branch(const io_error& e, const std::string& model_file, const char* title, int kind)
+{
+    status_done();
+    if (!take_shown_outcome(e)) return false;
+    show_solid_block_diagram(model_file, title, kind);
+    return true;
+}
+
+bool branch_ez_map(datasheet_grid& sheet)
+{
+    trimap_object map;
+    return map.run(&sheet);
+}
+
+bool branch_grid_normalize(datasheet_grid& sheet)
+{
+    const grid_bounds_options o = read_grid_normalize_options();
+    io_error e;
+    {
+        grid_object grid;
+        e = grid.normalize_file(o.input_file, o.output_file, o.minimum, o.maximum);
+    }
+    return grid_branch(e, sheet, o.output_file);
+}
+
+bool branch_grid_range_filter(datasheet_grid& sheet)
+{
+    const grid_range_filter_options o = read_grid_range_filter_options();
+    range_filter f;
+    f.upper = o.low_pass_filter;
+    f.upper_cutoff = o.low_pass_threshold;
+    f.upper_replacement = o.low_pass_replacement;
+    f.lower = o.high_pass_filter;
+    f.lower_cutoff = o.high_pass_threshold;
+    f.lower_replacement = o.high_pass_replacement;
+    return grid_branch(grid_range_filter(o.input_file, o.output_file, f), sheet, o.output_file);
+}
+
+bool branch_grid_standardize(datasheet_grid& sheet)
+{
+    const grid_standardize_options o = read_grid_standardize_options();
+    io_error e;
+    {
+        grid_object grid;
+        e = grid.standardize_file(o.input_file, o.output_file, o.absolutes, o.background_to_zero,
+                                  o.background_threshold);
+    }
+    return grid_branch(e, sheet, o.output_file);
+}
+
+bool branch_solid_resample()
+{
+    const solid_file_options o = read_solid_resample_options();
     // The resampler shows its own failure.
-    if (!resample_solid_file(input, output)) return;
-    runner_show_solid({}, output, "Resampled Model", 33);
-}
-
-void runner_solid_rounding()
-{
-    const runner_section s{"SOLID_ROUNDING_FILTER"};
-    const std::string input = s.s("INPUT_FILE");
-    const std::string output = s.s("OUTPUT_FILE");
-    const double interval = s.r("INTERVAL");
-    solid_model_object model;
-    if (io_error e = model.load_from_file(input)) {
-        runner_show_solid(e, output, "", 33);
-        return;
-    }
-    if (!model.round_nodes(interval)) return;
-    runner_show_solid(model.save_to_file(output), output, "Rounded Model", 33);
-}
-
-void runner_solid_smooth()
-{
-    const runner_section s{"SOLID_SMOOTH"};
-    const std::string input = s.s("INPUT_MODEL");
-    const std::string output = s.s("OUTPUT_MODEL");
-    const int horizontal = s.i("HORIZONTAL_SIZE");
-    const int vertical = s.i("VERTICAL_SIZE");
-    const int passes = s.i("ITERATIONS");
-    solid_model_object model;
-    if (io_error e = model.load_from_file(input)) {
-        runner_show_solid(e, output, "", 33);
-        return;
-    }
-    if (model.smooth(horizontal, vertical, passes) == 0) return;
-    runner_show_solid(model.save_to_file(output), output, "Smoothed Model", 33);
-}
-
-void runner_solid_solid_math()
-{
-    const runner_section s{"SOLID_SOLID_MATH"};
-    const std::string a = s.s("INPUT_FILE_A");
-    const std::string b = s.s("INPUT_FILE_B");
-    const std::string output = s.s("OUTPUT_FILE");
-    const int operation = s.i("OPERATION");
-    runner_show_solid(solid_solid_math(operation, a, b, output), output, "Solid and Constant Math Output", 33);
+    if (!resample_solid_file(o.input_file, o.output_file)) return take_routine_outcome(false);
+    return solid_branch({}, o.output_file, "Resampled Model", 33);
 }
 
 } // namespace
 
 // ---- The runners that walk the rows ----
 
-void run_disc_plot(const datasheet_grid& sheet)
+io_error run_disc_plot(const disc_plot_options& o, const datasheet_grid& sheet, const scene_options& scene_settings,
+                       run_context& context)
 {
-    const runner_section s{"DISC_PLOT"};
-    const int title_column = s.i("TITLE_COLUMN");
-    const int x_column = s.i("X_COLUMN");
-    const int y_column = s.i("Y_COLUMN");
-    const int z_column = s.i("Z_COLUMN");
-    const int direction_column = s.i("DIRECTION_COLUMN");
-    const int dip_column = s.i("DIP_COLUMN");
-    const int radius_column = s.i("RADIUS_COLUMN");
-    const int aperture_column = s.i("APERTURE_COLUMN");
-    const int colour_column = s.i("COLOR_COLUMN");
-    const std::string group = s.s("GROUP_NAME");
-    const bool fixed_radii = s.b("FIXED_RADII");
-    const double radius = s.r("RADIUS");
-    const double radius_multiplier = s.r("RADIUS_MULTIPLIER");
-    const bool fixed_aperture = s.b("FIXED_APERTURE");
-    const double aperture = s.r("APERTURE");
-    const bool fixed_colour = s.b("FIXED_COLOR");
-    const int32_t colour = s.i("COLOR");
-    if (!runner_columns_inside(sheet, s.name,
-                               {{"X_COLUMN", x_column}, {"Y_COLUMN", y_column}, {"Z_COLUMN", z_column},
-                                {"DIRECTION_COLUMN", direction_column}, {"DIP_COLUMN", dip_column}}))
-        return;
-    if (!fixed_radii && !runner_columns_inside(sheet, s.name, {{"RADIUS_COLUMN", radius_column}})) return;
-    if (!fixed_aperture && !runner_columns_inside(sheet, s.name, {{"APERTURE_COLUMN", aperture_column}})) return;
-    if (!fixed_colour && !runner_columns_inside(sheet, s.name, {{"COLOR_COLUMN", colour_column}})) return;
+    if (io_error e = runner_columns_inside(sheet, "DISC_PLOT",
+                                           {{"X_COLUMN", o.x_column}, {"Y_COLUMN", o.y_column},
+                                            {"Z_COLUMN", o.z_column}, {"DIRECTION_COLUMN", o.direction_column},
+                                            {"DIP_COLUMN", o.dip_column}}))
+        return e;
+    if (!o.fixed_radii)
+        if (io_error e = runner_columns_inside(sheet, "DISC_PLOT", {{"RADIUS_COLUMN", o.radius_column}})) return e;
+    if (!o.fixed_aperture)
+        if (io_error e = runner_columns_inside(sheet, "DISC_PLOT", {{"APERTURE_COLUMN", o.aperture_column}}))
+            return e;
+    if (!o.fixed_colour)
+        if (io_error e = runner_columns_inside(sheet, "DISC_PLOT", {{"COLOR_COLUMN", o.colour_column}})) return e;
 
-    v3d_object scene;
-    scene.begin_group(group);
+    v3d_object scene(scene_settings, context);
+    scene.begin_group(o.group_name);
     for (int row = 1; row < sheet.RowCount(); ++row) {
         double x, y, z, direction, dip;
-        if (!runner_number(sheet, x_column, row, x) || !runner_number(sheet, y_column, row, y) ||
-            !runner_number(sheet, z_column, row, z) || !runner_number(sheet, direction_column, row, direction) ||
-            !runner_number(sheet, dip_column, row, dip))
+        if (!runner_number(sheet, o.x_column, row, x) || !runner_number(sheet, o.y_column, row, y) ||
+            !runner_number(sheet, o.z_column, row, z) || !runner_number(sheet, o.direction_column, row, direction) ||
+            !runner_number(sheet, o.dip_column, row, dip))
             continue;
         disk_element d;
-        d.name = sheet.Cell(title_column, row);
+        d.name = sheet.Cell(o.title_column, row);
         d.centre = {x, y, z};
         d.azimuth = direction;
         d.dip = dip;
-        d.radius = fixed_radii ? radius : runner_real_or_zero(sheet, radius_column, row) * radius_multiplier;
-        d.thickness = fixed_aperture ? aperture : runner_real_or_zero(sheet, aperture_column, row);
-        d.colour = fixed_colour ? colour : runner_integer_or_zero(sheet, colour_column, row);
+        d.radius = o.fixed_radii ? o.radius : runner_real_or_zero(sheet, o.radius_column, row) * o.radius_multiplier;
+        d.thickness = o.fixed_aperture ? o.aperture : runner_real_or_zero(sheet, o.aperture_column, row);
+        d.colour = o.fixed_colour ? o.colour : runner_integer_or_zero(sheet, o.colour_column, row);
         scene.write_disk(d);
     }
-    scene.end_group(group);
+    scene.end_group(o.group_name);
+    return scene.finish();
 }
 
-void run_flowlines(const datasheet_grid& sheet)
+io_error run_flowlines(const flowline_options& o, const datasheet_grid& sheet, const scene_options& scene_settings,
+                       run_context& context)
 {
-    const runner_section s{"FLOWLINE"};
-    const int path_column = s.i("PATH_COLUMN");
-    const int x_column = s.i("X_COLUMN");
-    const int y_column = s.i("Y_COLUMN");
-    const int z_column = s.i("Z_COLUMN");
-    const int colour_column = s.i("COLOR_COLUMN");
-    const double radius = s.r("RADIUS");
-    if (!runner_columns_inside(sheet, s.name,
-                               {{"PATH_COLUMN", path_column}, {"X_COLUMN", x_column}, {"Y_COLUMN", y_column},
-                                {"Z_COLUMN", z_column}, {"COLOR_COLUMN", colour_column}}))
-        return;
+    if (io_error e = runner_columns_inside(sheet, "FLOWLINE",
+                                           {{"PATH_COLUMN", o.path_column}, {"X_COLUMN", o.x_column},
+                                            {"Y_COLUMN", o.y_column}, {"Z_COLUMN", o.z_column},
+                                            {"COLOR_COLUMN", o.colour_column}}))
+        return e;
 
-    status_message("Processing flowpath data ...");
-    v3d_object scene;
+    context.status("Processing flowpath data ...");
+    v3d_object scene(scene_settings, context);
     scene.begin_group("Flowlines");
     int32_t previous_path = -1;
     bool path_open = false;
@@ -771,11 +421,11 @@ void run_flowlines(const datasheet_grid& sheet)
     int skipped = 0;
     std::string first_skipped;
     for (int row = 1; row < sheet.RowCount(); ++row) {
-        std::string path_text = sheet.Cell(path_column, row);
+        std::string path_text = sheet.Cell(o.path_column, row);
         trim_text(path_text);
         if (path_text.empty()) continue;
         xyz_point p;
-        const std::pair<int, double*> cells[] = {{x_column, &p.x}, {y_column, &p.y}, {z_column, &p.z}};
+        const std::pair<int, double*> cells[] = {{o.x_column, &p.x}, {o.y_column, &p.y}, {o.z_column, &p.z}};
         int bad_column = 0;
         for (const auto& [column, value] : cells)
             if (!bad_column && !runner_number(sheet, column, row, *value)) bad_column = column;
@@ -787,9 +437,9 @@ void run_flowlines(const datasheet_grid& sheet)
             continue;
         }
         const int32_t path = str_to_int_def(path_text, 0);
-        const int32_t colour = runner_integer_or_zero(sheet, colour_column, row);
+        const int32_t colour = runner_integer_or_zero(sheet, o.colour_column, row);
         if (path_open && path == previous_path) {
-            scene.write_cylinder(colour, previous, p, radius);
+            scene.write_cylinder(colour, previous, p, o.radius);
         } else {
             if (path_open) scene.end_cylinders("Path# " + int_to_text_grouped(previous_path));
             scene.begin_cylinders("Path# " + int_to_text_grouped(path), true);
@@ -800,82 +450,182 @@ void run_flowlines(const datasheet_grid& sheet)
     }
     if (path_open) scene.end_cylinders("Path# " + int_to_text_grouped(previous_path));
     scene.end_group("Flowlines");
-    status_done();
     if (skipped)
-        message_box(dialog_kind::warning, "FLOWLINES left out " + std::to_string(skipped) +
-                                              " row(s) whose X, Y or Z is not a number; the first is " +
-                                              first_skipped + ".");
+        context.warn("FLOWLINES left out " + std::to_string(skipped) +
+                     " row(s) whose X, Y or Z is not a number; the first is " + first_skipped + ".");
+    return scene.finish();
 }
 
-void run_perimeter_3d(const datasheet_grid& sheet)
+io_error run_perimeter_3d(const perimeter_options& o, const datasheet_grid& sheet,
+                          const scene_options& scene_settings, run_context& context)
 {
-    const runner_section s{"PERIMETER_3D"};
-    const int x_column = s.i("X_COLUMN");
-    const int y_column = s.i("Y_COLUMN");
-    const double z_min = s.r("Z_MIN");
-    const double z_max = s.r("Z_MAX");
-    const int32_t colour = s.i("COLOR");
-    if (!runner_columns_inside(sheet, s.name, {{"X_COLUMN", x_column}, {"Y_COLUMN", y_column}})) return;
+    if (io_error e = runner_columns_inside(sheet, "PERIMETER_3D", {{"X_COLUMN", o.x_column}, {"Y_COLUMN", o.y_column}}))
+        return e;
 
-    status_message("Creating 3D perimeter ...");
-    v3d_object scene;
-    scene.begin_triangle_list("Perimeter", colour);
+    context.status("Creating 3D perimeter ...");
+    v3d_object scene(scene_settings, context);
+    scene.begin_triangle_list("Perimeter", o.colour);
     for (int row = 1; row < sheet.RowCount(); ++row) {
         double x, y;
-        if (!runner_number(sheet, x_column, row, x) || !runner_number(sheet, y_column, row, y)) continue;
-        scene.write_vertex({x, y, z_max});
-        scene.write_vertex({x, y, z_min});
+        if (!runner_number(sheet, o.x_column, row, x) || !runner_number(sheet, o.y_column, row, y)) continue;
+        scene.write_vertex({x, y, o.z_max});
+        scene.write_vertex({x, y, o.z_min});
     }
     scene.end_triangle_list("Perimeter");
-    status_done();
+    return scene.finish();
 }
 
 void register_utility_runner_routines()
 {
     namespace E = routine::e3_object;
-    register_routine(E::disc_plot, [](datasheet_grid& g) { run_disc_plot(g); });
-    register_routine(E::drape, runner_drape);
-    register_routine(E::float_image, runner_float);
-    register_routine(E::flowlines, [](datasheet_grid& g) { run_flowlines(g); });
-    register_routine(E::h_panels, runner_horizontal_panels);
-    register_routine(E::v_panels, runner_vertical_panels);
-    register_routine(E::h_tanks, runner_horizontal_tanks);
-    register_routine(E::v_tanks, runner_vertical_tanks);
-    register_routine(E::perimeter_3d, [](datasheet_grid& g) { run_perimeter_3d(g); });
-    register_routine(E::picture_cube, runner_picture_cubes);
-    register_routine(E::pointers, runner_pointers);
-    register_routine(E::spheres, runner_spheres);
-    register_routine(E::triangles_3d, runner_triangles);
-    register_routine(E::tubes, runner_tubes);
-    register_routine(E::ez_map, runner_ez_map);
+    register_routine(E::disc_plot,
+                     [](datasheet_grid& g) { return scene_branch(read_disc_plot_options, run_disc_plot, g); });
+    register_routine(E::drape, [] {
+        const drape_options o = read_drape_options();
+        return take_shown_outcome(runner_drape(o, read_scene_options(), program_run_context()));
+    });
+    register_routine(E::float_image, [] {
+        const float_runner_options o = read_float_options();
+        return take_shown_outcome(runner_float(o, read_scene_options(), program_run_context()));
+    });
+    register_routine(E::flowlines, [](datasheet_grid& g) {
+        const bool done = scene_branch(read_flowline_options, run_flowlines, g);
+        status_done();
+        return done;
+    });
+    register_routine(E::h_panels, [](datasheet_grid& g) {
+        return scene_branch(read_horizontal_panel_options, runner_horizontal_panels, g);
+    });
+    register_routine(E::v_panels, [](datasheet_grid& g) {
+        return scene_branch(read_vertical_panel_options, runner_vertical_panels, g);
+    });
+    register_routine(E::h_tanks, [](datasheet_grid& g) {
+        return scene_branch(read_horizontal_tank_options, runner_horizontal_tanks, g);
+    });
+    register_routine(E::v_tanks, [](datasheet_grid& g) {
+        return scene_branch(read_vertical_tank_options, runner_vertical_tanks, g);
+    });
+    register_routine(E::perimeter_3d, [](datasheet_grid& g) {
+        const bool done = scene_branch(read_perimeter_options, run_perimeter_3d, g);
+        status_done();
+        return done;
+    });
+    register_routine(E::picture_cube, [](datasheet_grid& g) {
+        return scene_branch(read_picture_cube_options, runner_picture_cubes, g);
+    });
+    register_routine(E::pointers,
+                     [](datasheet_grid& g) { return scene_branch(read_pointer_options, runner_pointers, g); });
+    register_routine(E::spheres,
+                     [](datasheet_grid& g) { return scene_branch(read_sphere_options, runner_spheres, g); });
+    register_routine(E::triangles_3d,
+                     [](datasheet_grid& g) { return scene_branch(read_triangle_options, runner_triangles, g); });
+    register_routine(E::tubes, [](datasheet_grid& g) { return scene_branch(read_tube_options, runner_tubes, g); });
+    register_routine(E::ez_map, branch_ez_map);
 
-    register_routine(E::grid_constant_math, runner_grid_constant_math);
-    register_routine(E::grid_grid_math, runner_grid_grid_math);
-    register_routine(E::grid_normalize, runner_grid_normalize);
-    register_routine(E::grid_to_boolean, runner_grid_to_boolean);
-    register_routine(E::grid_range_filter, runner_grid_range_filter);
-    register_routine(E::grid_polygon_filter, runner_grid_polygon_filter);
-    register_routine(E::grid_resample, runner_grid_resample);
-    register_routine(E::grid_rounding, runner_grid_rounding);
-    register_routine(E::grid_smoothing, runner_grid_smoothing);
-    register_routine(E::grid_standardize, runner_grid_standardize);
+    register_routine(E::grid_constant_math, [](datasheet_grid& g) {
+        const grid_constant_math_options o = read_grid_constant_math_options();
+        return grid_branch(grid_constant_math(o.operation, o.input_file, o.output_file, o.constant), g, o.output_file);
+    });
+    register_routine(E::grid_grid_math, [](datasheet_grid& g) {
+        const grid_grid_math_options o = read_grid_grid_math_options();
+        return grid_branch(grid_grid_math(o.operation, o.model_a, o.model_b, o.model_c), g, o.model_c);
+    });
+    register_routine(E::grid_normalize, branch_grid_normalize);
+    register_routine(E::grid_to_boolean, [](datasheet_grid& g) {
+        const grid_bounds_options o = read_grid_to_boolean_options();
+        return grid_branch(grid_boolean_filter(o.input_file, o.output_file, o.minimum, o.maximum), g, o.output_file);
+    });
+    register_routine(E::grid_range_filter, branch_grid_range_filter);
+    register_routine(E::grid_polygon_filter, [](datasheet_grid& g) {
+        const grid_polygon_filter_options o = read_grid_polygon_filter_options();
+        return grid_branch(grid_polygon_clip(o.input_file, o.output_file, o.polygon_table, o.operation,
+                                             o.inner_replacement, o.outer_replacement, o.inner_grid, o.outer_grid),
+                           g, o.output_file);
+    });
+    register_routine(E::grid_resample, [](datasheet_grid& g) {
+        const grid_resample_options o = read_grid_resample_options();
+        return grid_branch(resample_grid_file(o.input_file, o.output_file, o.sectors), g, o.output_file);
+    });
+    register_routine(E::grid_rounding, [](datasheet_grid& g) {
+        const grid_rounding_options o = read_grid_rounding_options();
+        return grid_branch(round_grid_file(o.input_file, o.output_file, o.interval), g, o.output_file);
+    });
+    register_routine(E::grid_smoothing, [](datasheet_grid& g) {
+        const grid_smoothing_options o = read_grid_smoothing_options();
+        return grid_branch(grid_smooth_file(o.input_file, o.output_file, o.filter_size, o.iterations), g,
+                           o.output_file);
+    });
+    register_routine(E::grid_standardize, branch_grid_standardize);
 
-    register_routine(E::solid_boolean_filter, runner_solid_boolean_filter);
-    register_routine(E::solid_constant_math, runner_solid_constant_math);
-    register_routine(E::solid_density, runner_solid_density);
-    register_routine(E::solid_distance_filter, runner_solid_distance_filter);
-    register_routine(E::solid_g_filter_1, runner_solid_single_grid_filter);
-    register_routine(E::solid_g_filter_2, runner_solid_double_grid_filter);
-    register_routine(E::solid_min_ore_filter, [] { runner_solid_ore_filter("SOLID_MIN_ORE_FILTER", 4); });
-    register_routine(E::solid_min_total_ore, [] { runner_solid_ore_filter("SOLID_MIN_TOTAL_ORE", 5); });
-    register_routine(E::solid_max_waste_filter, [] { runner_solid_ore_filter("SOLID_MAX_WASTE_FILTER", 6); });
-    register_routine(E::solid_stripping_ratio, runner_solid_stripping_ratio);
-    register_routine(E::solid_ore_to_grid, runner_solid_ore_to_grid);
-    register_routine(E::solid_waste_to_grid, runner_solid_waste_to_grid);
-    register_routine(E::solid_polygon_filter, runner_solid_polygon_filter);
-    register_routine(E::solid_range_filter, runner_solid_range_filter);
-    register_routine(E::solid_resample, runner_solid_resample);
-    register_routine(E::solid_rounding_filter, runner_solid_rounding);
-    register_routine(E::solid_smooth, runner_solid_smooth);
-    register_routine(E::solid_solid_math, runner_solid_solid_math);
+    register_routine(E::solid_boolean_filter, [] {
+        const solid_boolean_filter_options o = read_solid_boolean_filter_options();
+        return solid_branch(solid_boolean_filter(o.input_file, o.output_file, o.lower_threshold, o.upper_threshold),
+                            o.output_file, "Boolean Solid", 31);
+    });
+    register_routine(E::solid_constant_math, [] {
+        const solid_constant_math_options o = read_solid_constant_math_options();
+        return solid_branch(solid_constant_math(o.operation, o.input_file, o.output_file, o.constant), o.output_file,
+                            "Solid and Constant Math Output", 33);
+    });
+    register_routine(E::solid_density, [] {
+        const solid_density_options o = read_solid_density_options();
+        return solid_branch(solid_density_conversion(o.input_file, o.output_file, o.density_factor), o.output_file,
+                            "Density Model", 33);
+    });
+    register_routine(E::solid_distance_filter, [](datasheet_grid& g) {
+        const solid_distance_filter_options o = read_solid_distance_filter_options();
+        return solid_branch(runner_solid_distance_filter(o, g), o.output_file, "Distance-Filtered Solid", 33);
+    });
+    register_routine(E::solid_g_filter_1, [] {
+        const solid_grid_filter_options o = read_solid_grid_filter_options();
+        return solid_branch(runner_solid_single_grid_filter(o), o.output_file, "Grid-Filtered Solid", 33);
+    });
+    register_routine(E::solid_g_filter_2, [] {
+        const solid_two_grid_filter_options o = read_solid_two_grid_filter_options();
+        return solid_branch(runner_solid_double_grid_filter(o), o.output_file, "Grid-Filtered Solid", 33);
+    });
+    const auto ore_filter = [](const solid_ore_filter_options& o) {
+        return solid_branch(runner_ore_filter(o, program_run_context()), o.output_model, "Boolean Solid", 31);
+    };
+    register_routine(E::solid_min_ore_filter,
+                     [ore_filter] { return ore_filter(read_solid_thickness_filter_options("SOLID_MIN_ORE_FILTER", 4)); });
+    register_routine(E::solid_min_total_ore,
+                     [ore_filter] { return ore_filter(read_solid_thickness_filter_options("SOLID_MIN_TOTAL_ORE", 5)); });
+    register_routine(E::solid_max_waste_filter, [ore_filter] {
+        return ore_filter(read_solid_thickness_filter_options("SOLID_MAX_WASTE_FILTER", 6));
+    });
+    register_routine(E::solid_stripping_ratio, [ore_filter] { return ore_filter(read_solid_stripping_ratio_options()); });
+    register_routine(E::solid_ore_to_grid, [](datasheet_grid& g) {
+        const solid_file_options o = read_solid_ore_to_grid_options();
+        return grid_branch(solid_ore_thickness_grid(o.input_file, o.output_file), g, o.output_file);
+    });
+    register_routine(E::solid_waste_to_grid, [](datasheet_grid& g) {
+        const solid_waste_to_grid_options o = read_solid_waste_to_grid_options();
+        return grid_branch(solid_overburden_grid(o.input_grid, o.input_model, o.output_file), g, o.output_file);
+    });
+    register_routine(E::solid_polygon_filter, [] {
+        const solid_polygon_filter_options o = read_solid_polygon_filter_options();
+        return solid_branch(runner_solid_polygon_filter(o), o.output_file, "Polygon-Clipped Solid", 33);
+    });
+    register_routine(E::solid_range_filter, [] {
+        const solid_range_filter_options o = read_solid_range_filter_options();
+        return solid_branch(solid_range_filter(o.input_file, o.output_file, o.lo_pass_filter, o.lo_pass_threshold,
+                                               o.lo_pass_replacement, o.hi_pass_filter, o.hi_pass_threshold,
+                                               o.hi_pass_replacement),
+                            o.output_file, "Range Filtered Model", 33);
+    });
+    register_routine(E::solid_resample, branch_solid_resample);
+    register_routine(E::solid_rounding_filter, [] {
+        const solid_rounding_options o = read_solid_rounding_options();
+        return solid_branch(runner_solid_rounding(o), o.output_file, "Rounded Model", 33);
+    });
+    register_routine(E::solid_smooth, [] {
+        const solid_smooth_options o = read_solid_smooth_options();
+        return solid_branch(runner_solid_smooth(o), o.output_model, "Smoothed Model", 33);
+    });
+    register_routine(E::solid_solid_math, [] {
+        const solid_solid_math_options o = read_solid_solid_math_options();
+        return solid_branch(solid_solid_math(o.operation, o.input_file_a, o.input_file_b, o.output_file),
+                            o.output_file, "Solid and Constant Math Output", 33);
+    });
 }

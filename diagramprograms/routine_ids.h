@@ -84,10 +84,10 @@ inline constexpr routine_id<io_error(const aquifer_plan_options&, run_context&)>
 inline constexpr routine_id<bool()> cage{"e1_object.cage"};
 inline constexpr routine_id<io_error(const contacts_3d_options&, run_context& context)> contacts_3d{
     "e1_object.contacts_3d"};
-inline constexpr grid_routine delorme_import{"e1_object.delorme_import"};
+inline constexpr routine_id<bool(datasheet_grid& grid)> delorme_import{"e1_object.delorme_import"};
 inline constexpr plain_routine dxf_import{"e1_object.dxf_import"};
-inline constexpr grid_routine em38_import{"e1_object.em38_import"};
-inline constexpr grid_routine garmin_text_import{"e1_object.garmin_text_import"};
+inline constexpr routine_id<bool(datasheet_grid& grid)> em38_import{"e1_object.em38_import"};
+inline constexpr routine_id<bool(datasheet_grid& grid)> garmin_text_import{"e1_object.garmin_text_import"};
 // The unit grid programs write into the current scene (not GRIDS_2_LOGS)
 // and give back their failure; the command shows it.
 inline constexpr routine_id<io_error(datasheet_grid& grid, const grids_to_fence_options&, run_context& context)>

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/run_context.h"
 #include "datasheet/ascii_import.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/em38_import.h"
 #include "datasheet/gps_import.h"
 #include "datasheet/hypack_import.h"
+#include "datasheet/import_options.h"
 #include "datasheet/laser_import.h"
 #include "datasheet/magnetometer_import.h"
 #include "datasheet/modpath_import.h"
@@ -59,11 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 2: {
-        TAtlanta laser(grid);
+        TAtlanta laser(grid, laser_import_options{});
         laser.file_name = file;
         laser.log_file = scratch_folder + "laser_log.txt";
         laser.save_ids = laser.save_symbol = true;
-        laser.import_records();
+        collecting_run_context context;
+        (void)laser.import_records(context);
         std::remove(laser.log_file.c_str());
         break;
     }

@@ -1111,20 +1111,24 @@ TEST_F(DispatcherBranch, ClusterShowsTheFileItWroteAndNoneAfterAFailure)
 TEST_F(DispatcherBranch, FieldImportsMarkTheDatasheetModified)
 {
     install_datasheet();
-    const std::pair<const char*, grid_routine> cases[] = {
+    recorder.answer = dialog_result::no;
+    // Also a failed import marks it, which may have filled part of it.
+    const std::pair<const char*, routine_id<bool(datasheet_grid&)>> outcome_cases[] = {
         {"DELORME", R::e1_object::delorme_import}, {"GARMIN_TXT", R::e1_object::garmin_text_import},
         {"GEONICS_EM38", R::e1_object::em38_import}, {"GSM19_IMP", R::import_gsm19},
-        {"LASER_IMP", R::import_laser_survey}, {"MODPATH_IMP", R::import_modpath},
-    };
-    recorder.answer = dialog_result::no;
-    for (const auto& [command, id] : cases) {
-        int tag_during_import = -1;
-        register_routine(id, [&](datasheet_grid& g) { tag_during_import = g.Tag; });
-        grid.Tag = 0;
-        execute_subroutine(command);
-        EXPECT_EQ(tag_during_import, 0) << command;
-        EXPECT_EQ(grid.Tag, 1) << command;
-    }
+        {"LASER_IMP", R::import_laser_survey}, {"MODPATH_IMP", R::import_modpath}};
+    for (const auto& [command, id] : outcome_cases)
+        for (const bool done : {true, false}) {
+            int tag_during_import = -1;
+            register_routine(id, [&tag_during_import, done](datasheet_grid& g) {
+                tag_during_import = g.Tag;
+                return done;
+            });
+            grid.Tag = 0;
+            execute_subroutine(command);
+            EXPECT_EQ(tag_during_import, 0) << command << done;
+            EXPECT_EQ(grid.Tag, 1) << command << done;
+        }
     // A plain datasheet routine leaves the flag to the routine itself.
     register_routine(R::run_rose_diagram, [](datasheet_grid&) {});
     grid.Tag = 0;

@@ -138,19 +138,23 @@ TEST_F(GpsImport, DelormeColumnsCloseUpAndBadSizesAreRefused)
 
     datasheet_grid fresh(10, 3);
     message_scope scope;
-    ASSERT_FALSE(import_delorme_log(file(one + one + "x", "odd.gpl"), true, "", 0, true, true, wgs84, true, 0, true, 0,
-                                    0, true, true, fresh));
-    ASSERT_EQ(scope.texts().size(), 1u);
-    EXPECT_NE(scope.texts()[0].find("Error: Invalid file size: 113"), std::string::npos);
+    // A size that is no whole number of records is the import's failure.
+    const io_error odd = import_delorme_log(file(one + one + "x", "odd.gpl"), true, "", 0, true, true, wgs84, true, 0,
+                                            true, 0, 0, true, true, fresh);
+    EXPECT_EQ(odd.code, io_error_code::bad_format);
+    EXPECT_EQ(odd.text, "Error: Invalid file size: 113");
+    EXPECT_TRUE(scope.texts().empty());
     EXPECT_EQ(fresh.Cell(1, 1), "");
     EXPECT_EQ(fresh.Cell(1, 0), "");
     // A missing file ends the import without a word; a 55-byte file is refused.
     EXPECT_FALSE(import_delorme_log(folder + "/none.gpl", true, "", 0, true, true, wgs84, true, 0, true, 0, 0, true,
                                     true, fresh));
-    EXPECT_EQ(scope.texts().size(), 1u);
-    EXPECT_FALSE(import_delorme_log(file(std::string(55, '\0'), "short.gpl"), true, "", 0, true, true, wgs84, true, 0,
-                                    true, 0, 0, true, true, fresh));
-    EXPECT_EQ(scope.texts().size(), 2u);
+    EXPECT_TRUE(scope.texts().empty());
+    EXPECT_EQ(import_delorme_log(file(std::string(55, '\0'), "short.gpl"), true, "", 0, true, true, wgs84, true, 0,
+                                 true, 0, 0, true, true, fresh)
+                  .code,
+              io_error_code::bad_format);
+    EXPECT_TRUE(scope.texts().empty());
 }
 
 TEST(GarminText, CoordinatesAndTimes)

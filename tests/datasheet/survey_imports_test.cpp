@@ -13,11 +13,13 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/em38_import.h"
 #include "datasheet/hypack_import.h"
+#include "datasheet/import_options.h"
 #include "datasheet/laser_import.h"
 #include "datasheet/magnetometer_import.h"
 #include "datasheet/modpath_import.h"
@@ -36,6 +38,7 @@ strings survey_cells(const datasheet_grid& g, int row, int first, int last)
 }
 
 struct SurveyImport : sheet_fixture {
+    collecting_run_context context;
     datasheet_grid grid{10, 3};
     locale_separators saved_seps;
     void SetUp() override
@@ -91,7 +94,7 @@ void write_laser_settings(const std::string& source)
 TAtlanta laser(datasheet_grid& grid, const std::string& source, const std::string& log)
 {
     write_laser_settings(source);
-    TAtlanta t(grid);
+    TAtlanta t(grid, read_laser_import_options());
     t.file_name = source;
     t.log_file = log;
     t.x_instrument = 100;
@@ -125,7 +128,7 @@ TEST_F(SurveyImport, LaserShotsBecomePointsAroundTheInstrument)
     for (const auto& c : cases) {
         TAtlanta t = laser(grid, file(std::string(c.record) + "\n", "shots.txt"), folder + "/Untitled.Txt");
         t.la_format = c.la_format;
-        t.import_records();
+        EXPECT_TRUE(t.import_records(context)) << c.record;
         EXPECT_EQ(survey_cells(grid, 1, 1, 3), c.xyz) << c.record;
     }
 }
@@ -153,7 +156,10 @@ TEST_F(SurveyImport, LaserBadRecordsAreLoggedAndIdsAdvanceWithoutBeingWritten)
     register_routine(routine::open_with_shell, [&](const std::string& f) { opened = f; });
     message_scope scope;
     scope.answer = dialog_result::yes;
-    t.import_records();
+    const io_result<int64_t> errors = t.import_records(context);
+    ASSERT_TRUE(errors);
+    EXPECT_EQ(errors.value, 3);
+    offer_laser_error_log(t, errors.value);
     EXPECT_EQ(survey_cells(grid, 2, 1, 5), (strings{"110.0", "200.0", "50.0", "7", "3/255"}));
     EXPECT_EQ(survey_cells(grid, 3, 1, 5), (strings{"100.0", "195.0", "50.0", "8", "3/255"}));
     EXPECT_EQ(test_env::read_file(log), "Error Log: File = " + source +
@@ -170,7 +176,7 @@ TEST_F(SurveyImport, LaserBadRecordsAreLoggedAndIdsAdvanceWithoutBeingWritten)
     TAtlanta u = laser(other, source, log);
     u.starting_id = 1;
     u.save_ids = false;
-    u.import_records();
+    EXPECT_TRUE(u.import_records(context));
     EXPECT_EQ(other.Cell(4, 1), "");
     EXPECT_EQ(u.starting_id, 1);
 }
@@ -178,14 +184,22 @@ TEST_F(SurveyImport, LaserBadRecordsAreLoggedAndIdsAdvanceWithoutBeingWritten)
 TEST_F(SurveyImport, LaserRefusesMissingFilesAndOtherFormats)
 {
     const std::string log = folder + "/Untitled.Txt";
+    // Each refusal is the import's failure, and nothing is shown.
     message_scope scope;
-    laser(grid, folder + "/none.txt", log).import_records();
-    laser(grid, file("\n\nGARBAGE,1,2\n$LA1KA,10,F,90,X,Y,90,\n", "other.txt"), log).import_records();
-    ASSERT_EQ(scope.texts().size(), 2u);
-    EXPECT_NE(scope.texts()[0].find("Error: Unable to find " + folder + "/none.txt file."), std::string::npos);
-    EXPECT_NE(scope.texts()[1].find("Error: This is not a Laser Atlanta ASCII or Trimble Pro XL file.\r"
-                                    "(Each record must begin with \"$LA1KA\".)."),
-              std::string::npos);
+    const io_result<int64_t> missing = laser(grid, folder + "/none.txt", log).import_records(context);
+    const io_result<int64_t> other =
+        laser(grid, file("\n\nGARBAGE,1,2\n$LA1KA,10,F,90,X,Y,90,\n", "other.txt"), log).import_records(context);
+    EXPECT_TRUE(scope.texts().empty());
+    ASSERT_FALSE(missing);
+    ASSERT_FALSE(other);
+    EXPECT_EQ(missing.error.text, "Error: Unable to find " + folder + "/none.txt file.");
+    EXPECT_EQ(other.error.text, "Error: This is not a Laser Atlanta ASCII or Trimble Pro XL file.\r"
+                                "(Each record must begin with \"$LA1KA\".).");
+    // The command shows the failure and fails.
+    write_laser_settings(folder + "/none.txt");
+    EXPECT_FALSE(run_laser_atlanta_import(grid));
+    ASSERT_EQ(scope.texts().size(), 1u);
+    EXPECT_EQ(scope.texts()[0], "Error: Unable to find " + folder + "/none.txt file.");
     EXPECT_EQ(grid.Cell(1, 1), "");
     EXPECT_EQ(test_env::read_file(log), "Error Log: File = " + folder + "/other.txt\r\n");
 }
@@ -196,12 +210,12 @@ TEST_F(SurveyImport, LaserSettingsAreReadAndTheLogLiesInTheProjectFolder)
         // Without a project the log goes to the user folder.
         write_laser_settings("");
         message_scope quiet;
-        EXPECT_EQ(TAtlanta(grid).log_file, user_folder + "Untitled.Txt");
+        EXPECT_EQ(TAtlanta(grid, read_laser_import_options()).log_file, user_folder + "Untitled.Txt");
     }
     ASSERT_NO_FATAL_FAILURE(use_folder_as_project());
     write_laser_settings(file("$LA1KA,2,F,270,X,Y,90,\n", "s.txt"));
     message_scope scope;
-    run_laser_atlanta_import(grid);
+    EXPECT_TRUE(run_laser_atlanta_import(grid));
     for (const auto& m : scope.messages) ADD_FAILURE() << m.second;
     EXPECT_EQ(survey_cells(grid, 1, 1, 3), (strings{"1", "1", "-1"}));
     EXPECT_TRUE(std::filesystem::exists(folder + "/Untitled.Txt"));
@@ -333,7 +347,7 @@ TEST_F(SurveyImport, ScintrexWritesFourColumnsAndSkipsBlankLines)
 {
     const std::string text = "Scintrex\n10:00:01 55000.1 0.02 1.5\n   \n\n10:00:02  55000.3 0.01 1.6\n";
     settings_store->write_string("SCINTREX_IMPORT", "INPUT_FILE", file(text, "sc.txt"));
-    run_scintrex_import(grid);
+    EXPECT_TRUE(run_scintrex_import(grid));
     EXPECT_EQ(survey_cells(grid, 0, 1, 4), (strings{"Time", "Total", "Noise", "Gradient"}));
     EXPECT_EQ(survey_cells(grid, 1, 1, 4), (strings{"10:00:01", "55000.1", "0.02", "1.5"}));
     EXPECT_EQ(survey_cells(grid, 2, 1, 4), (strings{"10:00:02", "55000.3", "0.01", "1.6"}));
@@ -341,7 +355,8 @@ TEST_F(SurveyImport, ScintrexWritesFourColumnsAndSkipsBlankLines)
     message_scope scope;
     grid.Tag = 0;
     settings_store->write_string("SCINTREX_IMPORT", "INPUT_FILE", folder + "/none.txt");
-    run_scintrex_import(grid);
+    // The failure is shown and fails the command.
+    EXPECT_FALSE(run_scintrex_import(grid));
     EXPECT_EQ(scope.messages.size(), 1u);
     EXPECT_EQ(grid.Tag, 0);
 }
@@ -512,9 +527,11 @@ TEST_F(SurveyImport, ModpathStopsAtARecordThatIsNoNumbers)
     ASSERT_FALSE(import_modpath_pathlines(o, grid));
     EXPECT_EQ(grid.Cell(7, 0), "Size");
 
+    // A file that is not there is the import's failure; nothing is shown.
     message_scope scope;
     o.input_file = folder + "/none.txt";
-    EXPECT_FALSE(import_modpath_pathlines(o, grid));
-    ASSERT_EQ(scope.texts().size(), 1u);
-    EXPECT_NE(scope.texts()[0].find("Error: Unable to find " + o.input_file + " file."), std::string::npos);
+    const io_error missing = import_modpath_pathlines(o, grid);
+    EXPECT_EQ(missing.code, io_error_code::not_found);
+    EXPECT_EQ(missing.text, "Error: Unable to find " + o.input_file + " file.");
+    EXPECT_TRUE(scope.texts().empty());
 }

@@ -21,7 +21,10 @@
 #include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "datasheet/routine_ids.h"
+#include "core/run_context.h"
+#include "datasheet/utility_runner_options.h"
 #include "datasheet/utility_runners.h"
+#include "scene/scene_options.h"
 #include "scene/scene_writer.h"
 #include "tests/striplogs/scene_test_support.h"
 #include "tests/support/test_env.h"
@@ -87,6 +90,21 @@ struct UtilityRunners : scene_test::Scene {
         return size_t(std::count_if(lines.begin(), lines.end(),
                                     [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
     }
+    // The row-walking runners with their options read from the settings
+    // the test wrote, through the program's run context; each succeeds.
+    static void flowlines(const datasheet_grid& g)
+    {
+        EXPECT_FALSE(run_flowlines(read_flowline_options(), g, read_scene_options(), program_run_context()).failed());
+    }
+    static void perimeter(const datasheet_grid& g)
+    {
+        EXPECT_FALSE(
+            run_perimeter_3d(read_perimeter_options(), g, read_scene_options(), program_run_context()).failed());
+    }
+    static void discs(const datasheet_grid& g)
+    {
+        EXPECT_FALSE(run_disc_plot(read_disc_plot_options(), g, read_scene_options(), program_run_context()).failed());
+    }
     void flowline_settings(const std::string& radius = "0.5")
     {
         set("FLOWLINE", "PATH_COLUMN", "1");
@@ -108,7 +126,7 @@ TEST_F(UtilityRunners, FlowPathsSplitWhereThePathNumberChanges)
                                     {"3", "10", "0", "-5", "65280"},
                                     {"5", "20", "20", "0", "0"},
                                     {"3", "30", "0", "0", "0"}});
-    run_flowlines(g);
+    flowlines(g);
     const std::vector<std::string> lines = scene_lines();
     const std::vector<std::string> group = group_lines(lines, "Flowlines");
     EXPECT_EQ(count_prefix(group, "<CYLINDERS"), 3u);
@@ -128,7 +146,7 @@ TEST_F(UtilityRunners, FlowPathRowsWithoutAPointAreLeftOutAndNamed)
 {
     flowline_settings();
     const datasheet_grid g = sheet({{"1", "0", "0", "0"}, {"1", "5", "x", "0"}, {"1", "10", "0", "0"}});
-    run_flowlines(g);
+    flowlines(g);
     const std::vector<std::string> lines = scene_lines();
     // The path goes from row 1 straight to row 3.
     EXPECT_EQ(count_prefix(lines, "<CYLINDER>"), 1u);
@@ -140,7 +158,7 @@ TEST_F(UtilityRunners, FlowPathRowsWithoutAPointAreLeftOutAndNamed)
 TEST_F(UtilityRunners, AnEmptyPathColumnWritesAnEmptyGroup)
 {
     flowline_settings();
-    run_flowlines(sheet({{"", "1", "2", "3"}, {"", "4", "5", "6"}}));
+    flowlines(sheet({{"", "1", "2", "3"}, {"", "4", "5", "6"}}));
     const std::vector<std::string> lines = scene_lines();
     EXPECT_EQ(group_lines(lines, "Flowlines").size(), 1u);
     EXPECT_EQ(count_prefix(lines, "<CYLINDERS"), 0u);
@@ -154,7 +172,7 @@ TEST_F(UtilityRunners, PerimeterCurtainRunsAlongTheUsableRows)
     set("PERIMETER_3D", "Z_MAX", "25.5");
     set("PERIMETER_3D", "COLOR", "255");
     // A trailing S or W makes the coordinate negative.
-    run_perimeter_3d(sheet({{"0", "0"}, {"100", ""}, {"100", "50"}, {"20W", "50"}}));
+    perimeter(sheet({{"0", "0"}, {"100", ""}, {"100", "50"}, {"20W", "50"}}));
     std::vector<std::string> lines = scene_lines();
     std::vector<std::string> vertices;
     std::copy_if(lines.begin(), lines.end(), std::back_inserter(vertices),
@@ -167,7 +185,7 @@ TEST_F(UtilityRunners, PerimeterCurtainRunsAlongTheUsableRows)
 
     // One usable row gives two vertices, a degenerate strip.
     scene_files.clear();
-    run_perimeter_3d(sheet({{"7", "8"}}));
+    perimeter(sheet({{"7", "8"}}));
     lines = scene_lines();
     EXPECT_EQ(count_prefix(lines, "<VERTEX_3D>"), 2u);
 }
@@ -199,7 +217,7 @@ TEST_F(UtilityRunners, DiscsTakeFixedOrCellValues)
         scene_files.clear();
         for (const char* k : {"FIXED_RADII", "FIXED_APERTURE", "FIXED_COLOR"})
             settings_store->write_bool("DISC_PLOT", k, c.fixed);
-        run_disc_plot(g);
+        discs(g);
         const std::vector<std::string> lines = group_lines(scene_lines(), "Fractures");
         // Row B has no dip: two discs.
         EXPECT_EQ(count_prefix(lines, "<DISK>"), 2u);
@@ -229,7 +247,8 @@ TEST_F(UtilityRunners, AColumnOutsideTheDatasheetIsRefusedBeforeAnySceneIsWritte
              {"RADIUS", "1"}, {"ID_COLUMN", "0"}})
         set("TUBES", k, v);
     datasheet_grid g = sheet({{"0", "0", "0", "1", "1", "1"}});
-    (*find_routine(E::tubes))(g);
+    // The refusal fails the command.
+    EXPECT_FALSE((*find_routine(E::tubes))(g));
     EXPECT_TRUE(scene_files.empty());
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_EQ(messages.texts()[0], "TUBES Z2_COLUMN 12 is not a data column of the datasheet (1 to 6).");
@@ -237,7 +256,7 @@ TEST_F(UtilityRunners, AColumnOutsideTheDatasheetIsRefusedBeforeAnySceneIsWritte
     // In range it draws the tube.
     messages.messages.clear();
     set("TUBES", "Z2_COLUMN", "6");
-    (*find_routine(E::tubes))(g);
+    EXPECT_TRUE((*find_routine(E::tubes))(g));
     const std::vector<std::string> lines = scene_lines();
     scene_test::expect_block(lines, {scene_test::vertex(0, 0, 0), scene_test::vertex(1, 1, 1)});
     EXPECT_TRUE(messages.messages.empty());
@@ -309,7 +328,14 @@ TEST_F(UtilitySolidRunners, GridFiltersRefuseGridsOffTheModelsLattice)
     set("SOLID_G_FILTER_1", "INPUT_SOLID", solid);
     set("SOLID_G_FILTER_1", "INPUT_GRID", off);
     set("SOLID_G_FILTER_1", "OUTPUT_FILE", folder + "one.mod");
-    (*find_routine(E::solid_g_filter_1))();
+    // Every key is read as the command starts, before the lattice check.
+    for (const char* key : {"OPERATION", "UPPER_MULTIPLIER", "LOWER_MULTIPLIER", "UPPER_VALUE", "LOWER_VALUE"})
+        set("SOLID_G_FILTER_1", key, "1");
+    set("SOLID_G_FILTER_2", "UPPER_MULTIPLIER", "3");
+    set("SOLID_G_FILTER_2", "MIDDLE_MULTIPLIER", "5");
+    set("SOLID_G_FILTER_2", "LOWER_MULTIPLIER", "7");
+    // A refusal fails the command.
+    EXPECT_FALSE((*find_routine(E::solid_g_filter_1))());
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_EQ(messages.texts()[0], "Solid model and grid must have the same XY dimensions [in.mod,off.grd].");
     for (const lattice_case& c : cases) {
@@ -319,7 +345,7 @@ TEST_F(UtilitySolidRunners, GridFiltersRefuseGridsOffTheModelsLattice)
         set("SOLID_G_FILTER_2", "UPPER_INPUT_GRID", c.upper);
         set("SOLID_G_FILTER_2", "LOWER_INPUT_GRID", c.lower);
         set("SOLID_G_FILTER_2", "OUTPUT_FILE", folder + "two.mod");
-        (*find_routine(E::solid_g_filter_2))();
+        EXPECT_FALSE((*find_routine(E::solid_g_filter_2))());
         ASSERT_EQ(messages.texts().size(), 1u);
         EXPECT_EQ(messages.texts()[0], c.message);
     }
@@ -332,10 +358,7 @@ TEST_F(UtilitySolidRunners, GridFiltersRefuseGridsOffTheModelsLattice)
     messages.messages.clear();
     set("SOLID_G_FILTER_2", "UPPER_INPUT_GRID", on);
     set("SOLID_G_FILTER_2", "LOWER_INPUT_GRID", on);
-    set("SOLID_G_FILTER_2", "UPPER_MULTIPLIER", "3");
-    set("SOLID_G_FILTER_2", "MIDDLE_MULTIPLIER", "5");
-    set("SOLID_G_FILTER_2", "LOWER_MULTIPLIER", "7");
-    (*find_routine(E::solid_g_filter_2))();
+    EXPECT_TRUE((*find_routine(E::solid_g_filter_2))());
     EXPECT_TRUE(messages.messages.empty()) << messages.texts()[0];
     solid_model_object out;
     ASSERT_FALSE(out.load_from_file(folder + "two.mod"));
@@ -376,7 +399,7 @@ TEST_F(UtilitySolidRunners, RoundingSavesAndShowsOnlyALoadedModel)
     // A model that does not load is named; nothing is written or shown.
     set("SOLID_ROUNDING_FILTER", "INPUT_FILE", folder + "missing.mod");
     set("SOLID_ROUNDING_FILTER", "OUTPUT_FILE", folder + "never.mod");
-    (*find_routine(E::solid_rounding_filter))();
+    EXPECT_FALSE((*find_routine(E::solid_rounding_filter))());
     EXPECT_FALSE(std::filesystem::exists(folder + "never.mod"));
     EXPECT_EQ(scene_files.size(), 2u);
     ASSERT_FALSE(messages.texts().empty());
@@ -434,7 +457,7 @@ TEST_F(UtilitySolidRunners, WithoutTheBlockDiagramTheModelIsWrittenAndNothingIsS
 TEST_F(UtilityRunners, EachRunnerReadsItsKeysInOrderAndOfTheirKinds)
 {
     datasheet_grid sheet(3, 2);
-    const auto grid_call = [&sheet](const grid_routine& id) {
+    const auto grid_call = [&sheet](const E::runner_routine& id) {
         return std::function<void()>([&sheet, id] { (*find_routine(id))(sheet); });
     };
     const auto plain_call = [](const auto& id) {
@@ -499,9 +522,14 @@ TEST_F(UtilityRunners, EachRunnerReadsItsKeysInOrderAndOfTheirKinds)
         {"SOLID_DENSITY", plain_call(E::solid_density), "INPUT_FILE s,OUTPUT_FILE s,DENSITY_FACTOR r"},
         {"SOLID_DISTANCE_FILTER", grid_call(E::solid_distance_filter),
          "X_COLUMN i,Y_COLUMN i,INPUT_FILE s,OUTPUT_FILE s,CUTOFF r"},
-        // The grid filters read the rest only after the lattice check.
-        {"SOLID_G_FILTER_1", plain_call(E::solid_g_filter_1), "INPUT_SOLID s,INPUT_GRID s"},
-        {"SOLID_G_FILTER_2", plain_call(E::solid_g_filter_2), "INPUT_SOLID s,UPPER_INPUT_GRID s,LOWER_INPUT_GRID s"},
+        // The grid filters read every key as the command starts, also
+        // when the lattice check then refuses the files.
+        {"SOLID_G_FILTER_1", plain_call(E::solid_g_filter_1),
+         "INPUT_SOLID s,INPUT_GRID s,OUTPUT_FILE s,OPERATION i,UPPER_MULTIPLIER r,LOWER_MULTIPLIER r,UPPER_VALUE r,"
+         "LOWER_VALUE r"},
+        {"SOLID_G_FILTER_2", plain_call(E::solid_g_filter_2),
+         "INPUT_SOLID s,UPPER_INPUT_GRID s,LOWER_INPUT_GRID s,OUTPUT_FILE s,UPPER_MULTIPLIER r,MIDDLE_MULTIPLIER r,"
+         "LOWER_MULTIPLIER r"},
         {"SOLID_MIN_ORE_FILTER", plain_call(E::solid_min_ore_filter),
          "INPUT_MODEL s,OUTPUT_MODEL s,THICKNESS_CUTOFF r,USE_SURFACE_GRID b,SURFACE_GRID s"},
         {"SOLID_MIN_TOTAL_ORE", plain_call(E::solid_min_total_ore),

@@ -5,11 +5,12 @@ written here. Every output is read back by the outside grid reader
 tests/gridding/read_grd.py and compared node for node with numpy doing
 the same operation; the polygon clip's inside test is shapely's, on the
 installation's sample polygon table. Grids that do not match, and a flat
-grid to normalise, give their message and no output; with the map step
+grid to normalise, give their message and no output and fail their line; with the map step
 on, a written grid is mapped (the plot read by the outside plot decoder)
 and a refused one is not."""
 import json
 import math
+import re
 import os
 import subprocess
 import unittest
@@ -24,6 +25,20 @@ from ov_run import ProgramRun
 DECODER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "plotfile", "decode_plot.py")
 NULL = -1e27
 NX, NY, X0, Y0, STEP = 21, 19, 125.0, 125.0, 250.0
+
+
+def failed_outputs(lines, log):
+    """The output file that each failed EXECUTE line of the command file
+    was to write, as its DEFINE lines name it, in the order of the log."""
+    outputs = []
+    for n in re.findall(r"EXECUTE: \S+ in line (\d+) failed\.", log):
+        k = int(n) - 2
+        while k >= 0 and not lines[k].startswith("EXECUTE: "):
+            m = re.match(r"DEFINE: \S+ (?:OUTPUT_FILE|MODEL_C|OUTPUT_MODEL) (\S+)$", lines[k])
+            if m:
+                outputs.append(os.path.basename(m.group(1)))
+            k -= 1
+    return outputs
 
 
 def sample_polygon(home):
@@ -104,7 +119,13 @@ class GridRunners(unittest.TestCase):
         lines += ["DEFINE: GENERAL 2D_OUTPUT " + p("not_mapped.vs6")]
         lines += run("GRID_NORM", "GRID_NORMALIZE", OUTPUT_FILE=p("flatnorm.grd"), INPUT_FILE=p("flat.grd"))
         rc, out, cls.log = cls.run_.run_command_file(p("grids.kcl"), "\n".join(lines + ["EXIT:", ""]), timeout=110)
-        assert rc == 0, out
+        # The refused lines fail, so the /HIDE run ends with status 1.
+        assert rc == 1, out
+        cls.lines = lines
+
+    def test_the_refused_lines_fail(self):
+        self.assertEqual(failed_outputs(self.lines, self.log),
+                         ["mismatch.grd", "flatnorm.grd", "clipmismatch.grd", "flatnorm.grd"])
 
     @classmethod
     def path(cls, name):

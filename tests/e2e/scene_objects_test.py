@@ -8,7 +8,7 @@ and radii, panel and picture corners, pointer tips worked out by
 trigonometry, tank ends, disc centres and plunges, path chains, the
 perimeter strip). EZMAP's plot is read back by the outside plot decoder.
 A column option beyond the datasheet is refused with a message and no
-scene."""
+scene, and its line fails."""
 import json
 import math
 import os
@@ -170,7 +170,8 @@ class SceneObjects(unittest.TestCase):
         log = os.path.join(cls.run_.user_folder, "OV2006_Log.txt")
         rc, out, cls.log = cls.run_.run_command_file(cls.path("objects.kcl"), "\n".join(lines + ["EXIT:", ""]),
                                                      timeout=110)
-        assert rc == 0, out
+        # The refused TUBES line fails, so the /HIDE run ends with status 1.
+        assert rc == 1, out
         assert os.path.exists(log)
 
     @classmethod
@@ -305,6 +306,8 @@ class SceneObjects(unittest.TestCase):
     def test_a_column_beyond_the_datasheet_writes_no_scene(self):
         self.assertFalse(os.path.exists(self.path("refused.xml")))
         self.assertIn("TUBES Z2_COLUMN 150 is not a data column of the datasheet", self.log)
+        # Its line is the one line of the run that failed.
+        self.assertEqual(re.findall(r"EXECUTE: (\S+) in line \d+ failed\.", self.log), ["TUBES"])
 
     def test_ez_map_draws_its_plot(self):
         plot = self.path("ezmap.vs6")

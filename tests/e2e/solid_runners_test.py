@@ -6,7 +6,7 @@ density, Boolean and range filters, one- and two-grid filters, distance
 and polygon filters (the polygon by shapely), rounding, smoothing,
 resampling onto the project dimensions); the ore and waste filters and
 the thickness grids on two columns worked by hand. Models and grids that
-do not match give their message and no output; the Boolean result's
+do not match give their message and no output and fail their line; the Boolean result's
 block diagram shows the voxels of 1, another result its value range."""
 import math
 import os
@@ -18,7 +18,7 @@ import numpy as np
 from shapely.geometry import Point
 
 from grid_map_test import write_grid
-from grid_runners_test import sample_polygon
+from grid_runners_test import failed_outputs, sample_polygon
 from grid_utilities_test import read_grid
 from ov_run import ProgramRun
 from solid_models_test import read_mod, single
@@ -135,7 +135,12 @@ class SolidRunners(unittest.TestCase):
         lines += run("SOLID_WSTGRID", "SOLID_WASTE_TO_GRID", INPUT_GRID=p("ore_surface.grd"),
                      INPUT_MODEL=p("ore.mod"), OUTPUT_FILE=p("waste.grd"))
         rc, out, cls.log = cls.run_.run_command_file(p("solids.kcl"), "\n".join(lines + ["EXIT:", ""]), timeout=110)
-        assert rc == 0, out
+        # The refused lines fail, so the /HIDE run ends with status 1.
+        assert rc == 1, out
+        cls.lines = lines
+
+    def test_the_refused_lines_fail(self):
+        self.assertEqual(failed_outputs(self.lines, self.log), ["nomatch.mod", "gfilt1x.mod"])
 
     @classmethod
     def path(cls, name):
