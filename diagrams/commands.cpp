@@ -57,7 +57,9 @@ void register_sheet_diagrams()
     });
     register_routine(R::run_sphere_2d, [](datasheet_grid& sheet) { run_sphere_2d(cells_of_sheet(sheet)); });
     register_routine(R::run_sphere_3d, [](datasheet_grid& sheet) { run_sphere_3d(cells_of_sheet(sheet)); });
-    register_routine(R::run_ternary, [](datasheet_grid& sheet) { run_ternary(cells_of_sheet(sheet)); });
+    register_routine(R::run_ternary, [](const ternary_options& options, datasheet_grid& sheet, run_context& context) {
+        return run_ternary(cells_of_sheet(sheet), options, context);
+    });
     register_routine(R::run_three_point, [](datasheet_grid& sheet) {
         threepoint_object solver;
         const int rows = solver.compute(cells_of_sheet(sheet), three_point_options::from_settings(),
@@ -176,6 +178,6 @@ void register_diagrams_commands()
         {"SPHERE2D", grid_command(R::run_sphere_2d)},
         {"SPHERE3D", grid_command(R::run_sphere_3d)},
         {"STEREO", grid_command(R::run_stereonet)},
-        {"TERNARY", grid_command(R::run_ternary)},
+        {"TERNARY", options_grid_command(R::run_ternary, read_ternary_options)},
     });
 }

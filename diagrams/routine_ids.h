@@ -3,6 +3,10 @@
 // The ids of the program routines this folder builds and registers at
 // start-up, and the records their signatures take.
 #include "commands/program_routines.h"
+#include "core/io_error.h"
+#include "diagrams/point_diagram_options.h"
+
+class run_context;
 
 namespace routine {
 
@@ -22,7 +26,7 @@ inline constexpr plain_routine run_rose_map{"run_rose_map"};
 inline constexpr grid_routine run_sphere_2d{"run_sphere_2d"};
 inline constexpr grid_routine run_sphere_3d{"run_sphere_3d"};
 inline constexpr grid_routine run_stereonet{"run_stereonet"};
-inline constexpr grid_routine run_ternary{"run_ternary"};
+inline constexpr routine_id<io_error(const ternary_options&, datasheet_grid&, run_context&)> run_ternary{"run_ternary"};
 inline constexpr grid_routine run_three_point{"run_three_point"};
 inline constexpr plain_routine run_three_point_contour{"run_three_point_contour"};
 
