@@ -38,7 +38,10 @@ namespace {
 // The diagram commands that run over the utilities datasheet.
 void register_sheet_diagrams()
 {
-    register_routine(R::make_scattergram, [](datasheet_grid& sheet) { make_scattergram(cells_of_sheet(sheet)); });
+    register_routine(R::make_scattergram,
+                     [](const scattergram_options& options, datasheet_grid& sheet, run_context& context) {
+                         return make_scattergram(cells_of_sheet(sheet), options, context);
+                     });
     register_routine(R::run_rose_diagram, [](datasheet_grid& sheet) { run_rose(cells_of_sheet(sheet)); });
     register_routine(R::run_stereonet, [](datasheet_grid& sheet) { run_stereonet(cells_of_sheet(sheet)); });
     register_routine(R::run_lineation_map,
@@ -103,7 +106,7 @@ void register_grid_diagrams()
     };
     hooks.scattergram = [](const datasheet_cells& table, diagram_object& plot, const kgram_symbol& symbol,
                            const std::string& subtitle) {
-        scattergram_object s;
+        scattergram_object s(read_scattergram_options(), program_run_context());
         s.grid = &table;
         s.diagram = &plot;
         s.x_column = 1;
@@ -131,7 +134,7 @@ void register_grid_diagrams()
     };
     grid_map_hooks().point_layer = [](datasheet_grid& sheet, g_object& plot, int x_column, int y_column) {
         const datasheet_cells cells = cells_of_sheet(sheet);
-        pointmap_object points;
+        pointmap_object points(read_pointmap_options(), program_run_context());
         points.grid = &cells;
         points.writer = &plot;
         points.x_column = x_column;
@@ -141,7 +144,7 @@ void register_grid_diagrams()
     // EZMAP's points, sized from the extent its BORDER DIMENSIONING picks.
     trimap_hooks().point_layer = [](const datasheet_cells& cells, g_object& plot, int x_column, int y_column,
                                     double diagonal) {
-        pointmap_object points;
+        pointmap_object points(read_pointmap_options(), program_run_context());
         points.grid = &cells;
         points.writer = &plot;
         points.x_column = x_column;
@@ -174,7 +177,7 @@ void register_diagrams_commands()
         {"PDATA_STATS", plain_command(R::pdata_statistics)},
         {"ROSE", grid_command(R::run_rose_diagram)},
         {"ROSE_MAP", plain_command(R::run_rose_map)},
-        {"SCATTERGRAM", grid_command(R::make_scattergram)},
+        {"SCATTERGRAM", options_grid_command(R::make_scattergram, read_scattergram_options)},
         {"SPHERE2D", grid_command(R::run_sphere_2d)},
         {"SPHERE3D", grid_command(R::run_sphere_3d)},
         {"STEREO", grid_command(R::run_stereonet)},

@@ -1,5 +1,6 @@
 #include "diagrams/point_diagram_options.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,11 +115,77 @@ constexpr ternary_row ternary_fields[] = {
     {"RADLAB", "PLOT_LABELS", &T::plot_point_labels},
 };
 
+using axis_row = option_field<scatter_axis_settings>;
+using A = scatter_axis_settings;
+// The keys of one side, '*' standing for WEST, EAST, SOUTH or NORTH.
+constexpr axis_row axis_fields[] = {
+    {"PLOT_*_AXIS", &A::plot_axis},     {"*_PLOT_TICKS", &A::plot_ticks},   {"*_TICK_SIZE", &A::tick_size},
+    {"*_TICK_COLOR", &A::tick_color},   {"*_PLOT_LABELS", &A::plot_labels}, {"*_LABEL_FONT", &A::label_font},
+    {"*_PLOT_TITLE", &A::plot_title},   {"*_TITLE_FONT", &A::title_font},   {"*_TITLE", &A::title},
+};
+constexpr const char* axis_sides[] = {"WEST", "EAST", "SOUTH", "NORTH"};
+
+generated_option_fields<A> axis_rows(const char* side)
+{
+    generated_option_fields<A> rows;
+    rows.add_stemmed(side, axis_fields);
+    return rows;
+}
+
+using scattergram_row = option_field<scattergram_options>;
+using S = scattergram_options;
+constexpr scattergram_row scattergram_fields[] = {
+    {"X_COLUMN", &S::x_column},
+    {"Y_COLUMN", &S::y_column},
+    {"LOG_X", &S::log_x},
+    {"LOG_Y", &S::log_y},
+    {"PLOT_CONNECTORS", &S::plot_connectors},
+    {"CONNCETOR_LTYPE", &S::connector_ltype},  // the key as stored files spell it
+    {"PLOT_SMOOTHIE", &S::plot_smoothie},
+    {"SMOOTHING_FACTOR", &S::smoothing_factor},
+    {"SMOOTHIE_LTYPE", &S::smoothie_ltype},
+    {"PLOT_REGRESSION", &S::plot_regression},
+    {"REGRESSION_LTYPE", &S::regression_ltype},
+    {"SHOW_REGRESSION_REPORT", &S::show_regression_report},
+    {"PLOT_BORDER_ANNOTATION", &S::plot_border_annotation},
+    {"PLOT_MAJOR_HORS", &S::plot_major_hors},
+    {"MAJOR_HOR_LTYPE", &S::major_hor_ltype},
+    {"PLOT_MAJOR_VERTS", &S::plot_major_verts},
+    {"MAJOR_VERT_LTYPE", &S::major_vert_ltype},
+    {"PLOT_MINOR_HORS", &S::plot_minor_hors},
+    {"MINOR_HOR_LTYPE", &S::minor_hor_ltype},
+    {"PLOT_MINOR_VERTS", &S::plot_minor_verts},
+    {"MINOR_VERT_LTYPE", &S::minor_vert_ltype},
+    {"DIAGRAM_WIDTH", &S::diagram_width},
+    {"DIAGRAM_HEIGHT", &S::diagram_height},
+    {"MANUAL_RANGE", &S::manual_range},
+    {"X_MIN_RANGE", &S::x_min_range},
+    {"X_MAX_RANGE", &S::x_max_range},
+    {"Y_MIN_RANGE", &S::y_min_range},
+    {"Y_MAX_RANGE", &S::y_max_range},
+    {"MANUAL_SUBDIVISIONS", &S::manual_subdivisions},
+    {"X_MINOR_SUBDIVISIONS", &S::x_minor_subdivisions},
+    {"X_MAJOR_SUBDIVISIONS", &S::x_major_subdivisions},
+    {"Y_MINOR_SUBDIVISIONS", &S::y_minor_subdivisions},
+    {"Y_MAJOR_SUBDIVISIONS", &S::y_major_subdivisions},
+    {"PLOT_POLYNOMIAL", &S::plot_polynomial},
+    {"POLYNOMIAL_ORDER", &S::polynomial_order},
+    {"POLYNOMIAL_LTYPE", &S::polynomial_ltype},
+    {"SHOW_POLYNOMIAL_REPORT", &S::show_polynomial_report},
+    {"SYMAP", "PLOT_SYMBOLS", &S::plot_symbols},
+    {"RADLAB", "PLOT_LABELS", &S::plot_labels},
+};
+
+scatter_axis_settings scattergram_options::* const axis_members[] = {
+    &S::west_axis, &S::east_axis, &S::south_axis, &S::north_axis};
+
 const option_table_registration point_diagram_tables("point diagrams", [] {
     std::vector<declared_key> keys;
     append_declared_keys(keys, pointmap_fields);
     for (int item = 1; item <= 8; ++item) append_declared_keys(keys, label_item_rows(item).fields(), "RADLAB");
     append_declared_keys(keys, ternary_fields, "TERNARY");
+    append_declared_keys(keys, scattergram_fields, "SCATTERGRAM");
+    for (const char* side : axis_sides) append_declared_keys(keys, axis_rows(side).fields(), "SCATTERGRAM");
     return keys;
 });
 
@@ -134,6 +201,15 @@ pointmap_options read_pointmap_options()
 ternary_options read_ternary_options()
 {
     ternary_options o = read_table(ternary_fields, "TERNARY");
+    o.points = read_pointmap_options();
+    return o;
+}
+
+scattergram_options read_scattergram_options()
+{
+    scattergram_options o = read_table(scattergram_fields, "SCATTERGRAM");
+    for (size_t k = 0; k < std::size(axis_sides); ++k)
+        read_options(o.*axis_members[k], axis_rows(axis_sides[k]).fields(), "SCATTERGRAM");
     o.points = read_pointmap_options();
     return o;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The options of the point-map layer (MAP, SYMAP, RADLAB and the symbol
-// range table) and of the ternary diagram (TERNARY), each read in one
+// range table), of the ternary diagram (TERNARY) and of the scattergram
+// (SCATTERGRAM), each read in one
 // pass when a command starts and handed to the layer or the diagram,
 // which read no setting themselves.
 #include <cstdint>
@@ -98,3 +99,58 @@ struct ternary_options {
     pointmap_options points;
 };
 ternary_options read_ternary_options();
+
+// The settings of one side of the scattergram.
+struct scatter_axis_settings {
+    bool plot_axis = false;
+    bool plot_ticks = false;
+    double tick_size = 0;  // per cent, then plot units during a run
+    int32_t tick_color = 0;
+    bool plot_labels = false;
+    TFont2DRec label_font;
+    bool plot_title = false;
+    TFont2DRec title_font;
+    std::string title;
+};
+
+struct scattergram_options {
+    int32_t x_column = 0, y_column = 0;
+    bool log_x = false, log_y = false;
+    bool plot_connectors = false;
+    TLineTypeRec connector_ltype;
+    bool plot_smoothie = false;
+    int32_t smoothing_factor = 0;
+    TLineTypeRec smoothie_ltype;
+    bool plot_regression = false;
+    TLineTypeRec regression_ltype;
+    bool show_regression_report = false;
+    bool plot_border_annotation = false;
+    scatter_axis_settings west_axis, east_axis, south_axis, north_axis;
+    bool plot_major_hors = false;
+    TLineTypeRec major_hor_ltype;
+    bool plot_major_verts = false;
+    TLineTypeRec major_vert_ltype;
+    bool plot_minor_hors = false;
+    TLineTypeRec minor_hor_ltype;
+    bool plot_minor_verts = false;
+    TLineTypeRec minor_vert_ltype;
+    double diagram_width = 0, diagram_height = 0;
+    bool manual_range = false;
+    double x_min_range = 0, x_max_range = 0, y_min_range = 0, y_max_range = 0;
+    bool manual_subdivisions = false;
+    double x_minor_subdivisions = 0, x_major_subdivisions = 0, y_minor_subdivisions = 0, y_major_subdivisions = 0;
+    bool plot_polynomial = false;
+    int32_t polynomial_order = 0;
+    TLineTypeRec polynomial_ltype;
+    bool show_polynomial_report = false;
+    // No menu's: the grid programs' cross-plots draw one fixed symbol.
+    bool fixed_symbols = false;
+    int32_t symbol_number = 14;
+    int32_t symbol_color = 255;
+    double symbol_size = 2.5;  // per cent of diagram_width
+    bool plot_symbols = false;  // SYMAP/PLOT_SYMBOLS
+    bool plot_labels = false;   // RADLAB/PLOT_LABELS
+    // The points' symbols and labels, when not fixed.
+    pointmap_options points;
+};
+scattergram_options read_scattergram_options();

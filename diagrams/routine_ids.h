@@ -13,7 +13,8 @@ namespace routine {
 inline constexpr plain_routine idata_histogram{"idata_histogram"};
 inline constexpr plain_routine idata_statistics{"idata_statistics"};
 inline constexpr plain_routine logs_to_rose{"logs_to_rose"};
-inline constexpr grid_routine make_scattergram{"make_scattergram"};
+inline constexpr routine_id<io_error(const scattergram_options&, datasheet_grid&, run_context&)> make_scattergram{
+    "make_scattergram"};
 inline constexpr plain_routine pdata_histogram{"pdata_histogram"};
 inline constexpr plain_routine pdata_statistics{"pdata_statistics"};
 inline constexpr grid_routine planes_from_polylines{"planes_from_polylines"};
