@@ -52,11 +52,33 @@ constexpr option_field<M> multihist_fields[] = {
     {"DIAGRAM_HEIGHT", &M::diagram_height},
 };
 
+using B = borehole_track_options;
+constexpr option_field<B> track_fields[] = {{"TRACK", &B::track}};
+constexpr option_field<B> report_title_fields[] = {
+    {"PRIMARY_TITLE", &B::primary_title},
+    {"SECONDARY_TITLE", &B::secondary_title},
+};
+constexpr const char* track_histogram_sections[] = {"IDATA_HISTOGRAM", "PDATA_HISTOGRAM"};
+constexpr const char* track_statistics_sections[] = {"IDATA_STATS", "PDATA_STATS"};
+
+borehole_track_options read_track_options(const char* section, bool statistics)
+{
+    borehole_track_options o = read_table(track_fields, section);
+    if (statistics) read_options(o, report_title_fields, section);
+    o.histogram = read_histogram_options();
+    return o;
+}
+
 const option_table_registration histogram_tables("histograms", [] {
     std::vector<declared_key> keys;
     append_declared_keys(keys, histogram_fields, "HISTOGRAM");
     append_declared_keys(keys, input_column_fields);
     append_declared_keys(keys, multihist_fields, "MULTIHIST");
+    for (const char* section : track_histogram_sections) append_declared_keys(keys, track_fields, section);
+    for (const char* section : track_statistics_sections) {
+        append_declared_keys(keys, track_fields, section);
+        append_declared_keys(keys, report_title_fields, section);
+    }
     return keys;
 });
 
@@ -72,3 +94,8 @@ multihist_options read_multihist_options()
     o.histogram = read_histogram_options();
     return o;
 }
+
+borehole_track_options read_idata_histogram_options() { return read_track_options("IDATA_HISTOGRAM", false); }
+borehole_track_options read_pdata_histogram_options() { return read_track_options("PDATA_HISTOGRAM", false); }
+borehole_track_options read_idata_statistics_options() { return read_track_options("IDATA_STATS", true); }
+borehole_track_options read_pdata_statistics_options() { return read_track_options("PDATA_STATS", true); }

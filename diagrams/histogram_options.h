@@ -55,3 +55,16 @@ struct multihist_options {
     histogram_options histogram;
 };
 multihist_options read_multihist_options();
+
+// IDATA_HISTGRM, PDATA_HISTGRM, IDATA_STATS and PDATA_STATS: the type of
+// the interval or point data, the statistics report's titles, the
+// histogram's options and UNIVARIATE's filters.
+struct borehole_track_options {
+    int32_t track = 0;
+    std::string primary_title, secondary_title;  // the statistics only
+    histogram_options histogram;                 // its filters serve the statistics too
+};
+borehole_track_options read_idata_histogram_options();
+borehole_track_options read_pdata_histogram_options();
+borehole_track_options read_idata_statistics_options();
+borehole_track_options read_pdata_statistics_options();
