@@ -17,11 +17,14 @@
 #include "core/ini_store.h"
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "diagrams/overplotting_mask.h"
 #include "diagrams/point_map.h"
 #include "plotfile/diagram_writer.h"
 
 namespace {
+
+const collecting_run_context never_cancelled;
 
 constexpr int point_count = 20000;
 
@@ -64,7 +67,7 @@ std::vector<mask_object_type::box> label_points(bool prefilter)
         mask.add_box(p.x[i] - 0.4 * size, p.y[i] - 0.4 * size, p.x[i] + 0.4 * size, p.y[i] + 0.4 * size);
     for (int i = 0; i < point_count; ++i) {
         double x1 = p.x[i] + offset, y1 = p.y[i] - 0.5 * h15, x2 = x1 + p.width[i] * font / 4, y2 = y1 + h15;
-        mask.find_free_place(x1, y1, p.x[i], p.y[i], x2, y2);
+        mask.find_free_place(x1, y1, p.x[i], p.y[i], x2, y2, never_cancelled);
     }
     return mask.boxes();
 }

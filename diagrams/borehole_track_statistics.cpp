@@ -5,9 +5,7 @@
 #include "boreholedb/data_module.h"
 #include "commands/program_routines.h"
 #include "core/global_obj.h"
-#include "core/message_box.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "diagrams/histogram.h"
 #include "diagrams/routine_ids.h"
 #include "diagrams/univariate_statistics.h"
@@ -24,54 +22,54 @@ struct quiet_borehole_list {
     db_record_set& list;
 };
 
-void track_histogram(borehole_track_kind kind, const char* section, const char* loading)
+io_error track_histogram(borehole_track_kind kind, const borehole_track_options& options, const char* loading,
+                         run_context& context)
 {
-    status_message(loading);
-    const std::unique_ptr<TRealList> values =
-        gather_borehole_track_values(kind, read_setting_integer(section, "TRACK"), true);
+    context.status(loading);
+    const std::unique_ptr<TRealList> values = gather_borehole_track_values(kind, options.track, context, true);
     diagram_object plot(1, "Histogram");
+    bool drawn = false;
     {
-        histogram_object h;
+        histogram_object h(options.histogram, context);
         h.values = values.get();
         h.diagram = &plot;
-        h.plot();
+        drawn = h.plot();
     }
     plot.finish(true, true, 1.0);
+    return drawn ? io_error{} : told_failure();
 }
 
-void track_statistics(borehole_track_kind kind, const char* section, const char* loading)
+io_error track_statistics(borehole_track_kind kind, const borehole_track_options& options, const char* loading,
+                          run_context& context)
 {
-    status_message(loading);
-    const std::unique_ptr<TRealList> values =
-        gather_borehole_track_values(kind, read_setting_integer(section, "TRACK"), false);
+    context.status(loading);
+    const std::unique_ptr<TRealList> values = gather_borehole_track_values(kind, options.track, context, false);
     const std::string folder = project_folder();
     const std::string file = folder.empty() ? std::string("Untitled.txt") : folder + "/Untitled.txt";
     {
         univar_object stats;
         stats.values = values.get();
-        stats.min_filter = read_setting_boolean("UNIVARIATE", "MIN_FILTER");
-        stats.min_cutoff = read_setting_real("UNIVARIATE", "MIN_FILTER_CUTOFF");
-        stats.max_filter = read_setting_boolean("UNIVARIATE", "MAX_FILTER");
-        stats.max_cutoff = read_setting_real("UNIVARIATE", "MAX_FILTER_CUTOFF");
-        status_message("Computing statistics ...");
+        stats.min_filter = options.histogram.min_filter;
+        stats.min_cutoff = options.histogram.min_cutoff;
+        stats.max_filter = options.histogram.max_filter;
+        stats.max_cutoff = options.histogram.max_cutoff;
+        context.status("Computing statistics ...");
         // Too few values are reported by compute; the report still says so.
         stats.compute();
-        status_message("Generating report ...");
-        if (!stats.report(file, read_setting_string(section, "PRIMARY_TITLE"),
-                          read_setting_string(section, "SECONDARY_TITLE"))) {
-            message_box(dialog_kind::error, "The report " + file + " could not be written.");
-            status_done();
-            return;
+        context.status("Generating report ...");
+        if (!stats.report(file, options.primary_title, options.secondary_title)) {
+            context.error("The report " + file + " could not be written.");
+            return told_failure();
         }
     }
-    status_done();
     if (const auto* open = find_routine(routine::open_with_shell)) (*open)(file);
+    return {};
 }
 
 } // namespace
 
 std::unique_ptr<TRealList> gather_borehole_track_values(borehole_track_kind kind, int64_t type_id,
-                                                        bool per_borehole_status)
+                                                        run_context& context, bool per_borehole_status)
 {
     auto values = std::make_unique<TRealList>();
     if (!dm) return values;
@@ -80,7 +78,7 @@ std::unique_ptr<TRealList> gather_borehole_track_values(borehole_track_kind kind
     const quiet_borehole_list quiet(boreholes);
     for (boreholes.first(); !boreholes.eof(); boreholes.next()) {
         if (!boreholes.field("Enabled").as_boolean()) continue;
-        if (per_borehole_status) status_message("Processing " + boreholes.field("Name").as_text() + " ...");
+        if (per_borehole_status) context.status("Processing " + boreholes.field("Name").as_text() + " ...");
         const int64_t id = boreholes.field("BhId").as_integer();
         const std::unique_ptr<db_record_set> q = kind == borehole_track_kind::interval
                                                      ? dm->OpenIntervalValues(id, type_id)
@@ -96,35 +94,31 @@ std::unique_ptr<TRealList> gather_borehole_track_values(borehole_track_kind kind
     return values;
 }
 
-bool make_idata_histogram()
+io_error make_idata_histogram(const borehole_track_options& options, run_context& context)
 {
-    track_histogram(borehole_track_kind::interval, "IDATA_HISTOGRAM", "Loading i-data into memory ...");
-    return true;
+    return track_histogram(borehole_track_kind::interval, options, "Loading i-data into memory ...", context);
 }
 
-bool make_pdata_histogram()
+io_error make_pdata_histogram(const borehole_track_options& options, run_context& context)
 {
-    track_histogram(borehole_track_kind::point, "PDATA_HISTOGRAM", "Loading p-data into memory ...");
-    return true;
+    return track_histogram(borehole_track_kind::point, options, "Loading p-data into memory ...", context);
 }
 
-bool make_idata_statistics()
+io_error make_idata_statistics(const borehole_track_options& options, run_context& context)
 {
-    track_statistics(borehole_track_kind::interval, "IDATA_STATS", "Loading geochem data into memory ...");
-    return true;
+    return track_statistics(borehole_track_kind::interval, options, "Loading geochem data into memory ...", context);
 }
 
-bool make_pdata_statistics()
+io_error make_pdata_statistics(const borehole_track_options& options, run_context& context)
 {
-    track_statistics(borehole_track_kind::point, "PDATA_STATS", "Loading p-data into memory ...");
-    return true;
+    return track_statistics(borehole_track_kind::point, options, "Loading p-data into memory ...", context);
 }
 
 void register_borehole_track_routines()
 {
     namespace R = routine;
-    register_routine(R::idata_histogram, [] { make_idata_histogram(); });
-    register_routine(R::pdata_histogram, [] { make_pdata_histogram(); });
-    register_routine(R::idata_statistics, [] { make_idata_statistics(); });
-    register_routine(R::pdata_statistics, [] { make_pdata_statistics(); });
+    register_routine(R::idata_histogram, make_idata_histogram);
+    register_routine(R::pdata_histogram, make_pdata_histogram);
+    register_routine(R::idata_statistics, make_idata_statistics);
+    register_routine(R::pdata_statistics, make_pdata_statistics);
 }

@@ -38,7 +38,10 @@ namespace {
 // The diagram commands that run over the utilities datasheet.
 void register_sheet_diagrams()
 {
-    register_routine(R::make_scattergram, [](datasheet_grid& sheet) { make_scattergram(cells_of_sheet(sheet)); });
+    register_routine(R::make_scattergram,
+                     [](const scattergram_options& options, datasheet_grid& sheet, run_context& context) {
+                         return make_scattergram(cells_of_sheet(sheet), options, context);
+                     });
     register_routine(R::run_rose_diagram, [](datasheet_grid& sheet) { run_rose(cells_of_sheet(sheet)); });
     register_routine(R::run_stereonet, [](datasheet_grid& sheet) { run_stereonet(cells_of_sheet(sheet)); });
     register_routine(R::run_lineation_map,
@@ -57,7 +60,9 @@ void register_sheet_diagrams()
     });
     register_routine(R::run_sphere_2d, [](datasheet_grid& sheet) { run_sphere_2d(cells_of_sheet(sheet)); });
     register_routine(R::run_sphere_3d, [](datasheet_grid& sheet) { run_sphere_3d(cells_of_sheet(sheet)); });
-    register_routine(R::run_ternary, [](datasheet_grid& sheet) { run_ternary(cells_of_sheet(sheet)); });
+    register_routine(R::run_ternary, [](const ternary_options& options, datasheet_grid& sheet, run_context& context) {
+        return run_ternary(cells_of_sheet(sheet), options, context);
+    });
     register_routine(R::run_three_point, [](datasheet_grid& sheet) {
         threepoint_object solver;
         const int rows = solver.compute(cells_of_sheet(sheet), three_point_options::from_settings(),
@@ -101,7 +106,7 @@ void register_grid_diagrams()
     };
     hooks.scattergram = [](const datasheet_cells& table, diagram_object& plot, const kgram_symbol& symbol,
                            const std::string& subtitle) {
-        scattergram_object s;
+        scattergram_object s(read_scattergram_options(), program_run_context());
         s.grid = &table;
         s.diagram = &plot;
         s.x_column = 1;
@@ -129,7 +134,7 @@ void register_grid_diagrams()
     };
     grid_map_hooks().point_layer = [](datasheet_grid& sheet, g_object& plot, int x_column, int y_column) {
         const datasheet_cells cells = cells_of_sheet(sheet);
-        pointmap_object points;
+        pointmap_object points(read_pointmap_options(), program_run_context());
         points.grid = &cells;
         points.writer = &plot;
         points.x_column = x_column;
@@ -139,7 +144,7 @@ void register_grid_diagrams()
     // EZMAP's points, sized from the extent its BORDER DIMENSIONING picks.
     trimap_hooks().point_layer = [](const datasheet_cells& cells, g_object& plot, int x_column, int y_column,
                                     double diagonal) {
-        pointmap_object points;
+        pointmap_object points(read_pointmap_options(), program_run_context());
         points.grid = &cells;
         points.writer = &plot;
         points.x_column = x_column;
@@ -162,20 +167,20 @@ void register_diagrams_commands()
         {"3POINT", grid_command(R::run_three_point)},
         {"3POINT_CONTOUR", plain_command(R::run_three_point_contour)},
         {"HISTOGRAM", grid_command(R::run_histogram)},
-        {"IDATA_HISTGRM", plain_command(R::idata_histogram)},
-        {"IDATA_STATS", plain_command(R::idata_statistics)},
+        {"IDATA_HISTGRM", options_command(R::idata_histogram, read_idata_histogram_options)},
+        {"IDATA_STATS", options_command(R::idata_statistics, read_idata_statistics_options)},
         {"LINGRID", grid_command(R::run_lineation_grid)},
         {"LINMAP", grid_command(R::run_lineation_map)},
         {"LOGS2ROSE", plain_command(R::logs_to_rose)},
         {"MULTIHIST", grid_command(R::run_multi_histogram)},
-        {"PDATA_HISTGRM", plain_command(R::pdata_histogram)},
-        {"PDATA_STATS", plain_command(R::pdata_statistics)},
+        {"PDATA_HISTGRM", options_command(R::pdata_histogram, read_pdata_histogram_options)},
+        {"PDATA_STATS", options_command(R::pdata_statistics, read_pdata_statistics_options)},
         {"ROSE", grid_command(R::run_rose_diagram)},
         {"ROSE_MAP", plain_command(R::run_rose_map)},
-        {"SCATTERGRAM", grid_command(R::make_scattergram)},
+        {"SCATTERGRAM", options_grid_command(R::make_scattergram, read_scattergram_options)},
         {"SPHERE2D", grid_command(R::run_sphere_2d)},
         {"SPHERE3D", grid_command(R::run_sphere_3d)},
         {"STEREO", grid_command(R::run_stereonet)},
-        {"TERNARY", grid_command(R::run_ternary)},
+        {"TERNARY", options_grid_command(R::run_ternary, read_ternary_options)},
     });
 }

@@ -15,8 +15,7 @@
 #include "plotfile/plot_transforms.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "diagrams/axis_steps.h"
 #include "diagrams/diagram_services.h"
 #include "diagrams/univariate_statistics.h"
@@ -47,8 +46,8 @@ void count_axis_intervals(double tallest, double& minor, double& major)
 // The drawing of one histogram once the range and bin width are known.
 class histogram_drawing {
 public:
-    histogram_drawing(const histogram_object& h, TRealList& values, diagram_object& d)
-        : h_(h), values_(values), d_(d)
+    histogram_drawing(const histogram_object& h, TRealList& values, diagram_object& d, run_context& context)
+        : h_(h), values_(values), d_(d), context_(context)
     {
     }
 
@@ -70,6 +69,7 @@ private:
     const histogram_object& h_;
     TRealList& values_;
     diagram_object& d_;
+    run_context& context_;
     double lo_ = 0, hi_ = 0, r_ = 1, s_ = 0, u_ = 0, w_ = 1, k_ = 1, tallest_ = 0;
     std::vector<double> lower_, upper_, count_;
 };
@@ -133,7 +133,7 @@ void histogram_drawing::draw(double lo, double hi, double mean, double sd, doubl
     }
     if (h_.plot_percentages && n > 0)
         for (double& c : count_) c /= static_cast<double>(n);
-    status_message("Computing maximum column height ...");
+    context_.status("Computing maximum column height ...");
     tallest_ = 0;
     for (double c : count_) tallest_ = std::max(tallest_, c);
     // No value in any bin (all outside a logarithmic axis): a scale of
@@ -149,7 +149,7 @@ void histogram_drawing::draw(double lo, double hi, double mean, double sd, doubl
 
 void histogram_drawing::x_axis()
 {
-    status_message("Annotating x-axis ...");
+    context_.status("Annotating x-axis ...");
     const double hx = h_.x_axis_font.height / 100 * s_;
     const int32_t colour = h_.x_axis_font.colour;
     if (!h_.log_scale) {
@@ -181,7 +181,7 @@ void histogram_drawing::x_axis()
 
 void histogram_drawing::y_axis()
 {
-    status_message("Annotating y-axis ...");
+    context_.status("Annotating y-axis ...");
     const double hy = h_.y_axis_font.height / 100 * s_;
     const int32_t colour = h_.y_axis_font.colour;
     double minor = 0, major = 0;
@@ -207,7 +207,7 @@ void histogram_drawing::y_axis()
 
 void histogram_drawing::columns(double mean, double sd)
 {
-    status_message("Plotting individual columns ...");
+    context_.status("Plotting individual columns ...");
     d_.write_line(0, default_line_type, T(lo_), 0, T(hi_), 0, true);
     for (size_t b = 0; b < count_.size(); ++b) {
         const double c = count_[b];
@@ -293,7 +293,7 @@ void histogram_drawing::titles_and_border()
         const double h1 = h_.primary_title_font.height / 100 * s_;
         text(centre, top, h1, 90, 1, 2, h_.primary_title_font.colour, false, h_.primary_title);
     }
-    status_message("Adding border ...");
+    context_.status("Adding border ...");
     const plot_extents_payload& e = d_.extents;
     d_.write_rectangle(0, e.x_min - 0.02 * s_, e.y_min - 0.02 * tallest_ * k_, e.x_max + 0.02 * s_,
                        e.y_max + 0.02 * tallest_ * k_,
@@ -305,53 +305,25 @@ void histogram_drawing::titles_and_border()
 
 } // namespace
 
-histogram_object::histogram_object()
+histogram_object::histogram_object(const histogram_options& options, run_context& context)
+    : histogram_options(options), context_(context)
 {
-    min_filter = read_setting_boolean("UNIVARIATE", "MIN_FILTER");
-    min_cutoff = read_setting_real("UNIVARIATE", "MIN_FILTER_CUTOFF");
-    max_filter = read_setting_boolean("UNIVARIATE", "MAX_FILTER");
-    max_cutoff = read_setting_real("UNIVARIATE", "MAX_FILTER_CUTOFF");
-    const std::string s = "HISTOGRAM";
-    log_scale = read_setting_boolean(s, "LOG_SCALE");
-    log_automatic_bins = read_setting_boolean(s, "LOG_AUTOMATIC_BINS");
-    log_bin_number = read_setting_integer(s, "LOG_BIN_NUMBER");
-    log_bin_size = read_setting_real(s, "LOG_BIN_SIZE");
-    linear_auto_bins = read_setting_boolean(s, "LINEAR_AUTO_BINS");
-    linear_bin_width = read_setting_real(s, "LINEAR_BIN_WIDTH");
-    primary_title = read_setting_string(s, "PRIMARY_TITLE");
-    read_setting_font_2d(s, "PRIMARY_TITLE_FONT", primary_title_font);
-    secondary_title = read_setting_string(s, "SECONDARY_TITLE");
-    read_setting_font_2d(s, "SECONDARY_TITLE_FONT", secondary_title_font);
-    plot_statistics = read_setting_boolean(s, "PLOT_STATISTICS");
-    read_setting_font_2d(s, "STATISTICS_FONT", statistics_font);
-    plot_x_axis_labels = read_setting_boolean(s, "PLOT_X_AXIS_LABELS");
-    read_setting_font_2d(s, "X_AXIS_FONT", x_axis_font);
-    plot_y_axis_labels = read_setting_boolean(s, "PLOT_Y_AXIS_LABELS");
-    read_setting_font_2d(s, "Y_AXIS_FONT", y_axis_font);
-    plot_percentages = read_setting_boolean(s, "PLOT_PERCENTAGES");
-    color_scheme = read_setting_integer(s, "COLOR_SCHEME");
-    monochrome_color = read_setting_integer(s, "MONOCHROME_COLOR");
-    background_color = read_setting_integer(s, "BACKGROUND_COLOR");
-    slight_color = read_setting_integer(s, "SLIGHT_COLOR");
-    moderate_color = read_setting_integer(s, "MODERATE_COLOR");
-    strong_color = read_setting_integer(s, "STRONG_COLOR");
-    max_sd = read_setting_real(s, "MAX_SD");
-    verbose_statistics = read_setting_boolean(s, "VERBOSE_STATISTICS");
-    confirm_range = read_setting_boolean(s, "CONFIRM_RANGE");
 }
+
+histogram_object::histogram_object() : histogram_object(read_histogram_options(), program_run_context()) {}
 
 bool histogram_object::plot()
 {
     if (values == nullptr || diagram == nullptr) return false;
     if (min_filter && max_filter && min_cutoff >= max_cutoff) {
-        show_error_screen(0, "The minimum filter value must be smaller than the maximum filter value.");
+        context_.error("The minimum filter value must be smaller than the maximum filter value.");
         return false;
     }
     const bool by_number = log_scale && log_bins_by_number;
     const bool automatic = by_number || (log_scale ? log_automatic_bins : linear_auto_bins);
     const double width_setting = log_scale ? log_bin_size : linear_bin_width;
     if (!automatic && !(width_setting > 0)) {
-        show_error_screen(0, "The bin width must be greater than 0.");
+        context_.error("The bin width must be greater than 0.");
         return false;
     }
     univar_object stats;
@@ -369,41 +341,39 @@ bool histogram_object::plot()
     const double w = by_number ? static_cast<double>(log_bin_number) : automatic ? stats.std_dev / 10 : width_setting;
     if (!(w > 0) || !std::isfinite(w)) {
         // Every value equal: the automatic width is 0.
-        show_error_screen(0, "The bin width must be greater than 0.");
+        context_.error("The bin width must be greater than 0.");
         return false;
     }
     if (!log_scale && !(hi >= lo)) {
-        show_error_screen(0, "The minimum filter value must be smaller than the maximum filter value.");
+        context_.error("The minimum filter value must be smaller than the maximum filter value.");
         return false;
     }
     if (!log_scale) hi = lo + (std::trunc((hi - lo) / w) + 1) * w;
-    histogram_drawing(*this, *values, *diagram).draw(lo, hi, stats.mean, stats.std_dev, w);
+    histogram_drawing(*this, *values, *diagram, context_).draw(lo, hi, stats.mean, stats.std_dev, w);
     return true;
+}
+
+io_error make_histogram(const datasheet_cells& grid, int32_t column, const histogram_options& options,
+                        run_context& context)
+{
+    TRealList* raw = nullptr;
+    if (!column_to_real_list(grid, column, raw)) return told_failure();
+    const std::unique_ptr<TRealList> list(raw);
+    diagram_object plot(1, "Hist");
+    bool drawn = false;
+    {
+        histogram_object h(options, context);
+        h.values = list.get();
+        h.diagram = &plot;
+        drawn = h.plot();
+    }
+    plot.finish(true, true, 1.0);
+    return drawn ? io_error{} : told_failure();
 }
 
 void make_histogram(const datasheet_cells& grid)
 {
-    const int column = read_setting_integer("HISTOGRAM", "INPUT_COLUMN");
-    TRealList* raw = nullptr;
-    if (!column_to_real_list(grid, column, raw)) return;
-    const std::unique_ptr<TRealList> list(raw);
-    diagram_object plot(1, "Hist");
-    {
-        histogram_object h;
-        h.values = list.get();
-        h.diagram = &plot;
-        h.plot();
-    }
-    plot.finish(true, true, 1.0);
-}
-
-multihist_object::multihist_object()
-{
-    starting_column = read_setting_integer("MULTIHIST", "STARTING_COLUMN");
-    ending_column = read_setting_integer("MULTIHIST", "ENDING_COLUMN");
-    diagrams_per_row = read_setting_integer("MULTIHIST", "DIAGRAMS_PER_ROW");
-    diagram_width = read_setting_real("MULTIHIST", "DIAGRAM_WIDTH");
-    diagram_height = read_setting_real("MULTIHIST", "DIAGRAM_HEIGHT");
+    make_histogram(grid, read_histogram_input_column(), read_histogram_options(), program_run_context());
 }
 
 namespace {
@@ -421,8 +391,9 @@ struct scratch_plot {
 
 } // namespace
 
-void multihist_object::run()
+io_error multihist_object::run()
 {
+    io_error outcome;
     diagram_object plot(1, "MHST");
     int i = 1;
     double top = 0;
@@ -447,7 +418,7 @@ void multihist_object::run()
             bool drawn = false;
             {
                 diagram_object part(1, cell.name);
-                histogram_object h;
+                histogram_object h(histogram, context_);
                 h.values = list.get();
                 h.diagram = &part;
                 h.primary_title = grid->cell ? grid->cell(c, 0) : std::string();
@@ -457,19 +428,28 @@ void multihist_object::run()
             }
             if (drawn && transform_plot_file(cell.name, scaled.name, false, 0, 1, 0, 1, x0, y0, x1, y1)) {
                 const io_error e = plot.append_plot_file(scaled.name);
-                if (e.failed()) show_io_error(e);
+                if (e.failed()) {
+                    context_.error(e);
+                    outcome = told_failure();
+                }
             }
         }
         ++i;
     }
     plot.finish(true, true, 1.0);
+    return outcome;
+}
+
+io_error make_multihistogram(const datasheet_cells& grid, const multihist_options& options, run_context& context)
+{
+    multihist_object m(options, context);
+    m.grid = &grid;
+    return m.run();
 }
 
 void make_multihistogram(const datasheet_cells& grid)
 {
-    multihist_object m;
-    m.grid = &grid;
-    m.run();
+    make_multihistogram(grid, read_multihist_options(), program_run_context());
 }
 
 hist_range_form_state::hist_range_form_state(double data_min, double data_max)

@@ -6,66 +6,49 @@
 // bands of the anomaly classes, titles and a border. Its statistics come
 // from univar_object.
 //
-// Use: create (reads UNIVARIATE and HISTOGRAM), set values and diagram,
-// plot, free; the caller then finishes the plot.
+// Use: create with its options (read_histogram_options) and a run
+// context, set values and diagram, plot, free; the caller then finishes
+// the plot.
 #include <cstdint>
 #include <string>
 
+#include "core/io_error.h"
 #include "core/style_records.h"
+#include "diagrams/histogram_options.h"
 
 class TRealList;
 class diagram_object;
+class run_context;
 struct datasheet_cells;
 
-class histogram_object {
+class histogram_object : public histogram_options {
 public:
-    // Reads the settings.
+    // Its steps and messages go to the context.
+    histogram_object(const histogram_options& options, run_context& context);
+    // The options read from the settings store and the program's run
+    // context: for the grid statistics and the borehole track statistics.
     histogram_object();
 
     TRealList* values = nullptr;        // borrowed
     diagram_object* diagram = nullptr;  // borrowed
 
-    bool min_filter = false;
-    double min_cutoff = 0;
-    bool max_filter = false;
-    double max_cutoff = 0;
-    bool log_scale = false;
-    bool log_automatic_bins = false;
-    int32_t log_bin_number = 0;
-    double log_bin_size = 0;
-    bool log_bins_by_number = false;
-    bool linear_auto_bins = false;
-    double linear_bin_width = 0;
-    std::string primary_title;
-    TFont2DRec primary_title_font;
-    std::string secondary_title;
-    TFont2DRec secondary_title_font;
-    bool plot_statistics = false;
-    TFont2DRec statistics_font;
-    bool plot_x_axis_labels = false;
-    TFont2DRec x_axis_font;
-    bool plot_y_axis_labels = false;
-    TFont2DRec y_axis_font;
-    bool plot_percentages = false;
-    int32_t color_scheme = 0;  // 0 one colour, 1 anomaly classes, 2 spectrum
-    int32_t monochrome_color = 0;
-    int32_t background_color = 0;
-    int32_t slight_color = 0;
-    int32_t moderate_color = 0;
-    int32_t strong_color = 0;
-    double max_sd = 0;
-    bool verbose_statistics = false;
-    bool confirm_range = false;
-
     // Draws into diagram (not finished). False, with nothing drawn, when
     // the filter cutoffs or the bin width are refused (an error box says
     // why) or the statistics cannot be computed (fewer than two values).
     bool plot();
+
+private:
+    run_context& context_;
 };
 
 // HISTOGRAM: the histogram of the column HISTOGRAM/INPUT_COLUMN as the
 // plot "Hist", finished and shown whatever the drawing's result. Nothing
 // when the column holds no number (error screen 1058).
+// False (told) when nothing was drawn.
+io_error make_histogram(const datasheet_cells& grid, int32_t column, const histogram_options& options,
+                        run_context& context);
+// The same with the options read from the settings store and the
+// program's run context: for the datasheet's registration of the command.
 void make_histogram(const datasheet_cells& grid);
 
 // MULTIHIST: the histograms of a run of columns in one plot "MHST", a
@@ -73,18 +56,22 @@ void make_histogram(const datasheet_cells& grid);
 // and holding its column's histogram (titled by the column title) scaled
 // into it. A cell whose column holds no number, or whose histogram is
 // refused, keeps its empty frame.
-class multihist_object {
+class multihist_object : public multihist_options {
 public:
-    // Reads MULTIHIST.
-    multihist_object();
+    multihist_object(const multihist_options& options, run_context& context)
+        : multihist_options(options), context_(context)
+    {
+    }
     const datasheet_cells* grid = nullptr;  // borrowed
-    int32_t starting_column = 0;
-    int32_t ending_column = 0;
-    int32_t diagrams_per_row = 0;
-    double diagram_width = 0;
-    double diagram_height = 0;
-    void run();
+    // A cell whose scaled histogram cannot be added fails the run (told).
+    io_error run();
+
+private:
+    run_context& context_;
 };
+io_error make_multihistogram(const datasheet_cells& grid, const multihist_options& options, run_context& context);
+// The same with the options read from the settings store and the
+// program's run context: for the datasheet's registration of the command.
 void make_multihistogram(const datasheet_cells& grid);
 
 // The state of the "Set Histogram Range" form over the data minimum and

@@ -9,8 +9,8 @@
 #include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
+#include "core/settings_store.h"  // parse_pattern
 #include "platform/record_set.h"
 #include "plotfile/compound_writer.h"
 #include "platform/safe_file_write.h"
@@ -52,64 +52,12 @@ io_result<std::vector<std::pair<std::string, std::string>>> read_index_table(con
     return parse_index_table(bytes);
 }
 
-legend_object::legend_object()
+legend_object::legend_object(const legend_options& options, run_context& context)
+    : legend_options(options), context_(context)
 {
-    const std::string s = "LEGEND";
-    plot_logo = read_setting_boolean(s, "PLOT_LOGO");
-    logo_file = read_setting_string(s, "LOGO_FILE");
-    logo_width = read_setting_real(s, "LOGO_WIDTH");
-    logo_height = read_setting_real(s, "LOGO_HEIGHT");
-    plot_title = read_setting_boolean(s, "PLOT_TITLE");
-    primary_title = read_setting_string(s, "PRIMARY_TITLE");
-    secondary_title = read_setting_string(s, "SECONDARY_TITLE");
-    plot_arrow = read_setting_boolean(s, "PLOT_ARROW");
-    arrow_angle = read_setting_real(s, "ARROW_ANGLE");
-    arrow_size = read_setting_real(s, "ARROW_SIZE");
-    simple_arrow = read_setting_boolean(s, "SIMPLE_ARROW");
-    plot_y_scale = read_setting_boolean(s, "PLOT_Y_SCALE");
-    y_scale_size = read_setting_real(s, "Y_SCALE_SIZE");
-    plot_x_scale = read_setting_boolean(s, "PLOT_X_SCALE");
-    x_scale_size = read_setting_real(s, "X_SCALE_SIZE");
-    plot_symbols = read_setting_boolean(s, "PLOT_SYMBOLS");
-    plot_patterns = read_setting_boolean(s, "PLOT_PATTERNS");
-    plot_strat = read_setting_boolean(s, "PLOT_STRAT");
-    plot_lith = read_setting_boolean(s, "PLOT_LITH");
-    plot_colors = read_setting_boolean(s, "PLOT_COLORS");
-    plot_lines = read_setting_boolean(s, "PLOT_LINES");
-    plot_revisions = read_setting_boolean(s, "PLOT_REVISIONS");
-    for (int i = 0; i < 7; ++i) revisions[i] = read_setting_string(s, "REVISION_" + std::to_string(i + 1));
-    object_width = read_setting_real(s, "OBJECT_WIDTH");
-    object_height = read_setting_real(s, "OBJECT_HEIGHT");
-    font_size = read_setting_real(s, "FONT_SIZE");
-    to_right = read_setting_boolean(s, "LEGEND_TO_RIGHT");
-    new_title_column = read_setting_boolean(s, "NEW_TITLE_COLUMN");
-    new_arrow_column = read_setting_boolean(s, "NEW_ARROW_COLUMN");
-    new_y_scale_column = read_setting_boolean(s, "NEW_Y_SCALE_COLUMN");
-    new_x_scale_column = read_setting_boolean(s, "NEW_X_SCALE_COLUMN");
-    new_symbol_column = read_setting_boolean(s, "NEW_SYMBOL_COLUMN");
-    new_pattern_column = read_setting_boolean(s, "NEW_PATTERN_COLUMN");
-    new_strat_column = read_setting_boolean(s, "NEW_STRAT_COLUMN");
-    new_lith_column = read_setting_boolean(s, "NEW_LITH_COLUMN");
-    new_color_column = read_setting_boolean(s, "NEW_COLOR_COLUMN");
-    new_lines_column = read_setting_boolean(s, "NEW_LINES_COLUMN");
-    new_revision_column = read_setting_boolean(s, "NEW_REVISION_COLUMN");
-    plot_dividers = read_setting_boolean(s, "PLOT_DIVIDERS");
-    y_scale_title = read_setting_string(s, "Y_SCALE_TITLE");
-    x_scale_title = read_setting_string(s, "X_SCALE_TITLE");
-    symbol_title = read_setting_string(s, "SYMBOL_TITLE");
-    pattern_title = read_setting_string(s, "PATTERN_TITLE");
-    strat_title = read_setting_string(s, "STRAT_TITLE");
-    lith_title = read_setting_string(s, "LITH_TITLE");
-    color_title = read_setting_string(s, "COLOR_TITLE");
-    lines_title = read_setting_string(s, "LINES_TITLE");
-    revision_title = read_setting_string(s, "REVISION_TITLE");
-    symbol_table = read_setting_string("TABLES", "SYMBOL_INDEX_TABLE");
-    pattern_table = read_setting_string("TABLES", "PATTERN_INDEX_TABLE");
-    color_table = read_setting_string("TABLES", "COLOR_INDEX_TABLE");
-    line_style_table = read_setting_string("TABLES", "LINE_STYLE_INDEX_TABLE");
-    lith_by_g_value = read_setting_boolean(s, "LITH_SORTED_BY_G_VALUE");
-    strat_by_g_value = read_setting_boolean(s, "STRAT_SORTED_BY_G_VALUE");
 }
+
+legend_object::legend_object() : legend_object(read_legend_options(), program_run_context()) {}
 
 void legend_object::text(double x, double y, int h_align, int v_align, const std::string& s)
 {
@@ -136,7 +84,7 @@ void legend_object::heading(const std::string& s)
 
 void legend_object::logo()
 {
-    status_message("Appending logo to diagram ...");
+    context_.status("Appending logo to diagram ...");
     const double s = logo_width / 100 * d_;
     raster_fields raster;
     raster.FileName = logo_file;
@@ -145,7 +93,7 @@ void legend_object::logo()
         w_->write_raster_file(0, cx_, cy_, cx_ + s, cy_ + s, raster, true);
     } catch (const std::exception& e) {
         // A logo that cannot be loaded is left out; the block goes on.
-        status_message(e.what());
+        context_.status(e.what());
     }
     cy_ = w_->extents.y_min - hh_;
 }
@@ -164,7 +112,7 @@ void legend_object::titles()
 void legend_object::arrow()
 {
     new_column(new_arrow_column);
-    status_message("Appending north arrow to diagram ...");
+    context_.status("Appending north arrow to diagram ...");
     const double a = arrow_size / 100 * d_;
     const double ax = cx_ + a, ay = cy_ - a, r = a / 3;
     const double theta = arrow_angle * M_PI / 180;
@@ -192,7 +140,7 @@ void legend_object::vertical_scale()
 {
     new_column(new_y_scale_column);
     heading(y_scale_title);
-    status_message("Appending vertical scale to diagram ...");
+    context_.status("Appending vertical scale to diagram ...");
     double top = cy_ + hh_;
     double bottom = top - y_scale_size / 100 * d_;
     double minor = 0, major = 0;
@@ -220,7 +168,7 @@ void legend_object::horizontal_scale()
 {
     new_column(new_x_scale_column);
     heading(x_scale_title);
-    status_message("Appending horizontal scale to diagram ...");
+    context_.status("Appending horizontal scale to diagram ...");
     cy_ -= hh_;
     const double t = x_scale_size / 100 * d_;
     double left = cx_ + hw_, right = left + t;
@@ -249,7 +197,7 @@ io_error legend_object::index_block(bool new_column_flag, const std::string& tit
 {
     new_column(new_column_flag);
     heading(title);
-    status_message(status);
+    context_.status(status);
     auto rows = read_index_table(table);
     if (!rows) return rows.error;
     double y = cy_ - oh_;
@@ -308,7 +256,6 @@ void legend_object::pattern_row(double y, int32_t number, double size, int32_t b
 
 io_error legend_object::pattern_index()
 {
-    pattern_table = read_setting_string("TABLES", "PATTERN_INDEX_TABLE");
     return index_block(new_pattern_column, pattern_title, "Appending pattern index to diagram ...", pattern_table,
                        [this](double y, const std::string& sample, const std::string& description) {
                            if (sample.empty()) {
@@ -325,7 +272,7 @@ void legend_object::unit_index(bool lithology)
 {
     new_column(lithology ? new_lith_column : new_strat_column);
     heading(lithology ? lith_title : strat_title);
-    status_message(lithology ? "Appending lith index to diagram ..." : "Appending stratigraphy index to diagram ...");
+    context_.status(lithology ? "Appending lith index to diagram ..." : "Appending stratigraphy index to diagram ...");
     if (!dm || !dm->connection().is_open()) return;
     const bool by_g = lithology ? lith_by_g_value : strat_by_g_value;
     std::unique_ptr<db_record_set> units;
@@ -333,7 +280,7 @@ void legend_object::unit_index(bool lithology)
         units = lithology ? dm->OpenLithTypes(0, by_g ? "G-Value" : "Name")
                           : dm->OpenStratTypes(0, by_g ? "G-Value" : "Name");
     } catch (const std::exception& e) {
-        status_message(e.what());
+        context_.status(e.what());
         return;
     }
     if (!units) return;
@@ -382,9 +329,9 @@ void legend_object::notes()
 {
     new_column(new_revision_column);
     heading(revision_title);
-    status_message("Appending notes to diagram ...");
+    context_.status("Appending notes to diagram ...");
     double y = cy_ - oh_;
-    for (const std::string& note : revisions) {
+    for (const auto& [note] : revisions) {
         if (note.empty()) continue;
         text(cx_, y + oh_ / 2, 0, 1, note);
         w_->extents.x_max = std::max(w_->extents.x_max, cx_ + static_cast<double>(note.size()) * fs_);
@@ -459,12 +406,17 @@ io_error legend_object::run(g_object& writer)
     if (plot_lines && !step(line_index())) return error;
     if (plot_revisions) notes();
     frame();
-    status_done();
     return {};
+}
+
+io_error append_legend(g_object& diagram, const legend_options& options, run_context& context)
+{
+    legend_object legend(options, context);
+    return legend.run(diagram);
 }
 
 void append_legend(g_object& diagram)
 {
-    legend_object legend;
-    if (const io_error e = legend.run(diagram)) show_io_error(e);
+    run_context& context = program_run_context();
+    context.error(append_legend(diagram, read_legend_options(), context));
 }

@@ -11,49 +11,29 @@
 #include <vector>
 
 #include "core/io_error.h"
+#include "diagrams/legend_options.h"
 
 class g_object;
+class run_context;
 
 // The rows of an index table: a sample description and its text (fields
 // after the second ignored; an empty line is an empty row).
 std::vector<std::pair<std::string, std::string>> parse_index_table(const std::string& text);
 io_result<std::vector<std::pair<std::string, std::string>>> read_index_table(const std::string& path);
 
-class legend_object {
+class legend_object : public legend_options {
 public:
-    // Reads the options in their order.
+    // Its steps go to the context.
+    legend_object(const legend_options& options, run_context& context);
+    // The options read from the settings store and the program's run
+    // context.
     legend_object();
     // Appends the block to the writer's plot; an index table that cannot
     // be read ends the run with its error (what is written stays).
     io_error run(g_object& writer);
 
-    bool plot_logo = false;
-    std::string logo_file;
-    double logo_width = 0, logo_height = 0;
-    bool plot_title = false;
-    std::string primary_title, secondary_title;
-    bool plot_arrow = false;
-    double arrow_angle = 0, arrow_size = 0;
-    bool simple_arrow = false;
-    bool plot_y_scale = false;
-    double y_scale_size = 0;
-    bool plot_x_scale = false;
-    double x_scale_size = 0;
-    bool plot_symbols = false, plot_patterns = false, plot_strat = false, plot_lith = false, plot_colors = false,
-         plot_lines = false, plot_revisions = false;
-    std::string revisions[7];
-    double object_width = 0, object_height = 0, font_size = 0;
-    bool to_right = true;
-    bool new_title_column = false, new_arrow_column = false, new_y_scale_column = false, new_x_scale_column = false,
-         new_symbol_column = false, new_pattern_column = false, new_strat_column = false, new_lith_column = false,
-         new_color_column = false, new_lines_column = false, new_revision_column = false;
-    bool plot_dividers = false;
-    std::string y_scale_title, x_scale_title, symbol_title, pattern_title, strat_title, lith_title, color_title,
-        lines_title, revision_title;
-    std::string symbol_table, pattern_table, color_table, line_style_table;
-    bool lith_by_g_value = false, strat_by_g_value = false;
-
 private:
+    run_context& context_;
     g_object* w_ = nullptr;
     double x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0, gx_ = 0, gy_ = 0;
     double ow_ = 0, oh_ = 0, fs_ = 0, hw_ = 0, hh_ = 0, d_ = 0;
@@ -86,6 +66,9 @@ private:
     void frame();
 };
 
-// LEGEND's block on the diagram (the caller opens and finishes it);
-// the error of an unreadable index table is shown.
+// LEGEND's block on the diagram (the caller opens and finishes it); an
+// unreadable index table gives its error.
+io_error append_legend(g_object& diagram, const legend_options& options, run_context& context);
+// The same with the options read from the settings store, its error shown
+// through the program's run context: the plot window's Legend.
 void append_legend(g_object& diagram);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/geometry.h"
+#include "core/run_context.h"
 #include "core/status.h"
 
 namespace {
@@ -103,16 +104,16 @@ bool mask_object_type::overlaps(double x1, double y1, double x2, double y2) cons
 }
 
 bool mask_object_type::find_free_place(double& x1, double& y1, double anchor_x, double anchor_y, double& x2,
-                                       double& y2)
+                                       double& y2, const run_context& context)
 {
     const double mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
     double r = distance_2d(anchor_x, anchor_y, mx, my);
     const double theta0 = azimuth_to_math_radians(azimuth_from_deltas(mx - anchor_x, my - anchor_y));
     const double hw = (x2 - x1) / 2, hh = (y2 - y1) / 2;
     for (;;) {
-        if (status_aborted()) return false;
+        if (context.cancelled()) return false;
         for (double theta = theta0; theta <= theta0 + 6.2832; theta += 0.2618) {
-            if (status_aborted()) return false;
+            if (context.cancelled()) return false;
             const double nx = anchor_x + r * std::cos(theta), ny = anchor_y + r * std::sin(theta);
             x1 = nx - hw;
             y1 = ny - hh;

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+class run_context;
+
 class mask_object_type {
 public:
     struct box {
@@ -32,9 +34,11 @@ public:
     bool overlaps_by_scan(double x1, double y1, double x2, double y2) const;
     // Moves the box round the anchor, ring after ring counter-clockwise
     // from its own bearing, until it overlaps nothing; records it and
-    // gives true with the free position. False only when the user aborts
-    // (the corners then hold the last candidate tried, nothing recorded).
-    bool find_free_place(double& x1, double& y1, double anchor_x, double anchor_y, double& x2, double& y2);
+    // gives true with the free position. False only when the run is
+    // cancelled (the corners then hold the last candidate tried, nothing
+    // recorded).
+    bool find_free_place(double& x1, double& y1, double anchor_x, double anchor_y, double& x2, double& y2,
+                         const run_context& context);
 
     // Whether the tests go through the grid of cells (true) or scan every
     // box; the answers are the same.

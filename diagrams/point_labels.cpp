@@ -8,7 +8,7 @@
 
 #include "core/geometry.h"
 #include "core/project_dimensions.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "diagrams/overplotting_mask.h"
 #include "diagrams/point_map.h"
 #include "plotfile/compound_writer.h"
@@ -108,7 +108,7 @@ void pointmap_object::box_label(double px, double py, const std::string& text, d
         q->y += box_shift(azimuth) * h15;
     }
     if (mask_ != nullptr) {
-        if (!mask_->find_free_place(a.x, a.y, px, py, c.x, c.y)) {
+        if (!mask_->find_free_place(a.x, a.y, px, py, c.x, c.y, *context_)) {
             aborted_ = true;
             return;
         }
@@ -164,7 +164,7 @@ bool pointmap_object::stacked_labels(double px, double py, const std::vector<sta
     const double height = static_cast<double>(stack.size()) * fs;
     const xy_point t = at_azimuth(point, 180, offset);
     xy_point bl{t.x - widest / 2, t.y - height}, tr{t.x - widest / 2 + widest, t.y};
-    if (mask_ != nullptr && !mask_->find_free_place(bl.x, bl.y, px, py, tr.x, tr.y)) return false;
+    if (mask_ != nullptr && !mask_->find_free_place(bl.x, bl.y, px, py, tr.x, tr.y, *context_)) return false;
     const xy_point tl{bl.x, tr.y}, br{tr.x, bl.y};
     xy_point m;
     const std::vector<xy_point> polygon = frame_polygon(point, bl, br, tr, tl, m);
@@ -195,13 +195,13 @@ bool pointmap_object::stacked_labels(double px, double py, const std::vector<sta
 
 void pointmap_object::draw_labels(double scale)
 {
-    status_message("Plotting Labels");
+    context_->status("Plotting Labels");
     font_size *= scale;
     offset *= scale;
     aborted_ = false;
     const int rows = grid->row_count;
     for (int row = 1; row < rows; ++row) {
-        status_progress(static_cast<double>(row) / rows);
+        context_->progress(static_cast<double>(row) / rows);
         const row_point& q = point_of(row);
         if (q.found) {
             const double x = q.x, y = q.y;
@@ -226,6 +226,6 @@ void pointmap_object::draw_labels(double scale)
             }
             if (orientation == 3 && !stack.empty() && !stacked_labels(x, y, stack, widest)) aborted_ = true;
         }
-        if (aborted_ || status_aborted()) break;
+        if (aborted_ || context_->cancelled()) break;
     }
 }

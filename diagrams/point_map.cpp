@@ -6,12 +6,11 @@
 #include <cmath>
 #include <memory>
 
-#include "core/error_report.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
+#include "core/settings_store.h"  // parse_symbol
 #include "diagrams/overplotting_mask.h"
 #include "platform/text_encoding.h"
 #include "plotfile/compound_writer.h"
@@ -37,73 +36,12 @@ double coordinate_of(const std::string& cell)
 
 } // namespace
 
-pointmap_object::pointmap_object()
+pointmap_object::pointmap_object(const pointmap_options& options, run_context& context)
+    : pointmap_options(options), context_(&context)
 {
-    x_column = read_setting_integer("MAP", "X_COLUMN");
-    y_column = read_setting_integer("MAP", "Y_COLUMN");
-    z_column = read_setting_integer("MAP", "Z_COLUMN");
-    const std::string s = "SYMAP";
-    plot_symbols = read_setting_boolean(s, "PLOT_SYMBOLS");
-    plot_unisym = read_setting_boolean(s, "PLOT_UNISYM");
-    read_setting_symbol(s, "UNISYM_SYMBOL", unisym_symbol);
-    unisym_fixed = read_setting_boolean(s, "UNISYM_FIXED");
-    unisym_fixed_size = read_setting_real(s, "UNISYM_FIXED_SIZE");
-    unisym_z_column = read_setting_integer(s, "UNISYM_Z_COLUMN");
-    unisym_linear = read_setting_boolean(s, "UNISYM_LINEAR");
-    unisym_scaler = read_setting_real(s, "UNISYM_SCALER");
-    unisym_min = read_setting_real(s, "UNISYM_MIN");
-    unisym_max = read_setting_real(s, "UNISYM_MAX");
-    plot_colmsym = read_setting_boolean(s, "PLOT_COLMSYM");
-    colmsym_symbol_column = read_setting_integer(s, "COLMSYM_SYMBOL_COLUMN");
-    colmsym_fixed = read_setting_boolean(s, "COLMSYM_FIXED");
-    colmsym_fixed_size = read_setting_real(s, "COLMSYM_FIXED_SIZE");
-    colmsym_z_column = read_setting_integer(s, "COLMSYM_Z_COLUMN");
-    colmsym_linear = read_setting_boolean(s, "COLMSYM_LINEAR");
-    colmsym_scaler = read_setting_real(s, "COLMSYM_SCALER");
-    colmsym_min = read_setting_real(s, "COLMSYM_MIN");
-    colmsym_max = read_setting_real(s, "COLMSYM_MAX");
-    plot_circsym = read_setting_boolean(s, "PLOT_CIRCSYM");
-    circsym_perimeter_thickness = read_setting_integer(s, "CIRCSYM_PERIMETER_THICKNESS");
-    fill_circsym = read_setting_boolean(s, "FILL_CIRCSYM");
-    monochrome_circsym = read_setting_boolean(s, "MONOCHROME_CIRCSYM");
-    monochrome_circsym_color = read_setting_integer(s, "MONOCHROME_CIRCSYM_COLOR");
-    circsym_color_column = read_setting_integer(s, "CIRCSYM_COLOR_COLUMN");
-    circsym_fixed = read_setting_boolean(s, "CIRCSYM_FIXED");
-    circsym_fixed_size = read_setting_real(s, "CIRCSYM_FIXED_SIZE");
-    circsym_z_column = read_setting_integer(s, "CIRCSYM_Z_COLUMN");
-    circsym_linear = read_setting_boolean(s, "CIRCSYM_LINEAR");
-    circsym_scaler = read_setting_real(s, "CIRCSYM_SCALER");
-    circsym_min = read_setting_real(s, "CIRCSYM_MIN");
-    circsym_max = read_setting_real(s, "CIRCSYM_MAX");
-    plot_tabsym = read_setting_boolean(s, "PLOT_TABSYM");
-    tabsym_z_column = read_setting_integer(s, "TABSYM_Z_COLUMN");
-    symbol_range_table = read_setting_string("TABLES", "SYMBOL_RANGE_TABLE");
-
-    const std::string r = "RADLAB";
-    plot_labels = read_setting_boolean(r, "PLOT_LABELS");
-    auto_offset = read_setting_boolean(r, "AUTO_OFFSET");
-    orientation = read_setting_integer(r, "ORIENTATION");
-    font_size = read_setting_real(r, "FONT_SIZE");
-    offset = read_setting_real(r, "OFFSET");
-    perimeter_pointer = read_setting_boolean(r, "PERIMETER_POINTER");
-    perimeter_frame = read_setting_boolean(r, "PERIMETER_FRAME");
-    frame_color = read_setting_integer(r, "FRAME_COLOR");
-    frame_thickness = read_setting_integer(r, "FRAME_THICKNESS");
-    perimeter_leader = read_setting_boolean(r, "PERIMETER_LEADER");
-    leader_color = read_setting_integer(r, "LEADER_COLOR");
-    leader_thickness = read_setting_integer(r, "LEADER_THICKNESS");
-    for (int n = 1; n <= 8; ++n) {
-        const std::string k = std::to_string(n);
-        label_item& item = labels[n];
-        item.plot = read_setting_boolean(r, "PLOT_" + k);
-        item.column = read_setting_integer(r, "COLUMN_" + k);
-        item.foreground = read_setting_integer(r, "FOREGROUND_" + k);
-        item.opaque = read_setting_boolean(r, "OPAQUE_" + k);
-        item.background = read_setting_integer(r, "BACKGROUND_" + k);
-        item.prefix = read_setting_string(r, "PREFIX_" + k);
-        item.suffix = read_setting_string(r, "SUFFIX_" + k);
-    }
 }
+
+pointmap_object::pointmap_object() : pointmap_object(read_pointmap_options(), program_run_context()) {}
 
 pointmap_object::~pointmap_object() = default;
 
@@ -174,7 +112,7 @@ void pointmap_object::draw_symbol(double x, double y, int32_t number, int32_t co
 
 void pointmap_object::draw_circles()
 {
-    status_message("Plotting circles ...");
+    context_->status("Plotting circles ...");
     scale_mode_limits(circsym_fixed, circsym_linear, circsym_min, circsym_max);
     for (int row = 1; row < grid->row_count; ++row) {
         const row_point& q = point_of(row);
@@ -202,7 +140,7 @@ void pointmap_object::draw_circles()
 
 void pointmap_object::draw_uniform_symbols()
 {
-    status_message("Plotting uniform symbols ...");
+    context_->status("Plotting uniform symbols ...");
     scale_mode_limits(unisym_fixed, unisym_linear, unisym_min, unisym_max);
     for (int row = 1; row < grid->row_count; ++row) {
         const row_point& q = point_of(row);
@@ -221,7 +159,7 @@ void pointmap_object::draw_uniform_symbols()
 
 void pointmap_object::draw_column_symbols()
 {
-    status_message("Plotting column-defined symbols ...");
+    context_->status("Plotting column-defined symbols ...");
     scale_mode_limits(colmsym_fixed, colmsym_linear, colmsym_min, colmsym_max);
     for (int row = 1; row < grid->row_count; ++row) {
         const row_point& q = point_of(row);
@@ -244,17 +182,17 @@ void pointmap_object::draw_column_symbols()
 
 bool pointmap_object::load_range_table(std::vector<symbol_range_entry>& table)
 {
-    status_message("Loading range table from " + symbol_range_table + " ...");
+    context_->status("Loading range table from " + symbol_range_table + " ...");
     std::string bytes;
     if (bool opened = false; !read_whole_file(symbol_range_table, bytes, opened)) {
-        show_error_screen(0, std::string(opened ? "Error: Cannot read the symbol range table "
+        context_->error(std::string(opened ? "Error: Cannot read the symbol range table "
                                                 : "Error: Cannot open the symbol range table ") +
                                  symbol_range_table + ".");
         return false;
     }
     symbol_ranges read = read_symbol_range_table(bytes);
     if (read.cut)
-        show_error_screen(0, "The symbol range table " + symbol_range_table + " has more than " +
+        context_->error("The symbol range table " + symbol_range_table + " has more than " +
                                  int_to_text(static_cast<int64_t>(symbol_ranges::max_entries)) +
                                  " lines; the first " +
                                  int_to_text(static_cast<int64_t>(symbol_ranges::max_entries)) + " are used.");
@@ -266,7 +204,7 @@ void pointmap_object::draw_table_symbols()
 {
     std::vector<symbol_range_entry> table;
     if (!load_range_table(table)) return;
-    status_message("Plotting table-based symbols ...");
+    context_->status("Plotting table-based symbols ...");
     for (int row = 1; row < grid->row_count; ++row) {
         const row_point& q = point_of(row);
         if (!q.found) continue;
@@ -282,7 +220,7 @@ void pointmap_object::draw_table_symbols()
 bool pointmap_object::plot_points()
 {
     if (grid == nullptr || writer == nullptr) return false;
-    status_message("Scanning control points ...");
+    context_->status("Scanning control points ...");
     double x_lo, x_hi, y_lo, y_hi;
     if (window_set) {
         x_lo = window_x_min;
@@ -322,13 +260,13 @@ bool pointmap_object::plot_points()
     yr_ = points > 0 || window_set ? std::fabs(y_hi - y_lo) : 0;
     zr_ = std::fabs(zmax_ - zmin_);
     if (zr_ == 0) zr_ = 1;
-    status_message("Total points = " + int_to_text_grouped(points));
+    context_->status("Total points = " + int_to_text_grouped(points));
 
-    status_message("Plotting points ...");
+    context_->status("Plotting points ...");
     if (!size_reference_set) diagonal = std::sqrt(xr_ * xr_ + yr_ * yr_);
     std::unique_ptr<mask_object_type> mask;
     if (auto_offset) {
-        status_message("   Using automatic overplotting prevention algorithm ...");
+        context_->status("   Using automatic overplotting prevention algorithm ...");
         mask = std::make_unique<mask_object_type>();
         mask->ring_step = 0.01 * diagonal;
         mask_ = mask.get();

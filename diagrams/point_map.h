@@ -6,9 +6,9 @@
 // the point plotters of the diagrams derive from it and override the
 // coordinate transform and the point reader.
 //
-// Use: create (reads MAP, SYMAP, RADLAB and TABLES/SYMBOL_RANGE_TABLE),
-// set grid and writer, optionally overwrite option fields, the size
-// reference or the window, call plot_points once, free. Sizes given in
+// Use: create with its options (read_pointmap_options) and the run
+// context it reports to, set grid and writer, optionally overwrite option
+// fields, the size reference or the window, call plot_points once, free. Sizes given in
 // per cent are per cent of the reference diagonal; the run scales several
 // of them in place, so a second run on one object is not supported.
 #include <cstdint>
@@ -17,16 +17,23 @@
 
 #include "core/geometry.h"
 #include "core/style_records.h"
+#include "diagrams/point_diagram_options.h"
 #include "diagrams/symbol_range_table.h"
 
 struct datasheet_cells;
 class g_object;
 class mask_object_type;
+class run_context;
 
-class pointmap_object {
+class pointmap_object : public pointmap_options {
 public:
-    // Reads the options (a missing key shows the settings store's
-    // message and gives an empty value).
+    // The layer reports its steps, a range table it cannot read and the
+    // labels' progress through the context, and stops when it is
+    // cancelled.
+    pointmap_object(const pointmap_options& options, run_context& context);
+    // The options read from the settings store and the program's run
+    // context: for the map programs of other folders that draw a point
+    // layer of their own (hydrosurvey's seismic map).
     pointmap_object();
     virtual ~pointmap_object();
     pointmap_object(const pointmap_object&) = delete;
@@ -44,61 +51,6 @@ public:
 
     const datasheet_cells* grid = nullptr;  // borrowed
     g_object* writer = nullptr;             // borrowed
-
-    // MAP
-    int32_t x_column = 0, y_column = 0, z_column = 0;
-    // SYMAP
-    bool plot_symbols = false;
-    bool plot_unisym = false;
-    symbol_value unisym_symbol;
-    bool unisym_fixed = false;
-    double unisym_fixed_size = 0;
-    int32_t unisym_z_column = 0;
-    bool unisym_linear = false;
-    double unisym_scaler = 0, unisym_min = 0, unisym_max = 0;
-    bool plot_colmsym = false;
-    int32_t colmsym_symbol_column = 0;
-    bool colmsym_fixed = false;
-    double colmsym_fixed_size = 0;
-    int32_t colmsym_z_column = 0;
-    bool colmsym_linear = false;
-    double colmsym_scaler = 0, colmsym_min = 0, colmsym_max = 0;
-    bool plot_circsym = false;
-    int32_t circsym_perimeter_thickness = 0;
-    bool fill_circsym = false;
-    bool monochrome_circsym = false;
-    int32_t monochrome_circsym_color = 0;
-    int32_t circsym_color_column = 0;
-    bool circsym_fixed = false;
-    double circsym_fixed_size = 0;
-    int32_t circsym_z_column = 0;
-    bool circsym_linear = false;
-    double circsym_scaler = 0, circsym_min = 0, circsym_max = 0;
-    bool plot_tabsym = false;
-    int32_t tabsym_z_column = 0;
-    std::string symbol_range_table;  // TABLES/SYMBOL_RANGE_TABLE
-
-    // RADLAB
-    bool plot_labels = false;
-    bool auto_offset = false;
-    int32_t orientation = 0;  // 1 box, 2 radial, 3 stacked labels
-    double font_size = 0;     // per cent of the diagonal until the run
-    double offset = 0;        // likewise
-    bool perimeter_pointer = false;
-    bool perimeter_frame = false;
-    int32_t frame_color = 0, frame_thickness = 0;
-    bool perimeter_leader = false;
-    int32_t leader_color = 0, leader_thickness = 0;
-    struct label_item {
-        bool plot = false;
-        int32_t column = 0;
-        int32_t foreground = 0;
-        bool opaque = false;
-        int32_t background = 0;
-        std::string prefix, suffix;
-    };
-    // Items 1 to 8; item n stands at azimuth 45 n (item 8 at 0, above).
-    label_item labels[9];
 
     bool window_set = false;
     double window_x_min = 0, window_x_max = 0, window_y_min = 0, window_y_max = 0;
@@ -155,6 +107,7 @@ private:
     void write_frame_fill(const std::vector<xy_point>& polygon, const label_item& item);
     void write_leader(const xy_point& from, const xy_point& to);
 
+    run_context* context_ = nullptr;  // borrowed
     double xr_ = 0, yr_ = 0, zmin_ = 0, zmax_ = 0, zr_ = 1;
     mask_object_type* mask_ = nullptr;
     std::vector<row_point> row_points_;

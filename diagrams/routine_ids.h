@@ -3,15 +3,24 @@
 // The ids of the program routines this folder builds and registers at
 // start-up, and the records their signatures take.
 #include "commands/program_routines.h"
+#include "core/io_error.h"
+#include "diagrams/histogram_options.h"
+#include "diagrams/point_diagram_options.h"
+
+class run_context;
 
 namespace routine {
 
-inline constexpr plain_routine idata_histogram{"idata_histogram"};
-inline constexpr plain_routine idata_statistics{"idata_statistics"};
+// IDATA_HISTGRM, PDATA_HISTGRM, IDATA_STATS, PDATA_STATS.
+using track_routine = routine_id<io_error(const borehole_track_options&, run_context&)>;
+
+inline constexpr track_routine idata_histogram{"idata_histogram"};
+inline constexpr track_routine idata_statistics{"idata_statistics"};
 inline constexpr plain_routine logs_to_rose{"logs_to_rose"};
-inline constexpr grid_routine make_scattergram{"make_scattergram"};
-inline constexpr plain_routine pdata_histogram{"pdata_histogram"};
-inline constexpr plain_routine pdata_statistics{"pdata_statistics"};
+inline constexpr routine_id<io_error(const scattergram_options&, datasheet_grid&, run_context&)> make_scattergram{
+    "make_scattergram"};
+inline constexpr track_routine pdata_histogram{"pdata_histogram"};
+inline constexpr track_routine pdata_statistics{"pdata_statistics"};
 inline constexpr grid_routine planes_from_polylines{"planes_from_polylines"};
 inline constexpr grid_routine run_histogram{"run_histogram"};
 inline constexpr grid_routine run_lineation_grid{"run_lineation_grid"};
@@ -22,7 +31,7 @@ inline constexpr plain_routine run_rose_map{"run_rose_map"};
 inline constexpr grid_routine run_sphere_2d{"run_sphere_2d"};
 inline constexpr grid_routine run_sphere_3d{"run_sphere_3d"};
 inline constexpr grid_routine run_stereonet{"run_stereonet"};
-inline constexpr grid_routine run_ternary{"run_ternary"};
+inline constexpr routine_id<io_error(const ternary_options&, datasheet_grid&, run_context&)> run_ternary{"run_ternary"};
 inline constexpr grid_routine run_three_point{"run_three_point"};
 inline constexpr plain_routine run_three_point_contour{"run_three_point_contour"};
 

@@ -5,14 +5,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "diagrams/axis_steps.h"
 #include "diagrams/polynomial_regression.h"
 #include "plotfile/diagram_writer.h"
@@ -23,20 +21,6 @@ namespace {
 constexpr double no_number = -1.7e308;
 
 enum side { west = 0, east = 1, south = 2, north = 3 };
-
-void read_axis(const std::string& name, scatter_axis_settings& a)
-{
-    const std::string s = "SCATTERGRAM";
-    a.plot_axis = read_setting_boolean(s, "PLOT_" + name + "_AXIS");
-    a.plot_ticks = read_setting_boolean(s, name + "_PLOT_TICKS");
-    a.tick_size = read_setting_real(s, name + "_TICK_SIZE");
-    a.tick_color = read_setting_integer(s, name + "_TICK_COLOR");
-    a.plot_labels = read_setting_boolean(s, name + "_PLOT_LABELS");
-    read_setting_font_2d(s, name + "_LABEL_FONT", a.label_font);
-    a.plot_title = read_setting_boolean(s, name + "_PLOT_TITLE");
-    read_setting_font_2d(s, name + "_TITLE_FONT", a.title_font);
-    a.title = read_setting_string(s, name + "_TITLE");
-}
 
 // A value of a logarithmic axis: whole numbers with thousands
 // separators from 1 up, smaller values with six decimals.
@@ -85,52 +69,9 @@ void decade_range(double& min, double& max)
 
 } // namespace
 
-scattergram_object::scattergram_object()
+scattergram_object::scattergram_object(const scattergram_options& options, run_context& context)
+    : scattergram_options(options), context_(context)
 {
-    const std::string s = "SCATTERGRAM";
-    x_column = read_setting_integer(s, "X_COLUMN");
-    y_column = read_setting_integer(s, "Y_COLUMN");
-    log_x = read_setting_boolean(s, "LOG_X");
-    log_y = read_setting_boolean(s, "LOG_Y");
-    plot_connectors = read_setting_boolean(s, "PLOT_CONNECTORS");
-    read_setting_line_type(s, "CONNCETOR_LTYPE", connector_ltype);  // the key as stored files spell it
-    plot_smoothie = read_setting_boolean(s, "PLOT_SMOOTHIE");
-    smoothing_factor = read_setting_integer(s, "SMOOTHING_FACTOR");
-    read_setting_line_type(s, "SMOOTHIE_LTYPE", smoothie_ltype);
-    plot_regression = read_setting_boolean(s, "PLOT_REGRESSION");
-    read_setting_line_type(s, "REGRESSION_LTYPE", regression_ltype);
-    show_regression_report = read_setting_boolean(s, "SHOW_REGRESSION_REPORT");
-    plot_border_annotation = read_setting_boolean(s, "PLOT_BORDER_ANNOTATION");
-    read_axis("WEST", west_axis);
-    read_axis("EAST", east_axis);
-    read_axis("SOUTH", south_axis);
-    read_axis("NORTH", north_axis);
-    plot_major_hors = read_setting_boolean(s, "PLOT_MAJOR_HORS");
-    read_setting_line_type(s, "MAJOR_HOR_LTYPE", major_hor_ltype);
-    plot_major_verts = read_setting_boolean(s, "PLOT_MAJOR_VERTS");
-    read_setting_line_type(s, "MAJOR_VERT_LTYPE", major_vert_ltype);
-    plot_minor_hors = read_setting_boolean(s, "PLOT_MINOR_HORS");
-    read_setting_line_type(s, "MINOR_HOR_LTYPE", minor_hor_ltype);
-    plot_minor_verts = read_setting_boolean(s, "PLOT_MINOR_VERTS");
-    read_setting_line_type(s, "MINOR_VERT_LTYPE", minor_vert_ltype);
-    diagram_width = read_setting_real(s, "DIAGRAM_WIDTH");
-    diagram_height = read_setting_real(s, "DIAGRAM_HEIGHT");
-    manual_range = read_setting_boolean(s, "MANUAL_RANGE");
-    x_min_range = read_setting_real(s, "X_MIN_RANGE");
-    x_max_range = read_setting_real(s, "X_MAX_RANGE");
-    y_min_range = read_setting_real(s, "Y_MIN_RANGE");
-    y_max_range = read_setting_real(s, "Y_MAX_RANGE");
-    manual_subdivisions = read_setting_boolean(s, "MANUAL_SUBDIVISIONS");
-    x_minor_subdivisions = read_setting_real(s, "X_MINOR_SUBDIVISIONS");
-    x_major_subdivisions = read_setting_real(s, "X_MAJOR_SUBDIVISIONS");
-    y_minor_subdivisions = read_setting_real(s, "Y_MINOR_SUBDIVISIONS");
-    y_major_subdivisions = read_setting_real(s, "Y_MAJOR_SUBDIVISIONS");
-    plot_polynomial = read_setting_boolean(s, "PLOT_POLYNOMIAL");
-    polynomial_order = read_setting_integer(s, "POLYNOMIAL_ORDER");
-    read_setting_line_type(s, "POLYNOMIAL_LTYPE", polynomial_ltype);
-    show_polynomial_report = read_setting_boolean(s, "SHOW_POLYNOMIAL_REPORT");
-    plot_symbols = read_setting_boolean("SYMAP", "PLOT_SYMBOLS");
-    plot_labels = read_setting_boolean("RADLAB", "PLOT_LABELS");
 }
 
 scattergram_object::~scattergram_object() = default;
@@ -159,7 +100,7 @@ double scattergram_object::unmap_y(double y) const
 
 bool scattergram_object::read_scattergram_points(bool log_filter_x, bool log_filter_y)
 {
-    status_message("Extracting data from spreadsheet into memory stream ...");
+    context_.status("Extracting data from spreadsheet into memory stream ...");
     begin_busy();
     points_ = std::make_unique<TxyList>();
     points_->Add({0, 0});  // the empty slot
@@ -189,7 +130,7 @@ bool scattergram_object::read_scattergram_points(bool log_filter_x, bool log_fil
     xext_ = std::fabs(xmax_ - xmin_);
     yext_ = std::fabs(ymax_ - ymin_);
     if (n_ == 0) {
-        show_error_screen(0, "No readable data has been found.");
+        context_.error("No readable data has been found.");
         return false;
     }
     return true;
@@ -238,7 +179,6 @@ bool scattergram_object::plot()
     if (diagram == nullptr) return false;
     if (!read_scattergram_points(false, false)) {
         points_.reset();
-        status_done();
         return false;
     }
     if ((log_x && xmin_ <= 0) || (log_y && ymin_ <= 0)) {
@@ -250,7 +190,6 @@ bool scattergram_object::plot()
             dialog_button::yes | dialog_button::no, dialog_result::no);
         if (answer != dialog_result::yes || !read_scattergram_points(log_x, log_y)) {
             points_.reset();
-            status_done();
             return false;
         }
     }
@@ -442,7 +381,7 @@ void scattergram_object::draw_linear_regression()
     const long double n = static_cast<long double>(n_);
     const long double s_xx = sxx - sx * sx / n;
     if (s_xx == 0) {
-        show_error_screen(0, "Error: Correlation Coefficient = 0");
+        context_.error("Error: Correlation Coefficient = 0");
         return;
     }
     const long double b = (sxy - sx * sy / n) / s_xx;
@@ -450,7 +389,7 @@ void scattergram_object::draw_linear_regression()
     const long double s_yy = syy - sy * sy / n;
     const double r = s_yy == 0 ? 1.0 : static_cast<double>(std::sqrt(std::fabs((sxy - sx * sy / n) * b / s_yy)));
     if (show_regression_report)
-        show_error_screen(-1, "Linear Regression Correlation Coefficient = " + format_real(2, r));
+        context_.inform("Linear Regression Correlation Coefficient = " + format_real(2, r));
     const double slope = static_cast<double>(b), intercept = static_cast<double>(a);
     // The line's ends at the x limits, moved along it into the y range.
     auto end_at = [&](double x, double& ex, double& ey) {
@@ -499,8 +438,8 @@ void scattergram_object::draw_polynomial_curve()
                               equation))
         return;
     if (show_polynomial_report)
-        show_error_screen(-1, "Standard Deviation = " + format_real(6, standard_error) + "\r" + "Equation:" + "\r" +
-                                  "   " + equation);
+        context_.inform("Standard Deviation = " + format_real(6, standard_error) + "\r" + "Equation:" + "\r" + "   " +
+                        equation);
     const double w = diagram_width, h = diagram_height;
     auto inside = [&](double x, double y) { return 0 <= x && x <= w && 0 <= y && y <= h; };
     bool have_previous = false;
@@ -533,7 +472,7 @@ void scattergram_object::draw_scattergram_points()
         return;
     }
     if (!plot_symbols && !plot_labels) return;
-    scattergram_point_plotting_object layer;
+    scattergram_point_plotting_object layer(*this, context_);
     layer.grid = grid;
     layer.writer = diagram;
     layer.z_column = 0;
@@ -555,32 +494,35 @@ void scattergram_object::draw_scattergram_points()
     layer.plot_points();
 }
 
-void make_scattergram(const datasheet_cells& grid)
+io_error make_scattergram(const datasheet_cells& grid, const scattergram_options& options, run_context& context)
 {
     try {
-        scattergram_object s;
+        scattergram_object s(options, context);
         if (!number_columns_usable(grid, {{s.x_column, "X Column"}, {s.y_column, "Y Column"}},
                                    " The scattergram was not drawn."))
-            return;
+            return told_failure();
         diagram_object plot(1, "Scat");
         s.grid = &grid;
         s.diagram = &plot;
-        s.plot();
+        const bool drawn = s.plot();
         plot.finish(true, true, 1.0);
+        return drawn ? io_error{} : told_failure();
     } catch (const std::exception& e) {
-        show_error_screen(0, e.what());
-        status_done();
+        context.error(e.what());
+        return told_failure();
     }
 }
 
 // ---------------------------------------------------------------- point plotter
 
-scattergram_point_plotting_object::scattergram_point_plotting_object()
+scattergram_point_plotting_object::scattergram_point_plotting_object(const scattergram_options& options,
+                                                                     run_context& context)
+    : pointmap_object(options.points, context)
 {
-    x_column = read_setting_integer("SCATTERGRAM", "X_COLUMN");
-    y_column = read_setting_integer("SCATTERGRAM", "Y_COLUMN");
-    plot_symbols = read_setting_boolean("SYMAP", "PLOT_SYMBOLS");
-    plot_labels = read_setting_boolean("RADLAB", "PLOT_LABELS");
+    x_column = options.x_column;
+    y_column = options.y_column;
+    plot_symbols = options.plot_symbols;
+    plot_labels = options.plot_labels;
 }
 
 void scattergram_point_plotting_object::transform_point(double& x, double& y, double&)

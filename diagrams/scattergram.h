@@ -5,79 +5,33 @@
 // smoothed curve, the least-squares line, a polynomial curve and the
 // points (one fixed symbol each, or through a point-map layer).
 //
-// Use: create (reads SCATTERGRAM, SYMAP/PLOT_SYMBOLS, RADLAB/PLOT_LABELS),
-// set grid and diagram, optionally overwrite fields, plot, free; the
-// caller then finishes the plot.
+// Use: create with its options (read_scattergram_options) and a run
+// context, set grid and diagram, optionally overwrite fields, plot, free;
+// the caller then finishes the plot.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "core/style_records.h"
+#include "core/io_error.h"
+#include "diagrams/point_diagram_options.h"
 #include "diagrams/point_map.h"
 
 struct datasheet_cells;
 class diagram_object;
 class TxyList;
+class run_context;
 
-// The settings of one side of the diagram.
-struct scatter_axis_settings {
-    bool plot_axis = false;
-    bool plot_ticks = false;
-    double tick_size = 0;  // per cent, then plot units during a run
-    int32_t tick_color = 0;
-    bool plot_labels = false;
-    TFont2DRec label_font;
-    bool plot_title = false;
-    TFont2DRec title_font;
-    std::string title;
-};
-
-class scattergram_object {
+class scattergram_object : public scattergram_options {
 public:
-    // Reads the settings.
-    scattergram_object();
+    // Its steps, messages and reports go to the context.
+    scattergram_object(const scattergram_options& options, run_context& context);
     ~scattergram_object();
     scattergram_object(const scattergram_object&) = delete;
     scattergram_object& operator=(const scattergram_object&) = delete;
 
     const datasheet_cells* grid = nullptr;  // borrowed
     diagram_object* diagram = nullptr;      // borrowed
-
-    int32_t x_column = 0, y_column = 0;
-    bool log_x = false, log_y = false;
-    bool plot_connectors = false;
-    TLineTypeRec connector_ltype;
-    bool plot_smoothie = false;
-    int32_t smoothing_factor = 0;
-    TLineTypeRec smoothie_ltype;
-    bool plot_regression = false;
-    TLineTypeRec regression_ltype;
-    bool show_regression_report = false;
-    bool plot_border_annotation = false;
-    scatter_axis_settings west_axis, east_axis, south_axis, north_axis;
-    bool plot_major_hors = false;
-    TLineTypeRec major_hor_ltype;
-    bool plot_major_verts = false;
-    TLineTypeRec major_vert_ltype;
-    bool plot_minor_hors = false;
-    TLineTypeRec minor_hor_ltype;
-    bool plot_minor_verts = false;
-    TLineTypeRec minor_vert_ltype;
-    double diagram_width = 0, diagram_height = 0;
-    bool manual_range = false;
-    double x_min_range = 0, x_max_range = 0, y_min_range = 0, y_max_range = 0;
-    bool manual_subdivisions = false;
-    double x_minor_subdivisions = 0, x_major_subdivisions = 0, y_minor_subdivisions = 0, y_major_subdivisions = 0;
-    bool plot_polynomial = false;
-    int32_t polynomial_order = 0;
-    TLineTypeRec polynomial_ltype;
-    bool show_polynomial_report = false;
-    bool fixed_symbols = false;
-    int32_t symbol_number = 14;
-    int32_t symbol_color = 255;
-    double symbol_size = 2.5;  // per cent of diagram_width
-    bool plot_symbols = false;
-    bool plot_labels = false;
 
     // Draws into diagram (not finished). False when nothing was drawn: no
     // pair of numbers ("No readable data has been found."), or
@@ -103,6 +57,7 @@ private:
     void draw_polynomial_curve();
     void draw_scattergram_points();
 
+    run_context& context_;
     std::unique_ptr<TxyList> points_;
     int64_t n_ = 0;
     double xmin_ = 0, xmax_ = 0, ymin_ = 0, ymax_ = 0, xext_ = 0, yext_ = 0, lxr_ = 1, lyr_ = 1;
@@ -111,16 +66,17 @@ private:
 
 // The command SCATTERGRAM over a datasheet: the plot "Scat", drawn and
 // finished (shown) whatever the result. A library that cannot be opened
-// is reported and nothing is drawn.
-void make_scattergram(const datasheet_cells& grid);
+// is reported and nothing is drawn. Columns that hold no number, no
+// readable pair or a logarithmic axis the user does not want cleaned fail
+// the command (told through the context).
+io_error make_scattergram(const datasheet_cells& grid, const scattergram_options& options, run_context& context);
 
 // The point plotter of the scattergram: a point-map layer over the
 // scattergram's columns, mapped onto its diagram.
 class scattergram_point_plotting_object : public pointmap_object {
 public:
-    // The point-map options, then the scattergram's X and Y columns and
-    // SYMAP/PLOT_SYMBOLS, RADLAB/PLOT_LABELS read again.
-    scattergram_point_plotting_object();
+    // The scattergram's point-map options over its X and Y columns.
+    scattergram_point_plotting_object(const scattergram_options& options, run_context& context);
 
     void transform_point(double& x, double& y, double& z) override;
     bool read_point(int row, double& x, double& y, double& z) override;

@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "core/error_object.h"
-#include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_map.h"
 #include "core/grid_object.h"
@@ -59,49 +56,12 @@ bool ternary_placement(double upper, double left, double right, double side, dou
     return true;
 }
 
-ternary_options ternary_options::from_settings()
+ternary_point_plotting_object::ternary_point_plotting_object(const ternary_options& options, run_context& context)
+    : pointmap_object(options.points, context)
 {
-    ternary_options o;
-    const std::string t = "TERNARY";
-    o.upper_column = read_setting_integer(t, "UPPER_COLUMN");
-    o.left_column = read_setting_integer(t, "LEFT_COLUMN");
-    o.right_column = read_setting_integer(t, "RIGHT_COLUMN");
-    o.primary_title = read_setting_string(t, "PRIMARY_TITLE");
-    read_setting_font_2d(t, "PRIMARY_TITLE_FONT", o.primary_title_font);
-    o.secondary_title = read_setting_string(t, "SECONDARY_TITLE");
-    read_setting_font_2d(t, "SECONDARY_TITLE_FONT", o.secondary_title_font);
-    o.left_title = read_setting_string(t, "LEFT_TITLE");
-    o.right_title = read_setting_string(t, "RIGHT_TITLE");
-    o.upper_title = read_setting_string(t, "UPPER_TITLE");
-    read_setting_font_2d(t, "VERTEX_TITLE_FONT", o.vertex_title_font);
-    o.division_interval = read_setting_integer(t, "DIVISION_INTERVAL");
-    o.plot_labels = read_setting_boolean(t, "PLOT_LABELS");
-    o.label_color = read_setting_integer(t, "LABEL_COLOR");
-    o.plot_perimeter = read_setting_boolean(t, "PLOT_PERIMETER");
-    read_setting_line_type(t, "PERIMETER_LTYPE", o.perimeter_ltype);
-    o.plot_ticks = read_setting_boolean(t, "PLOT_TICKS");
-    o.tick_color = read_setting_integer(t, "TICK_COLOR");
-    o.plot_major_grid = read_setting_boolean(t, "PLOT_MAJOR_GRID");
-    read_setting_line_type(t, "MAJOR_GRID_LTYPE", o.major_grid_ltype);
-    o.plot_minor_grid = read_setting_boolean(t, "PLOT_MINOR_GRID");
-    read_setting_line_type(t, "MINOR_GRID_LTYPE", o.minor_grid_ltype);
-    o.grid_density = read_setting_integer(t, "GRID_DENSITY");
-    o.include_contours = read_setting_boolean("CONTOURS", "INCLUDE_CONTOURS");
-    o.include_colorfill = read_setting_boolean("COLORFILL", "INCLUDE_COLORFILL");
-    o.color_legend = read_setting_boolean("2D_COLOR_LEGEND", "ACTIVE");
-    o.smooth_grid = read_setting_boolean(t, "SMOOTH_GRID");
-    o.smoothing_passes = read_setting_integer(t, "SMOOTHING_PASSES");
-    o.smoothing_filter_size = read_setting_integer(t, "SMOOTHING_FILTER_SIZE");
-    o.plot_symbols = read_setting_boolean("SYMAP", "PLOT_SYMBOLS");
-    o.plot_point_labels = read_setting_boolean("RADLAB", "PLOT_LABELS");
-    return o;
-}
-
-ternary_point_plotting_object::ternary_point_plotting_object()
-{
-    x_column = read_setting_integer("TERNARY", "UPPER_COLUMN");
-    y_column = read_setting_integer("TERNARY", "LEFT_COLUMN");
-    z_column = read_setting_integer("TERNARY", "RIGHT_COLUMN");
+    x_column = options.upper_column;
+    y_column = options.left_column;
+    z_column = options.right_column;
 }
 
 void ternary_point_plotting_object::transform_point(double& x, double& y, double& z)
@@ -118,9 +78,10 @@ bool ternary_point_plotting_object::read_point(int row, double& x, double& y, do
     return pointmap_object::read_point(row, x, y, z);
 }
 
-std::vector<xy_point> extract_ternary_points(const datasheet_cells& grid, const ternary_options& o)
+std::vector<xy_point> extract_ternary_points(const datasheet_cells& grid, const ternary_options& o,
+                                             run_context& context)
 {
-    status_message("Extracting data from spreadsheet into memory stream ...");
+    context.status("Extracting data from spreadsheet into memory stream ...");
     begin_busy();
     std::vector<xy_point> points;
     for (int row = 1; grid.cell && row < grid.row_count; ++row) {
@@ -226,8 +187,9 @@ bool ternary_object::write_density_surface()
 {
     const ternary_options& o = options;
     if (o.grid_density <= 0) {
-        message_box(dialog_kind::error, "TERNARY GRID_DENSITY is " + int_to_text(o.grid_density) +
-                                            "; the density surface needs at least 1 cell per side.");
+        context.error("TERNARY GRID_DENSITY is " + int_to_text(o.grid_density) +
+                      "; the density surface needs at least 1 cell per side.");
+        failure = told_failure();
         return false;
     }
     const double c = 1000.0 / o.grid_density;
@@ -258,7 +220,8 @@ bool ternary_object::write_density_surface()
     }
     io_result<grid_z_range> range = e ? io_result<grid_z_range>(e) : scan_grid_z_range(density_grid);
     if (!range.ok()) {
-        show_io_error(range.error);
+        context.error(range.error);
+        failure = told_failure();
         return false;
     }
     z_min = range.value.zmin, z_max = range.value.zmax;
@@ -267,7 +230,8 @@ bool ternary_object::write_density_surface()
     if (o.include_contours) {
         const io_result<bool> drawn = draw_grid_contours(density_grid, writer);
         if (!drawn.ok()) {
-            show_io_error(drawn.error);
+            context.error(drawn.error);
+            failure = told_failure();
             return false;
         }
         if (!drawn.value) return false;
@@ -278,7 +242,8 @@ bool ternary_object::write_density_surface()
     writer.save();
     clip_plot_to_triangle(writer.file_name, 1000, 0, 0, 0, 500, 866);
     if (const io_error reopened = writer.open_plot(writer.file_name)) {
-        show_io_error(reopened);
+        context.error(reopened);
+        failure = told_failure();
         return false;
     }
     writer.seek(writer.size());
@@ -301,7 +266,7 @@ bool ternary_object::write_density_surface()
     return true;
 }
 
-void ternary_object::run()
+io_error ternary_object::run()
 {
     const ternary_options& o = options;
     bool density = false;
@@ -309,7 +274,7 @@ void ternary_object::run()
     write_frame();
     write_titles_and_labels();
     if (o.plot_symbols || o.plot_point_labels) {
-        ternary_point_plotting_object samples;
+        ternary_point_plotting_object samples(o, context);
         samples.grid = &grid;
         samples.writer = &writer;
         samples.size_reference_set = true;
@@ -318,27 +283,28 @@ void ternary_object::run()
         samples.plot_points();
     }
     if (density && o.include_colorfill && o.color_legend) write_map_color_legend(writer, z_min, z_max);
+    return failure;
 }
 
-void run_ternary(const datasheet_cells& grid)
+io_error run_ternary(const datasheet_cells& grid, const ternary_options& options, run_context& context)
 {
-    const ternary_options options = ternary_options::from_settings();
     if (!number_columns_usable(grid,
                                {{options.upper_column, "Upper Component Column"},
                                 {options.left_column, "Left Component Column"},
                                 {options.right_column, "Right Component Column"}},
                                " The ternary diagram was not drawn."))
-        return;
-    std::vector<xy_point> points = extract_ternary_points(grid, options);
+        return told_failure();
+    std::vector<xy_point> points = extract_ternary_points(grid, options, context);
     if (points.empty()) {
-        show_error_screen(0, "No readable data has been found.");
-        status_done();
-        return;
+        context.error("No readable data has been found.");
+        return told_failure();
     }
     diagram_object plot(1, "Ternary");
+    io_error outcome;
     {
-        ternary_object diagram(grid, plot, std::move(points), options);
-        diagram.run();
+        ternary_object diagram(grid, plot, std::move(points), options, context);
+        outcome = diagram.run();
     }
     plot.finish(true, true, 1.0);
+    return outcome;
 }

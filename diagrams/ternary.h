@@ -13,52 +13,25 @@
 
 #include "core/geometry.h"
 #include "core/style_records.h"
+#include "core/io_error.h"
+#include "diagrams/point_diagram_options.h"
 #include "diagrams/point_map.h"
 
 struct datasheet_cells;
 class g_object;
+class run_context;
 
 // The placement of a composition (upper, left, right), normalised by its
 // sum, in a triangle of the side: x = (1 - l/s - (u/s)/2) side,
 // y = (u/s) side 0.866. False when the sum is (nearly) 0.
 bool ternary_placement(double upper, double left, double right, double side, double& x, double& y);
 
-struct ternary_options {
-    int upper_column = 0, left_column = 0, right_column = 0;
-    std::string primary_title, secondary_title;
-    TFont2DRec primary_title_font, secondary_title_font;
-    std::string left_title, right_title, upper_title;
-    TFont2DRec vertex_title_font;
-    int division_interval = 10;
-    bool plot_labels = false;
-    int label_color = 0;
-    bool plot_perimeter = false;
-    TLineTypeRec perimeter_ltype;
-    bool plot_ticks = false;
-    int tick_color = 0;
-    bool plot_major_grid = false;
-    TLineTypeRec major_grid_ltype;
-    bool plot_minor_grid = false;
-    TLineTypeRec minor_grid_ltype;
-    int grid_density = 10;
-    bool include_contours = false;
-    bool include_colorfill = false;
-    bool color_legend = false;
-    bool smooth_grid = false;
-    int smoothing_passes = 1;
-    int smoothing_filter_size = 3;
-    bool plot_symbols = false;      // SYMAP/PLOT_SYMBOLS
-    bool plot_point_labels = false; // RADLAB/PLOT_LABELS
-
-    static ternary_options from_settings();
-};
-
 // The samples as point-map symbols and labels at their placements.
 class ternary_point_plotting_object : public pointmap_object {
 public:
-    // The point-map options, then X, Y and Z := the upper, left and right
-    // columns of TERNARY.
-    ternary_point_plotting_object();
+    // The diagram's point-map options with X, Y and Z := its upper, left
+    // and right columns.
+    ternary_point_plotting_object(const ternary_options& options, run_context& context);
     void transform_point(double& x, double& y, double& z) override;
     // A row whose three values sum to (nearly) 0 has no placement.
     bool read_point(int row, double& x, double& y, double& z) override;
@@ -69,22 +42,29 @@ public:
 class ternary_object {
 public:
     ternary_object(const datasheet_cells& grid, g_object& writer, std::vector<xy_point> compositions,
-                   ternary_options options)
-        : grid(grid), writer(writer), compositions(std::move(compositions)), options(std::move(options))
+                   ternary_options options, run_context& context)
+        : grid(grid), writer(writer), compositions(std::move(compositions)), options(std::move(options)),
+          context(context)
     {
     }
-    void run();
+    // Draws the diagram; a density surface that failed with an error
+    // (told through the context) is left out and fails the run, the rest
+    // of the diagram is drawn all the same.
+    io_error run();
 
     // The parts of the run, in their order.
     void write_frame();
     void write_titles_and_labels();
-    // The density surface; false when it ended early (cancel, failure).
+    // The density surface; false when it ended early (cancel, failure;
+    // a failure is told and kept in `failure`).
     bool write_density_surface();
 
     const datasheet_cells& grid;
     g_object& writer;
     std::vector<xy_point> compositions;
     ternary_options options;
+    run_context& context;
+    io_error failure;
     // The density grid file once written, and its z range.
     std::string density_grid;
     double z_min = 0, z_max = 0;
@@ -95,6 +75,9 @@ private:
 
 // The placements of the rows whose three cells are numbers, not all
 // (nearly) zero, in row order.
-std::vector<xy_point> extract_ternary_points(const datasheet_cells& grid, const ternary_options& options);
+std::vector<xy_point> extract_ternary_points(const datasheet_cells& grid, const ternary_options& options,
+                                             run_context& context);
 
-void run_ternary(const datasheet_cells& grid);
+// TERNARY over the datasheet: columns that are no number columns, or no
+// readable row, are told and fail the command.
+io_error run_ternary(const datasheet_cells& grid, const ternary_options& options, run_context& context);

@@ -16,6 +16,7 @@
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "diagrams/borehole_track_statistics.h"
 #include "plotfile/plot_services.h"
 #include "plotfile/stream_lists.h"
@@ -88,7 +89,7 @@ struct BoreholeTrackStatistics : ::testing::Test {
     }
     static std::vector<double> values(borehole_track_kind kind, int64_t type)
     {
-        const std::unique_ptr<TRealList> list = gather_borehole_track_values(kind, type, false);
+        const std::unique_ptr<TRealList> list = gather_borehole_track_values(kind, type, program_run_context(), false);
         std::vector<double> out;
         for (int64_t i = 0; i < list->Count(); ++i) out.push_back(list->Get(i));
         return out;
@@ -125,7 +126,7 @@ TEST_F(BoreholeTrackStatistics, TheStatisticsReportIsWrittenInTheProjectAndOpene
     settings_store->write_integer("IDATA_STATS", "TRACK", 1);
     settings_store->write_string("IDATA_STATS", "PRIMARY_TITLE", "Gamma");
     settings_store->write_string("IDATA_STATS", "SECONDARY_TITLE", "All holes");
-    EXPECT_TRUE(make_idata_statistics());
+    EXPECT_FALSE(make_idata_statistics(read_idata_statistics_options(), program_run_context()).failed());
     ASSERT_EQ(opened, (std::vector<std::string>{project + "/Untitled.txt"}));
     std::string text = report();
     EXPECT_EQ(text.rfind("Gamma\nAll holes\n", 0), 0u) << text;
@@ -140,7 +141,7 @@ TEST_F(BoreholeTrackStatistics, TheStatisticsReportIsWrittenInTheProjectAndOpene
     settings_store->write_integer("PDATA_STATS", "TRACK", 1);
     settings_store->write_string("PDATA_STATS", "PRIMARY_TITLE", "Ph");
     settings_store->write_string("PDATA_STATS", "SECONDARY_TITLE", "");
-    EXPECT_TRUE(make_pdata_statistics());
+    EXPECT_FALSE(make_pdata_statistics(read_pdata_statistics_options(), program_run_context()).failed());
     text = report();
     EXPECT_EQ(text.rfind("Ph\n", 0), 0u) << text;
     EXPECT_NE(text.find("   Population ........... 3\n"), std::string::npos) << text;
@@ -153,7 +154,7 @@ TEST_F(BoreholeTrackStatistics, OneValueGivesTheMessageAndStillAReport)
     settings_store->write_integer("IDATA_STATS", "TRACK", 2);
     settings_store->write_string("IDATA_STATS", "PRIMARY_TITLE", "Other");
     settings_store->write_string("IDATA_STATS", "SECONDARY_TITLE", "");
-    EXPECT_TRUE(make_idata_statistics());
+    EXPECT_FALSE(make_idata_statistics(read_idata_statistics_options(), program_run_context()).failed());
     ASSERT_EQ(messages->messages.size(), 1u);
     EXPECT_EQ(messages->messages[0].second, "Error: Attempting to compute statistics with less than two points.");
     EXPECT_EQ(opened.size(), 1u);
@@ -168,8 +169,8 @@ TEST_F(BoreholeTrackStatistics, TheHistogramsArePlotsUnderTheirShortName)
     };
     settings_store->write_integer("IDATA_HISTOGRAM", "TRACK", 1);
     settings_store->write_integer("PDATA_HISTOGRAM", "TRACK", 1);
-    EXPECT_TRUE(make_idata_histogram());
-    EXPECT_TRUE(make_pdata_histogram());
+    EXPECT_FALSE(make_idata_histogram(read_idata_histogram_options(), program_run_context()).failed());
+    EXPECT_FALSE(make_pdata_histogram(read_pdata_histogram_options(), program_run_context()).failed());
     ASSERT_EQ(shown.size(), 2u);
     for (const std::string& file : shown) {
         EXPECT_EQ(fs::path(file).filename().string().rfind("Hist", 0), 0u) << file;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_context.h"
 #include "diagrams/overplotting_mask.h"
 #include "diagrams/point_map.h"
 #include "plotfile/diagram_writer.h"
@@ -16,6 +17,8 @@
 #include "tests/plotfile/plot_replay_support.h"
 
 namespace {
+
+const collecting_run_context mask_search_context;
 
 using replay_test::expect_golden;
 using replay_test::num;
@@ -49,7 +52,7 @@ TEST(point_map_golden, MaskEdgeCases)
     ask("unordered, centre inside", 3, 3, 1, 1);
     ask("unordered, corners outside", 6, 6, -2, -2);
     auto place = [&](const char* what, double x1, double y1, double ax, double ay, double x2, double y2) {
-        const bool found = m.find_free_place(x1, y1, ax, ay, x2, y2);
+        const bool found = m.find_free_place(x1, y1, ax, ay, x2, y2, mask_search_context);
         lines.push_back(std::string("free place ") + what + " anchor (" + num(ax) + ", " + num(ay) + ") -> " +
                         (found ? box_text(x1, y1, x2, y2) : "aborted") + " count " + std::to_string(m.count));
     };

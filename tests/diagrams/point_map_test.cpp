@@ -12,6 +12,7 @@
 
 #include "core/geometry.h"
 #include "core/status.h"
+#include "core/run_context.h"
 #include "diagrams/overplotting_mask.h"
 #include "diagrams/point_map.h"
 #include "plotfile/diagram_writer.h"
@@ -20,6 +21,8 @@
 #include "tests/plotfile/plotfile_test_support.h"
 
 namespace {
+
+const collecting_run_context never_cancelled;
 
 using plotfile_test::plot_contents;
 using plotfile_test::read_plot;
@@ -495,7 +498,7 @@ TEST(overplotting_mask, FreePlaceKeepsAFreeBoxAndRingsOutward)
     mask_object_type m;
     m.ring_step = 1;
     double x1 = 1, y1 = 1, x2 = 2, y2 = 2;
-    ASSERT_TRUE(m.find_free_place(x1, y1, 0, 0, x2, y2));
+    ASSERT_TRUE(m.find_free_place(x1, y1, 0, 0, x2, y2, never_cancelled));
     EXPECT_NEAR(x1, 1, 1e-12);
     EXPECT_NEAR(y2, 2, 1e-12);
     EXPECT_EQ(m.count, 1);
@@ -507,7 +510,7 @@ TEST(overplotting_mask, FreePlaceKeepsAFreeBoxAndRingsOutward)
     n.ring_step = 1;
     n.add_box(1, 1, 2, 2);
     double a1 = 1, b1 = 1, a2 = 2, b2 = 2;
-    ASSERT_TRUE(n.find_free_place(a1, b1, 1.5, 1.5, a2, b2));
+    ASSERT_TRUE(n.find_free_place(a1, b1, 1.5, 1.5, a2, b2, never_cancelled));
     EXPECT_NEAR(a1, 1, 1e-12);
     EXPECT_NEAR(a2 - a1, 1, 1e-12);
     EXPECT_NEAR(b1, 3, 1e-12);
@@ -572,8 +575,8 @@ TEST(overplotting_mask, PrefilterAnswersAsThePlainScanOnRandomBoxes)
         random_box(a1, b1, a2, b2);
         double c1 = a1, d1 = b1, c2 = a2, d2 = b2;
         const double ax = at(random), ay = at(random);
-        ASSERT_TRUE(filtered.find_free_place(a1, b1, ax, ay, a2, b2));
-        ASSERT_TRUE(plain.find_free_place(c1, d1, ax, ay, c2, d2));
+        ASSERT_TRUE(filtered.find_free_place(a1, b1, ax, ay, a2, b2, never_cancelled));
+        ASSERT_TRUE(plain.find_free_place(c1, d1, ax, ay, c2, d2, never_cancelled));
         ASSERT_EQ(a1, c1);
         ASSERT_EQ(b1, d1);
         ASSERT_EQ(a2, c2);
@@ -586,13 +589,10 @@ TEST(overplotting_mask, AnAbortDuringTheSearchRecordsNothing)
 {
     mask_object_type m;
     m.add_box(-10, -10, 10, 10);
-    TStatusMonitor monitor;
-    TStatusMonitor* saved = current_status_monitor;
-    current_status_monitor = &monitor;
-    monitor.SetState(TStatusState::aborted);
+    collecting_run_context cancelled;
+    cancelled.cancel = true;
     double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
-    EXPECT_FALSE(m.find_free_place(x1, y1, 0, 0, x2, y2));
-    current_status_monitor = saved;
+    EXPECT_FALSE(m.find_free_place(x1, y1, 0, 0, x2, y2, cancelled));
     EXPECT_EQ(m.count, 1);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "diagrams/scattergram.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_format.h"
@@ -70,7 +71,7 @@ struct scattergram_fixture : diagrams_test::diagrams_fixture {
         file = folder + "scat.vs6";
         {
             diagram_object d(1, file);
-            scattergram_object s;
+            scattergram_object s(read_scattergram_options(), program_run_context());
             s.grid = &cells;
             s.diagram = &d;
             configure(s);

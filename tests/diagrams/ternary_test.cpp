@@ -11,6 +11,7 @@
 
 #include "core/error_report.h"
 #include "core/globals.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/variable_table.h"
 #include "diagrams/ternary.h"
@@ -56,7 +57,7 @@ struct ternary_fixture : diagrams_test::diagrams_fixture {
             ASSERT_FALSE(create_default_settings());
         }
         diagrams_test::write_diagram_settings(*settings_store);
-        o = ternary_options::from_settings();
+        o = read_ternary_options();
         o.upper_column = 1, o.left_column = 2, o.right_column = 3;
         sheet.rows.push_back({"U", "L", "R", "Name"});
         file = folder + "ternary.vs6";
@@ -67,7 +68,8 @@ struct ternary_fixture : diagrams_test::diagrams_fixture {
     {
         {
             diagram_object d(1, file);
-            ternary_object t(sheet.cells(), d, extract_ternary_points(sheet.cells(), o), o);
+            ternary_object t(sheet.cells(), d, extract_ternary_points(sheet.cells(), o, program_run_context()), o,
+                             program_run_context());
             draw_parts(t);
             d.finish(true, false, 1.0);
         }
@@ -198,7 +200,7 @@ TEST_F(ternary_fixture, ReadableRowsOnlyBecomeCompositions)
     sheet.rows.push_back({"x", "1", "1"});    // not a number
     sheet.rows.push_back({"20", "20", "60"});
     sheet.rows.push_back({"1", "1"});         // right cell empty
-    const std::vector<xy_point> p = extract_ternary_points(sheet.cells(), o);
+    const std::vector<xy_point> p = extract_ternary_points(sheet.cells(), o, program_run_context());
     ASSERT_EQ(p.size(), 2u);
     EXPECT_NEAR(p[0].x, 500, 1e-9);
     EXPECT_NEAR(p[0].y, 866, 1e-9);
@@ -211,16 +213,11 @@ TEST_F(ternary_fixture, SamplesAreDrawnAtTheirPlacements)
     frame_only();
     o.include_colorfill = o.include_contours = false;
     o.plot_symbols = true, o.plot_point_labels = false;
-    settings_store->write_integer("TERNARY", "UPPER_COLUMN", 1);
-    settings_store->write_integer("TERNARY", "LEFT_COLUMN", 2);
-    settings_store->write_integer("TERNARY", "RIGHT_COLUMN", 3);
-    settings_store->write_bool("SYMAP", "PLOT_SYMBOLS", true);
-    settings_store->write_bool("SYMAP", "PLOT_CIRCSYM", true);
-    settings_store->write_bool("SYMAP", "CIRCSYM_FIXED", true);
-    settings_store->write_float("SYMAP", "CIRCSYM_FIXED_SIZE", 1);
-    settings_store->write_bool("SYMAP", "PLOT_UNISYM", false);
-    settings_store->write_bool("SYMAP", "PLOT_COLMSYM", false);
-    settings_store->write_bool("SYMAP", "PLOT_TABSYM", false);
+    o.points.plot_symbols = true;
+    o.points.plot_circsym = true;
+    o.points.circsym_fixed = true;
+    o.points.circsym_fixed_size = 1;
+    o.points.plot_unisym = o.points.plot_colmsym = o.points.plot_tabsym = false;
     sheet.rows.push_back({"0", "0", "1"});
     sheet.rows.push_back({"1", "-2", "1"}); // sums to 0: no placement
     sheet.rows.push_back({"2", "2", "6"});
@@ -303,7 +300,8 @@ TEST_F(ternary_fixture, WithoutReadableDataThereIsNoDiagram)
     settings_store->write_integer("TERNARY", "RIGHT_COLUMN", 3);
     sheet.rows.push_back({"0", "0", "0"});
     sheet.rows.push_back({"a", "b", "c"});
-    run_ternary(sheet.cells());
+    o = read_ternary_options();
+    EXPECT_TRUE(run_ternary(sheet.cells(), o, program_run_context()).failed());
     ASSERT_EQ(messages->texts().size(), 1u);
     EXPECT_NE(messages->texts()[0].find("No readable data has been found."), std::string::npos);
 }

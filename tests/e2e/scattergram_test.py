@@ -2,7 +2,9 @@
 datasheet fixture: linear axes with the least-squares line, an order-2
 polynomial and both reports, circles and the symbols of the installed
 sample range table, box labels
-kept apart by the automatic offset; then a logarithmic x axis. The plot is
+kept apart by the automatic offset; then a logarithmic x axis; and a sheet
+whose rows hold no readable pair, which fails its line (the /HIDE run then
+ends with status 1) while the next line still draws. The plot is
 read back by the outside plot decoder (tests/plotfile/decode_plot.py); the
 line, the correlation coefficient and the equation are checked against
 numpy and scipy.
@@ -227,6 +229,23 @@ class ScattergramCommand(unittest.TestCase):
                          ["0" + self.point + "1", "1", "10", "100", "1" + self.grouping + "000"])
         for i, l in enumerate(labels):
             self.assertAlmostEqual(l["x"], WIDTH / 4 * i, places=9)
+
+    def test_a_sheet_without_a_readable_pair_fails_its_line(self):
+        # Numbers garbled in both columns: no row gives a pair.
+        damaged = self.write_sheet("damaged.atd", [["1" + self.point + "5x", "2"], ["abc", "3"], ["4", "--"],
+                                                   ["", "5"]])
+        good = self.write_sheet("good.atd", [[self.cell(x), self.cell(2 * x)] for x in (1, 2, 3)])
+        bad_plot, good_plot = self.path("damaged.vs6"), self.path("good.vs6")
+        bad = ["DEFINE: GENERAL 2D_DISPLAY F"] + self.scattergram_lines(bad_plot, damaged)
+        lines = bad + self.scattergram_lines(good_plot, good)
+        rc, out, log = self.run_.run_command_file(self.path("damaged.kcl"), "\n".join(lines + ["EXIT:", ""]),
+                                                  timeout=90)
+        self.assertEqual(rc, 1, out)
+        self.assertIn("ERROR: No readable data has been found.", log)
+        self.assertIn("<<KCL>>EXECUTE: SCATTERGRAM in line %d failed." % len(bad), log)
+        # The next line ran and drew its diagram.
+        self.assertNotIn("<<KCL>>EXECUTE: SCATTERGRAM in line %d failed." % len(lines), log)
+        self.assertTrue([r for r in self.decode(good_plot) if r.get("kind") == "text"])
 
 
 if __name__ == "__main__":
