@@ -430,7 +430,6 @@ const option_table_registration utility_runner_tables("utility runners", [] {
     for (const char* section : thickness_filter_sections) append_declared_keys(keys, solid_thickness_filter_fields, section);
     append_declared_keys(keys, solid_stripping_ratio_fields, "SOLID_STRIPPING_RATIO");
     append_declared_keys(keys, solid_file_fields, "SOLID_ORE_TO_GRID");
-    append_declared_keys(keys, solid_file_fields, "SOLID_RESAMPLE");
     append_declared_keys(keys, solid_waste_to_grid_fields, "SOLID_WASTE_TO_GRID");
     append_declared_keys(keys, solid_polygon_filter_fields, "SOLID_POLYGON_FILTER");
     append_declared_keys(keys, solid_range_filter_fields, "SOLID_RANGE_FILTER");
@@ -571,7 +570,6 @@ solid_ore_filter_options read_solid_stripping_ratio_options()
     return read_table(solid_stripping_ratio_fields, "SOLID_STRIPPING_RATIO");
 }
 solid_file_options read_solid_ore_to_grid_options() { return read_table(solid_file_fields, "SOLID_ORE_TO_GRID"); }
-solid_file_options read_solid_resample_options() { return read_table(solid_file_fields, "SOLID_RESAMPLE"); }
 solid_waste_to_grid_options read_solid_waste_to_grid_options()
 {
     return read_table(solid_waste_to_grid_fields, "SOLID_WASTE_TO_GRID");

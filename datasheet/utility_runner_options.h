@@ -276,7 +276,6 @@ solid_two_grid_filter_options read_solid_two_grid_filter_options();
 solid_ore_filter_options read_solid_thickness_filter_options(const std::string& section, int32_t mode);
 solid_ore_filter_options read_solid_stripping_ratio_options();
 solid_file_options read_solid_ore_to_grid_options();
-solid_file_options read_solid_resample_options();
 solid_waste_to_grid_options read_solid_waste_to_grid_options();
 solid_polygon_filter_options read_solid_polygon_filter_options();
 solid_range_filter_options read_solid_range_filter_options();

@@ -20,6 +20,7 @@
 #include "datasheet/solid_filters.h"
 #include "gridding/grid_operations.h"
 #include "gridding/solid_modelling.h"
+#include "gridding/solid_options.h"
 #include "gridtools/grid_utilities.h"
 #include "gridtools/solid_operations.h"
 #include "gridtools/trimap.h"
@@ -355,9 +356,9 @@ bool branch_grid_standardize(datasheet_grid& sheet)
 
 bool branch_solid_resample()
 {
-    const solid_file_options o = read_solid_resample_options();
-    // The resampler shows its own failure.
-    if (!resample_solid_file(o.input_file, o.output_file)) return take_routine_outcome(false);
+    const solid_resample_options o = read_solid_resample_options();
+    // The resampler tells its own failure.
+    if (!resample_solid_file(o, program_run_context())) return take_routine_outcome(false);
     return solid_branch({}, o.output_file, "Resampled Model", 33);
 }
 
