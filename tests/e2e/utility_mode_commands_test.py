@@ -73,7 +73,10 @@ class UtilityModeCommands(unittest.TestCase):
         # datasheet of this run gives nothing to work on: STIFF finds no
         # sample, DRAWDOWN_GRID no well, the survey commands no station,
         # HYDROGRAPH no date in its date column, LEASE_MAP no lease corners,
-        # and TIME_MERGE's default fix file is not there.
+        # and TIME_MERGE's default fix file is not there; and the grid
+        # commands whose default grids are not there (the slope and flow
+        # maps, the 3D drainage diagram and the limit filter) or whose
+        # datasheet holds no point (TREND_RESID).
         self.assertEqual(failed,
                          {"DRAPE", "EDIT_SOLID", "EXTRACT_GRID", "FLOAT", "INSERT_GRID", "SOLID_PLAN",
                           "APPEND_2D", "APPEND_3D", "VS2D_EMF", "VS2D_WMF", "VSK2BMP", "VSK2JPG", "VSK2PNG",
@@ -81,7 +84,8 @@ class UtilityModeCommands(unittest.TestCase):
                           "STIFF", "DRAWDOWN_GRID", "SURVEY2XYZ", "SURVEY_2D", "SURVEY_3D", "HYDROGRAPH",
                           "LEASE_MAP", "TIME_MERGE", "AGL2VSK", "APPEND_RASTER", "BITMAP_2_VSK", "CLIP",
                           "DXFIMPORT", "MONTAGE_3D", "RESCALE_2D", "SHAPE2VSK", "VS2D_VS3D", "VSK2DXF",
-                          "SURFACEOBJ", "GRIDS_2_FENCE"}
+                          "SURFACEOBJ", "GRIDS_2_FENCE", "DOWNHILL_MAP", "FLOW_DIAGRAM", "FLOW_MAP", "GRID_LIMIT",
+                          "TREND_RESID"}
                          & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
         self.assertEqual(set(commands) - executed, set())
