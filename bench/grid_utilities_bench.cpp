@@ -11,6 +11,7 @@
 
 #include "core/globals.h"
 #include "core/grid_object.h"
+#include "core/run_context.h"
 #include "gridtools/grid_utilities.h"
 
 namespace {
@@ -26,11 +27,12 @@ void BM_min_area_one_area(benchmark::State& state)
 {
     grid_object source = square_grid(3000);
     source.initialize(1);
+    collecting_run_context context;
     for (auto _ : state) {
         state.PauseTiming();
         grid_object g = source;
         state.ResumeTiming();
-        grid_min_area_filter_object::filter(g, 0.5, 100);
+        grid_min_area_filter_object::filter(g, 0.5, 100, context);
         benchmark::DoNotOptimize(g.nodes[0][0]);
     }
     state.SetItemsProcessed(state.iterations() * 3000 * 3000);
@@ -44,11 +46,12 @@ void BM_min_area_random_blobs(benchmark::State& state)
     std::uniform_real_distribution<double> value(0.0, 1.0);
     for (auto& column : source.nodes)
         for (double& v : column) v = value(generator);
+    collecting_run_context context;
     for (auto _ : state) {
         state.PauseTiming();
         grid_object g = source;
         state.ResumeTiming();
-        grid_min_area_filter_object::filter(g, 0.6, 5);
+        grid_min_area_filter_object::filter(g, 0.6, 5, context);
         benchmark::DoNotOptimize(g.nodes[0][0]);
     }
     state.SetItemsProcessed(state.iterations() * 3000 * 3000);
@@ -68,9 +71,10 @@ void BM_slope_aspect(benchmark::State& state)
         state.SkipWithError("cannot write the input grid");
         return;
     }
+    collecting_run_context context;
     for (auto _ : state) {
-        const io_error e = compute_slope_aspect_grids(in, true, (folder / "slope.grd").string(), true,
-                                                      (folder / "aspect.grd").string(), false, "", 1);
+        const io_error e = compute_slope_aspect_grids(in, (folder / "slope.grd").string(),
+                                                      (folder / "aspect.grd").string(), context);
         if (e) state.SkipWithError(e.text.c_str());
     }
     state.SetItemsProcessed(state.iterations() * 2000 * 2000);

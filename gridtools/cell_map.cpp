@@ -2,11 +2,10 @@
 
 #include <cmath>
 
-#include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
+#include "gridtools/grid_tool_options.h"
 #include "plotfile/compound_writer.h"
 
 namespace {
@@ -30,27 +29,10 @@ double shrink_cell_text(const g_object& plot, const std::string& text, int angle
 
 } // namespace
 
-cellmap_object::cellmap_object()
-{
-    const std::string s = "CELLMAP";
-    include = read_setting_boolean(s, "INCLUDE");
-    plot_borders = read_setting_boolean(s, "PLOT_BORDERS");
-    monochrome_borders = read_setting_boolean(s, "MONOCHROME_BORDERS");
-    border_color = read_setting_integer(s, "BORDER_COLOR");
-    font_angle = read_setting_integer(s, "FONT_ANGLE");
-    monochrome_font = read_setting_boolean(s, "MONOCHROME_FONT");
-    font_color = read_setting_integer(s, "FONT_COLOR");
-    opaque = read_setting_boolean(s, "OPAQUE");
-    opaque_color = read_setting_integer(s, "OPAQUE_COLOR");
-    auto_decimals = read_setting_boolean(s, "AUTO_DECIMALS");
-    decimals = read_setting_integer(s, "DECIMALS");
-    no_zeroes = read_setting_boolean(s, "NO_ZEROES");
-}
-
-bool cellmap_object::draw(g_object& plot)
+bool cellmap_object::draw(g_object& plot, run_context& context)
 {
     if (!include) return true;
-    status_message("Generating cell map ...");
+    context.status("Generating cell map ...");
     double smallest = 0, largest = 0;
     init_min_max(smallest, largest);
     for (int32_t i = 0; i < ncols; ++i)
@@ -88,19 +70,25 @@ bool cellmap_object::draw(g_object& plot)
                                      true);
             }
         }
-        status_progress(static_cast<double>(i + 1) / ncols);
-        if (status_aborted()) return false;
+        context.progress(static_cast<double>(i + 1) / ncols);
+        if (context.cancelled()) return false;
     }
     return true;
 }
 
-bool draw_cell_map(const std::string& grid_file, g_object& plot)
+bool draw_cell_map(const std::string& grid_file, const cell_map_options& options, g_object& plot,
+                   run_context& context)
 {
-    cellmap_object map;
+    cellmap_object map(options);
     if (!map.include) return true;
     if (const io_error e = map.load_from_file(grid_file)) {
-        show_io_error(e);
+        context.error(e);
         return true;
     }
-    return map.draw(plot);
+    return map.draw(plot, context);
+}
+
+bool draw_cell_map(const std::string& grid_file, g_object& plot)
+{
+    return draw_cell_map(grid_file, read_cell_map_options(), plot, program_run_context());
 }

@@ -13,17 +13,10 @@
 #include "core/grid_object.h"
 
 class g_object;
+class run_context;
 
-class cellmap_object : public grid_object {
-public:
-    // Reads its options from section CELLMAP.
-    cellmap_object();
-
-    // Writes the texts (and frames) into the plot; status "Generating cell
-    // map ...". True when INCLUDE is off or the layer was drawn; false
-    // when the user aborted (what was written stays).
-    bool draw(g_object& plot);
-
+// Section CELLMAP.
+struct cell_map_options {
     bool include = false;
     bool plot_borders = false;
     bool monochrome_borders = false;
@@ -38,7 +31,21 @@ public:
     bool no_zeroes = false;
 };
 
+class cellmap_object : public grid_object, public cell_map_options {
+public:
+    explicit cellmap_object(const cell_map_options& options) : cell_map_options(options) {}
+
+    // Writes the texts (and frames) into the plot; status "Generating cell
+    // map ...". True when INCLUDE is off or the layer was drawn; false
+    // when the user aborted (what was written stays).
+    bool draw(g_object& plot, run_context& context);
+};
+
 // Loads the grid file and draws its cell map into the plot (see
 // cellmap_object::draw). A file that does not load is reported and draws
 // nothing.
+bool draw_cell_map(const std::string& grid_file, const cell_map_options& options, g_object& plot,
+                   run_context& context);
+// The same with CELLMAP read now and the program's run context: the layer
+// as the grid map and the location map draw it.
 bool draw_cell_map(const std::string& grid_file, g_object& plot);

@@ -2,10 +2,9 @@
 
 #include <initializer_list>
 
-#include "core/error_object.h"
 #include "core/geometry.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
+#include "gridtools/grid_tool_options.h"
 #include "plotfile/compound_writer.h"
 
 namespace {
@@ -35,17 +34,16 @@ double crossing_value(const xy_point& at, std::initializer_list<const xyz_point*
 
 } // namespace
 
-bool color_contour_object::draw(g_object& plot)
+bool color_contour_object::draw(g_object& plot, const colour_fill_options& o, run_context& context)
 {
-    const int32_t scheme = read_setting_integer("COLORFILL", "COLOR_SCHEME");
-    return scheme == boolean_scheme ? draw_boolean(plot) : draw_triangles(plot, scheme);
+    return o.colour_scheme == boolean_scheme ? draw_boolean(plot, o, context) : draw_triangles(plot, o, context);
 }
 
-bool color_contour_object::draw_boolean(g_object& plot)
+bool color_contour_object::draw_boolean(g_object& plot, const colour_fill_options& o, run_context& context)
 {
-    const int32_t true_colour = read_setting_integer("COLORFILL", "TRUE_COLOR");
-    const int32_t false_colour = read_setting_integer("COLORFILL", "FALSE_COLOR");
-    status_message("Colorizing boolean grid ...");
+    const int32_t true_colour = o.true_colour;
+    const int32_t false_colour = o.false_colour;
+    context.status("Colorizing boolean grid ...");
     for (int32_t i = 0; i < ncols; ++i) {
         const double x = x_of_column(i);
         for (int32_t j = 0; j < nrows; ++j) {
@@ -60,34 +58,33 @@ bool color_contour_object::draw_boolean(g_object& plot)
                 plot.points.Add({x + xspacing, y - yspacing});
                 plot.write_point_list_fill(-1, colour);
             }
-            if (status_aborted()) return false;
+            if (context.cancelled()) return false;
         }
-        status_progress(static_cast<double>(i) / ncols);
+        context.progress(static_cast<double>(i) / ncols);
     }
     return true;
 }
 
-bool color_contour_object::draw_triangles(g_object& plot, int32_t scheme)
+bool color_contour_object::draw_triangles(g_object& plot, const colour_fill_options& o, run_context& context)
 {
     colour_scale_fields scale;
-    scale.ColorScheme = scheme;
-    scale.TrueColor = read_setting_integer("COLORFILL", "TRUE_COLOR");
-    scale.FalseColor = read_setting_integer("COLORFILL", "FALSE_COLOR");
-    const double low_cutoff =
-        read_setting_boolean("COLORFILL", "SKIP_LOW_VALUES") ? read_setting_real("COLORFILL", "LOW_CUTOFF") : NULL_NODE;
-    scale.ContourInterval = read_setting_real("COLORFILL", "CONTOUR_INTERVAL");
-    scale.TableName = read_setting_string("TABLES", "COLORFILL_TABLE");
-    status_message("Colorizing grid ...");
+    scale.ColorScheme = o.colour_scheme;
+    scale.TrueColor = o.true_colour;
+    scale.FalseColor = o.false_colour;
+    const double low_cutoff = o.skip_low_values ? o.low_cutoff : NULL_NODE;
+    scale.ContourInterval = o.contour_interval;
+    scale.TableName = o.table_name;
+    context.status("Colorizing grid ...");
     plot.triangles.Clear();
     for (int32_t i = 0; i + 1 < ncols; ++i) {
         for (int32_t j = 0; j + 1 < nrows; ++j) {
             if (!has_faults || !add_cut_triangles(plot, i, j)) add_plain_triangles(plot, i, j, low_cutoff);
-            if (status_aborted()) {
+            if (context.cancelled()) {
                 plot.triangles.Clear();
                 return false;
             }
         }
-        status_progress(static_cast<double>(i) / ncols);
+        context.progress(static_cast<double>(i) / ncols);
     }
     scale.ZMin = zmin;
     scale.ZMax = zmax;
@@ -178,28 +175,25 @@ bool color_contour_object::add_cut_triangles(g_object& plot, int32_t i, int32_t 
     return true;
 }
 
-namespace {
-
-bool draw_loaded_fill(const std::string& grid_file, g_object& plot, const double* z_min, const double* z_max)
+bool draw_grid_color_fill(const std::string& grid_file, const colour_fill_options& options, g_object& plot,
+                          run_context& context, const double* z_min, const double* z_max)
 {
     color_contour_object grid;
     if (const io_error e = grid.load_from_file(grid_file)) {
-        show_io_error(e);
+        context.error(e);
         grid = color_contour_object{};  // no cells, whatever the loader had read
     }
     if (z_min) grid.zmin = *z_min;
     if (z_max) grid.zmax = *z_max;
-    return grid.draw(plot);
+    return grid.draw(plot, options, context);
 }
-
-} // namespace
 
 bool draw_grid_color_fill(const std::string& grid_file, g_object& plot)
 {
-    return draw_loaded_fill(grid_file, plot, nullptr, nullptr);
+    return draw_grid_color_fill(grid_file, read_colour_fill_options(), plot, program_run_context());
 }
 
 bool draw_grid_color_fill_range(const std::string& grid_file, g_object& plot, double z_min, double z_max)
 {
-    return draw_loaded_fill(grid_file, plot, &z_min, &z_max);
+    return draw_grid_color_fill(grid_file, read_colour_fill_options(), plot, program_run_context(), &z_min, &z_max);
 }

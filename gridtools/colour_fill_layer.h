@@ -29,6 +29,17 @@
 #include "core/grid_object.h"
 
 class g_object;
+class run_context;
+
+// Section COLORFILL and the colour table (TABLES COLORFILL_TABLE).
+struct colour_fill_options {
+    int32_t colour_scheme = 0;
+    int32_t true_colour = 0, false_colour = 0;
+    bool skip_low_values = false;
+    double low_cutoff = 0;
+    double contour_interval = 0;
+    std::string table_name;
+};
 
 // A grid loaded for the colour fill; its z range may be replaced before
 // the fill is drawn.
@@ -37,18 +48,22 @@ public:
     // Draws the layer into the plot: the squares of a Boolean grid, or the
     // cells' triangles as one colour-fill record (nothing when there are
     // no triangles). False when the user aborted; what was written stays.
-    bool draw(g_object& plot);
+    bool draw(g_object& plot, const colour_fill_options& options, run_context& context);
 
 private:
-    bool draw_boolean(g_object& plot);
-    bool draw_triangles(g_object& plot, int32_t scheme);
+    bool draw_boolean(g_object& plot, const colour_fill_options& options, run_context& context);
+    bool draw_triangles(g_object& plot, const colour_fill_options& options, run_context& context);
     void add_plain_triangles(g_object& plot, int32_t i, int32_t j, double low_cutoff);
     bool add_cut_triangles(g_object& plot, int32_t i, int32_t j);
 };
 
 // Loads the grid file and draws its colour fill into the plot. A file that
 // does not load is reported and gives an empty fill. False only when the
-// user aborted.
+// user aborted. The range, when given, replaces the grid's z range.
+bool draw_grid_color_fill(const std::string& grid_file, const colour_fill_options& options, g_object& plot,
+                          run_context& context, const double* z_min = nullptr, const double* z_max = nullptr);
+// The layer with the options read now and the program's run context, as
+// the grid map and the other maps draw it.
 bool draw_grid_color_fill(const std::string& grid_file, g_object& plot);
 // The same with the record's z range replaced by the caller's, so that
 // the colours follow that range.

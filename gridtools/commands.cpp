@@ -6,6 +6,7 @@
 #include "gridtools/datasheet_residuals.h"
 #include "gridtools/drainage.h"
 #include "gridtools/grid_morph.h"
+#include "gridtools/grid_tool_options.h"
 #include "gridtools/grid_utilities.h"
 #include "gridtools/location_map.h"
 #include "gridtools/point_volumes.h"
@@ -27,14 +28,54 @@ namespace R = routine;
 
 namespace {
 
-bool branch_depit(const command_call& c)
+// A grid utility whose output grid is mapped after it when GRIDMAP
+// CREATE_DIAGRAM is set; its failure is shown and fails the command.
+template <class Options>
+command_routine mapped_grid_command(const routine_id<io_error(const Options&, run_context&)>& id, Options (*read)(),
+                                    std::string Options::*output_grid)
 {
-    if (!c.require(R::depit_grid)) return false;
-    const std::string input = c.s("INPUT_GRID");
-    const std::string output = c.s("OUTPUT_GRID");
-    c(R::depit_grid, input, output);
-    return true;
+    return [id, read, output_grid](const command_call& c) {
+        if (!c.require(id, R::TQU::Grid)) return false;
+        const Options options = read();
+        const grid_output_map_options map = read_grid_output_map_options();
+        return take_routine_outcome(show_and_map(c(id, options, program_run_context()), map, c.grid(),
+                                                 options.*output_grid));
+    };
 }
+
+// A program over the utilities datasheet with the options its reader
+// gives as the command starts; its failure is shown and fails the command.
+template <class Options>
+command_routine sheet_command(const routine_id<io_error(datasheet_grid&, const Options&, run_context&)>& id,
+                              Options (*read)())
+{
+    return [id, read](const command_call& c) {
+        return c.require(id, R::TQU::Grid) && take_shown_outcome(c(id, c.grid(), read(), program_run_context()));
+    };
+}
+
+// The map tells its failure through the run context.
+bool branch_borehole_map(const command_call& c)
+{
+    return c.require(R::run_borehole_map) &&
+           take_routine_outcome(c(R::run_borehole_map, read_borehole_map_options(), program_run_context()));
+}
+
+// The export shows what it ends with itself (the refusals on the error
+// screen).
+bool branch_grid_export(const command_call& c)
+{
+    return c.require(R::grid_export) && take_routine_outcome(c(R::grid_export, read_grid_export_options()));
+}
+
+bool branch_grid_import(const command_call& c)
+{
+    return c.require(R::grid_import, R::TQU::Grid) &&
+           take_routine_outcome(c(R::grid_import, &c.grid(), read_grid_import_options()));
+}
+
+template <slope_map_kind kind>
+slope_map_options read_slope_map() { return read_slope_map_options(kind); }
 
 bool branch_idata_volume(const command_call& c)
 {
@@ -60,7 +101,7 @@ void register_gridtools_commands()
 {
     register_grid_map_layers();
     register_grid_utility_routines();
-    register_routine(R::run_borehole_map, [] { run_borehole_map(); });
+    register_routine(R::run_borehole_map, run_borehole_map);
     register_point_volume_routines();
     register_datasheet_residual_routines();
     register_drainage_routines();
@@ -78,30 +119,33 @@ void register_gridtools_commands()
     register_solid_export_routine();
     register_command_routines({
         {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
-        {"BOREHOLE_MAP", plain_command(R::run_borehole_map)},
-        {"DEPIT", branch_depit},
+        {"BOREHOLE_MAP", branch_borehole_map},
+        {"DEPIT", options_command(R::depit_grid, read_depit_options)},
         {"DISCMOD", grid_command(R::disc_model)},
-        {"DOWNHILL_MAP", plain_command(R::run_downhill_map)},
-        {"DRAINAGE_GRID", plain_command(R::run_drainage_grid)},
+        {"DOWNHILL_MAP", options_command(R::run_downhill_map, read_slope_map<slope_map_kind::downhill>)},
+        {"DRAINAGE_GRID", options_command(R::run_drainage_grid, read_drainage_grid_options)},
         {"EXTRACT_SOLID", plain_command(R::run_extract_solid)},
         {"EZ_VOLUME", grid_command(R::ez_volume)},
-        {"FLOW_DIAGRAM", plain_command(R::run_flow_diagram)},
-        {"FLOW_MAP", plain_command(R::run_flow_map)},
-        {"GRID_ABSOLUTE", grid_command(R::grid_absolute)},
-        {"GRID_DENSITY", plain_command(R::grid_density)},
-        {"GRID_EXPORT", plain_command(R::grid_export)},
-        {"GRID_IMPORT", grid_command(R::grid_import)},
-        {"GRID_LIMIT", grid_command(R::grid_limit_filter)},
-        {"GRID_MIN_AREA", grid_command(R::grid_min_area_filter)},
-        {"GRID_MORPH", grid_command(R::make_grid_morph)},
-        {"GRID_RESID", grid_command(R::grid_residuals)},
-        {"GRID_SLOPE", plain_command(R::grid_slope_aspect)},
+        {"FLOW_DIAGRAM", options_command(R::run_flow_diagram, read_flow_diagram_options)},
+        {"FLOW_MAP", options_command(R::run_flow_map, read_slope_map<slope_map_kind::flow>)},
+        {"GRID_ABSOLUTE", mapped_grid_command(R::grid_absolute, read_grid_absolute_options,
+                                             &grid_absolute_options::output_file)},
+        {"GRID_DENSITY", options_command(R::grid_density, read_grid_density_options)},
+        {"GRID_EXPORT", branch_grid_export},
+        {"GRID_IMPORT", branch_grid_import},
+        {"GRID_LIMIT", mapped_grid_command(R::grid_limit_filter, read_grid_limit_options,
+                                          &grid_limit_filter_object::grid_c)},
+        {"GRID_MIN_AREA", mapped_grid_command(R::grid_min_area_filter, read_grid_min_area_options,
+                                             &grid_min_area_filter_object::output_file)},
+        {"GRID_MORPH", sheet_command(R::make_grid_morph, read_grid_morph_options)},
+        {"GRID_RESID", sheet_command(R::grid_residuals, read_grid_residuals_options)},
+        {"GRID_SLOPE", options_command(R::grid_slope_aspect, read_slope_aspect_options)},
         {"IDATA_VOLUME", branch_idata_volume},
         {"MODSTATS", plain_command(R::run_solid_statistics)},
         {"MORPH_SOLIDS", grid_command(R::e4_object::morph_solids)},
-        {"MOVEMENT_ANALYSIS", grid_command(R::movement_analysis)},
+        {"MOVEMENT_ANALYSIS", sheet_command(R::movement_analysis, read_movement_options)},
         {"RESERVES_2D", grid_command(R::run_reserves_2d)},
-        {"SD_GRID_MAP", plain_command(R::run_sd_grid_map)},
+        {"SD_GRID_MAP", options_command(R::run_sd_grid_map, read_slope_map<slope_map_kind::strike_dip>)},
         {"SOLID_EXPORT", plain_command(R::solid_export)},
         {"SOLID_HIST", plain_command(R::run_solid_histogram)},
         {"SOLID_KGRAM", grid_command(R::run_solid_kgram)},
@@ -109,7 +153,7 @@ void register_gridtools_commands()
         {"SOLID_RESID", grid_command(R::solid_residuals)},
         {"SOLID_STATS", plain_command(R::run_solid_statistics)},
         {"TREND_REPORT", grid_command(R::run_trend_report)},
-        {"TREND_RESID", grid_command(R::trend_residuals)},
-        {"UPHILL_MAP", plain_command(R::run_uphill_map)},
+        {"TREND_RESID", sheet_command(R::trend_residuals, read_trend_residuals_options)},
+        {"UPHILL_MAP", options_command(R::run_uphill_map, read_slope_map<slope_map_kind::uphill>)},
     });
 }

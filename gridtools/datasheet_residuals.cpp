@@ -15,7 +15,7 @@
 #include "core/geometry.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "core/grid_object.h"
@@ -45,13 +45,10 @@ double day_number(const QDateTime& when)
 
 // ---- Grid residuals ----
 
-void grid_residuals_object::run(datasheet_grid& sheet) const
+io_error grid_residuals_object::run(datasheet_grid& sheet, run_context&) const
 {
     grid_object grid;
-    if (io_error e = grid.load_from_file(grid_name)) {
-        show_io_error(e);
-        return;
-    }
+    if (io_error e = grid.load_from_file(grid_name)) return e;
     const int rows = sheet.RowCount();
     for (int row = 1; row < rows; ++row) {
         double x = 0, y = 0, z = 0;
@@ -66,28 +63,23 @@ void grid_residuals_object::run(datasheet_grid& sheet) const
         put_cell(sheet, z_predicted_column, row, 6, v);
         put_cell(sheet, residuals_column, row, 6, z - v);
     }
+    return {};
 }
 
 // ---- Trend residuals ----
 
-void trend_residuals_object::run(datasheet_grid& sheet) const
+io_error trend_residuals_object::run(datasheet_grid& sheet, run_context& context) const
 {
     const datasheet_cells cells = cells_of_sheet(sheet);
     point_extents extents;
-    if (io_error e = extract_datasheet_points(cells, x_column, y_column, z_column, extents)) {
-        show_io_error(e);
-        return;
-    }
-    if (!decluster_points()) return;
-    if (!trend_compute_all_orders()) return;
+    if (io_error e = extract_datasheet_points(cells, x_column, y_column, z_column, extents)) return e;
+    if (!decluster_points()) return told_failure();
+    if (!trend_compute_all_orders()) return told_failure();
     // The residuals of every readable row, not only the declustered ones.
-    if (io_error e = extract_datasheet_points(cells, x_column, y_column, z_column, extents)) {
-        show_io_error(e);
-        return;
-    }
-    if (!trend_residuals(order)) return;
+    if (io_error e = extract_datasheet_points(cells, x_column, y_column, z_column, extents)) return e;
+    if (!trend_residuals(order)) return told_failure();
 
-    status_message("Copying residuals into spreadsheet ...");
+    context.status("Copying residuals into spreadsheet ...");
     int row = 0;
     for (const xyz_point& p : control_points) {
         double x = 0, y = 0, z = 0;
@@ -99,7 +91,7 @@ void trend_residuals_object::run(datasheet_grid& sheet) const
         if (row >= cells.row_count) break;
         put_cell(sheet, residuals_column, row, 2, p.z);
     }
-    status_done();
+    return {};
 }
 
 // ---- Movement ----
@@ -139,9 +131,9 @@ bool sheet_date_days(const std::string& cell_text, double& days)
     return true;
 }
 
-void analyse_movement(datasheet_grid& sheet, const movement_options& o)
+void analyse_movement(datasheet_grid& sheet, const movement_options& o, run_context& context)
 {
-    status_message("Processing movement data ...");
+    context.status("Processing movement data ...");
     begin_busy();
     const int rows = sheet.RowCount();
     for (int row = 1; row < rows; ++row) {
@@ -163,74 +155,42 @@ void analyse_movement(datasheet_grid& sheet, const movement_options& o)
             put_cell(sheet, o.velocity_column, row, o.velocity_decimals, m.distance / (day2 - day1));
     }
     end_busy();
-    status_done();
 }
 
-// ---- The command routines ----
+// ---- The programs ----
 
-void run_grid_residuals(datasheet_grid& sheet)
+namespace {
+
+// A program over the sheet, which is marked as changed after it.
+template <class Options>
+auto marking_sheet(io_error (*program)(datasheet_grid&, const Options&, run_context&))
 {
-    const std::string s = "GRID_RESIDUALS";
-    grid_residuals_object o;
-    o.x_column = read_setting_integer(s, "X_COLUMN");
-    o.y_column = read_setting_integer(s, "Y_COLUMN");
-    o.z_column = read_setting_integer(s, "Z_COLUMN");
-    o.z_predicted_column = read_setting_integer(s, "Z_PREDICTED_COLUMN");
-    o.residuals_column = read_setting_integer(s, "RESIDUALS_COLUMN");
-    o.grid_name = read_setting_string(s, "GRID_NAME");
-    o.run(sheet);
-    mark_sheet_changed(sheet);
+    return [program](datasheet_grid& sheet, const Options& o, run_context& context) {
+        const io_error e = program(sheet, o, context);
+        mark_sheet_changed(sheet);
+        return e;
+    };
 }
 
-void run_trend_residuals(datasheet_grid& sheet)
-{
-    const std::string s = "TREND_RESIDUALS";
-    trend_residuals_object o;
-    o.x_column = read_setting_integer(s, "X_COLUMN");
-    o.y_column = read_setting_integer(s, "Y_COLUMN");
-    o.z_column = read_setting_integer(s, "Z_COLUMN");
-    o.residuals_column = read_setting_integer(s, "RESIDUALS_COLUMN");
-    o.order = read_setting_integer(s, "ORDER");
-    o.run(sheet);
-    mark_sheet_changed(sheet);
-}
-
-void run_movement_analysis(datasheet_grid& sheet)
-{
-    const std::string s = "MOVEMENT";
-    const auto i = [&s](const char* key) { return read_setting_integer(s, key); };
-    const auto b = [&s](const char* key) { return read_setting_boolean(s, key); };
-    movement_options o;
-    o.x1_column = i("X1_COLUMN");
-    o.y1_column = i("Y1_COLUMN");
-    o.x2_column = i("X2_COLUMN");
-    o.y2_column = i("Y2_COLUMN");
-    o.include_z = b("INCLUDE_Z");
-    o.z1_column = i("Z1_COLUMN");
-    o.z2_column = i("Z2_COLUMN");
-    o.include_date = b("INCLUDE_DATE");
-    o.date_1_column = i("DATE_1_COLUMN");
-    o.date_2_column = i("DATE_2_COLUMN");
-    o.include_direction = b("INCLUDE_DIRECTION");
-    o.direction_column = i("DIRECTION_COLUMN");
-    o.direction_decimals = i("DIRECTION_DECIMALS");
-    o.include_inclination = b("INCLUDE_INCLINATION");
-    o.inclination_column = i("INCLINATION_COLUMN");
-    o.inclination_decimals = i("INCLINATION_DECIMALS");
-    o.include_distance = b("INCLUDE_DISTANCE");
-    o.distance_column = i("DISTANCE_COLUMN");
-    o.distance_decimals = i("DISTANCE_DECIMALS");
-    o.include_velocity = b("INCLUDE_VELOCITY");
-    o.velocity_column = i("VELOCITY_COLUMN");
-    o.velocity_decimals = i("VELOCITY_DECIMALS");
-    analyse_movement(sheet, o);
-    mark_sheet_changed(sheet);
-}
+} // namespace
 
 void register_datasheet_residual_routines()
 {
     namespace R = routine;
-    register_routine(R::grid_residuals, [](datasheet_grid& sheet) { run_grid_residuals(sheet); });
-    register_routine(R::trend_residuals, [](datasheet_grid& sheet) { run_trend_residuals(sheet); });
-    register_routine(R::movement_analysis, [](datasheet_grid& sheet) { run_movement_analysis(sheet); });
+    register_routine(R::grid_residuals,
+                     marking_sheet<grid_residuals_object>(
+                         [](datasheet_grid& sheet, const grid_residuals_object& o, run_context& context) {
+                             return o.run(sheet, context);
+                         }));
+    register_routine(R::trend_residuals,
+                     marking_sheet<trend_residuals_object>(
+                         [](datasheet_grid& sheet, const trend_residuals_object& o, run_context& context) {
+                             return o.run(sheet, context);
+                         }));
+    register_routine(R::movement_analysis, marking_sheet<movement_options>(
+                                               [](datasheet_grid& sheet, const movement_options& o,
+                                                  run_context& context) -> io_error {
+                                                   analyse_movement(sheet, o, context);
+                                                   return {};
+                                               }));
 }

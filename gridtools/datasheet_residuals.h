@@ -10,29 +10,33 @@
 #include <cstdint>
 #include <string>
 
+#include "core/io_error.h"
+
 class datasheet_grid;
+class run_context;
 
 // Section GRID_RESIDUALS. For every row whose X, Y and Z cells read, the
 // node nearest the point: when it lies inside the grid and is not null,
 // its value goes into the predicted column and z minus it into the
 // residuals column, both with 6 decimals. Other rows are left as they
-// are. A grid that does not load is shown and nothing is written.
+// are. A grid that does not load fails the run and nothing is written.
 class grid_residuals_object {
 public:
     int x_column = 0, y_column = 0, z_column = 0, z_predicted_column = 0, residuals_column = 0;
     std::string grid_name;
-    void run(datasheet_grid& sheet) const;
+    io_error run(datasheet_grid& sheet, run_context& context) const;
 };
 
 // Section TREND_RESIDUALS. The trend surfaces are fitted to the
 // (declustered, when DECLUSTER asks for it) points of the X, Y and Z
 // columns; every readable row then gets its residual from the surface of
-// the order, with 2 decimals, in row order.
+// the order, with 2 decimals, in row order. Points that do not extract
+// fail the run; a refused declustering or fit (which says why) too.
 class trend_residuals_object {
 public:
     int x_column = 0, y_column = 0, z_column = 0, residuals_column = 0;
     int32_t order = 0;
-    void run(datasheet_grid& sheet) const;
+    io_error run(datasheet_grid& sheet, run_context& context) const;
 };
 
 // Section MOVEMENT.
@@ -70,12 +74,8 @@ bool sheet_date_days(const std::string& text, double& days);
 // Every row from 1 on: the switched-on results written into their
 // columns. Velocity is distance per day and needs the dates; rows with
 // equal dates get no velocity. The inclination needs z.
-void analyse_movement(datasheet_grid& sheet, const movement_options& options);
+void analyse_movement(datasheet_grid& sheet, const movement_options& options, run_context& context);
 
-// The command routines; each marks the sheet as changed afterwards.
-void run_grid_residuals(datasheet_grid& sheet);
-void run_trend_residuals(datasheet_grid& sheet);
-void run_movement_analysis(datasheet_grid& sheet);
-
-// Registers them under their ids (gridtools/routine_ids.h).
+// Registers the three under their ids (gridtools/routine_ids.h); each
+// marks the sheet as changed afterwards, also after a failure.
 void register_datasheet_residual_routines();

@@ -5,8 +5,7 @@
 #include "commands/program_routines.h"
 #include "core/error_object.h"
 #include "core/general_routines.h"
-#include "core/message_box.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "core/grid_object.h"
 #include "gridtools/grid_utilities.h"
@@ -24,13 +23,6 @@ double node_at(const grid_object& g, int32_t i, int32_t j)
 }
 
 bool is_null(double v) { return !(v > -9.99999e26); }
-
-bool show_failure(const io_error& e)
-{
-    if (!e) return false;
-    show_io_error(e);
-    return true;
-}
 
 } // namespace
 
@@ -127,25 +119,29 @@ bool remove_grid_pits(grid_object& grid, int32_t pass_limit)
     return false;
 }
 
-io_error remove_pits(const std::string& input_file, const std::string& output_file)
+io_error remove_pits(const std::string& input_file, const std::string& output_file, run_context& context)
 {
     grid_object grid;
     if (io_error e = grid.load_from_file(input_file)) return e;
-    status_message("Removing pits (closed depressions) ...");
+    context.status("Removing pits (closed depressions) ...");
     if (!remove_grid_pits(grid))
-        status_message("Pit removal stopped after 1000 passes: closed depressions with flat floors remain.");
+        context.status("Pit removal stopped after 1000 passes: closed depressions with flat floors remain.");
     return grid.save_to_file(output_file);
 }
 
 // ---- Drainage count grid ----
 
-io_error make_drainage_grid(const drainage_grid_options& o)
+io_error make_drainage_grid(const drainage_grid_options& o, run_context& context)
 {
+    // The command runs without its options dialog: say which setting is
+    // missing rather than that a grid without a name cannot be found.
+    if (o.input_grid.empty())
+        return {io_error_code::bad_value, "No grid model is chosen for the drainage grid (DRAINVOL INPUT_GRID)."};
     const std::string pit_free = make_temp_file_name("DePit");
-    if (io_error e = remove_pits(o.input_grid, pit_free)) return e;
+    if (io_error e = remove_pits(o.input_grid, pit_free, context)) return e;
     const std::string slope_file = make_temp_file_name("Slope");
     const std::string aspect_file = make_temp_file_name("Aspect");
-    if (io_error e = compute_slope_aspect_grids(pit_free, true, slope_file, true, aspect_file, false, "", 1)) return e;
+    if (io_error e = compute_slope_aspect_grids(pit_free, slope_file, aspect_file, context)) return e;
     grid_object slope, aspect;
     if (io_error e = slope.load_from_file(slope_file)) return e;
     if (io_error e = aspect.load_from_file(aspect_file)) return e;
@@ -154,7 +150,7 @@ io_error make_drainage_grid(const drainage_grid_options& o)
                           aspect.yspacing, aspect.nrows});
     const double min_dip = std::max(o.min_dip, slope.zmin);
     const double max_dip = std::min(o.max_dip, slope.zmax);
-    status_message("Isolating tubes ...");
+    context.status("Isolating tubes ...");
     const flow_tracer tracer(slope, aspect, min_dip, max_dip);
     const auto add_step = [&count](const flow_step& s) {
         const int32_t i = count.column_of_x(s.x2), j = count.row_of_y(s.y2);
@@ -162,33 +158,33 @@ io_error make_drainage_grid(const drainage_grid_options& o)
     };
     for (int32_t i = 1; i <= aspect.ncols - 1; ++i) {
         for (int32_t j = 1; j <= aspect.nrows - 1; ++j) tracer.trace(i, j, add_step);
-        status_progress(static_cast<double>(i + 1) / aspect.ncols);
+        context.progress(static_cast<double>(i + 1) / aspect.ncols);
     }
     return count.save_to_file(o.output_grid);
 }
 
 // ---- 3D drainage diagram ----
 
-io_result<std::vector<drainage_path>> flow_diagram_paths(const flow_diagram_options& o,
+io_result<std::vector<drainage_path>> flow_diagram_paths(const flow_diagram_options& o, run_context& context,
                                                          const std::function<int32_t()>& random_path_colour)
 {
     std::string elevation_file = o.grid_file;
     if (o.remove_pits) {
         elevation_file = make_temp_file_name("NoPits");
-        if (io_error e = remove_pits(o.grid_file, elevation_file)) return e;
+        if (io_error e = remove_pits(o.grid_file, elevation_file, context)) return e;
     }
     slopemap_object map;
-    if (io_error e = map.load_slope_aspect(o.grid_file)) return e;
+    if (io_error e = map.load_slope_aspect(o.grid_file, context)) return e;
     grid_object elevation;
     if (io_error e = elevation.load_from_file(elevation_file)) return e;
-    status_message("Isolating tubes ...");
+    context.status("Isolating tubes ...");
     const flow_tracer tracer(map.slope_grid, map.aspect_grid, o.min_dip, o.max_dip);
     std::vector<drainage_path> paths;
     int32_t last_column = -1;
     for_each_flow_seed(map.aspect_grid, o.spacing, [&](int32_t column, int32_t row) {
         if (column != last_column) {
             last_column = column;
-            status_progress(static_cast<double>(column + 1) / map.aspect_grid.ncols);
+            context.progress(static_cast<double>(column + 1) / map.aspect_grid.ncols);
         }
         const std::vector<flow_step> steps = tracer.trace(column, row);
         if (steps.size() < 3 || static_cast<int64_t>(steps.size()) < o.min_segments) return;
@@ -221,67 +217,42 @@ io_error write_drainage_scene(const std::vector<drainage_path>& paths)
     return scene.finish();
 }
 
-// ---- The command routines ----
+// ---- The programs ----
 
-void run_drainage_grid()
+io_error run_flow_diagram(const flow_diagram_options& o, run_context& context)
 {
-    drainage_grid_options o;
-    o.input_grid = read_setting_string("DRAINVOL", "INPUT_GRID");
-    o.output_grid = read_setting_string("DRAINVOL", "OUTPUT_GRID");
-    o.min_dip = read_setting_real("DRAINVOL", "MIN_DIP");
-    o.max_dip = read_setting_real("DRAINVOL", "MAX_DIP");
-    // The command runs without its options dialog: say which setting is
-    // missing rather than that a grid without a name cannot be found.
-    if (o.input_grid.empty()) {
-        message_box(dialog_kind::error, "No grid model is chosen for the drainage grid (DRAINVOL INPUT_GRID).");
-        return;
-    }
     begin_busy();
-    const io_error e = make_drainage_grid(o);
-    end_busy();
-    status_done();
-    show_failure(e);
-}
-
-void run_flow_diagram()
-{
-    const std::string s = "DRAINMOD";
-    flow_diagram_options o;
-    o.grid_file = read_setting_string(s, "GRID_FILE");
-    o.monochrome = read_setting_boolean(s, "MONOCHROME");
-    o.remove_pits = read_setting_boolean(s, "REMOVE_PITS");
-    o.colour = read_setting_integer(s, "COLOR");
-    o.thickness = read_setting_integer(s, "THICKNESS");
-    o.spacing = read_setting_integer(s, "SPACING");
-    o.min_segments = read_setting_integer(s, "MIN_SEGMENTS");
-    o.min_dip = read_setting_real(s, "MIN_DIP");
-    o.max_dip = read_setting_real(s, "MAX_DIP");
-    begin_busy();
-    const io_result<std::vector<drainage_path>> paths = flow_diagram_paths(o);
+    const io_result<std::vector<drainage_path>> paths = flow_diagram_paths(o, context);
     io_error e = paths.error;
     if (paths.ok()) e = write_drainage_scene(paths.value);
     end_busy();
-    status_done();
-    show_failure(e);
+    return e;
 }
 
-void run_depit(const std::string& input_grid, const std::string& output_grid)
+io_error run_depit(const depit_options& o, run_context& context)
 {
     begin_busy();
-    const io_error e = remove_pits(input_grid, output_grid);
+    const io_error e = remove_pits(o.input_grid, o.output_grid, context);
     end_busy();
-    status_done();
-    show_failure(e);
+    return e;
 }
 
 void register_drainage_routines()
 {
     namespace R = routine;
-    register_routine(R::run_downhill_map, [] { run_downhill_map(); });
-    register_routine(R::run_uphill_map, [] { run_uphill_map(); });
-    register_routine(R::run_sd_grid_map, [] { run_sd_grid_map(); });
-    register_routine(R::run_flow_map, [] { run_flow_map(); });
-    register_routine(R::run_flow_diagram, [] { run_flow_diagram(); });
-    register_routine(R::run_drainage_grid, [] { run_drainage_grid(); });
-    register_routine(R::depit_grid, [](const std::string& in, const std::string& out) { run_depit(in, out); });
+    const auto slope_map = [](slope_map_kind kind) {
+        return [kind](const slope_map_options& o, run_context& context) { return make_slope_map(kind, o, context); };
+    };
+    register_routine(R::run_downhill_map, slope_map(slope_map_kind::downhill));
+    register_routine(R::run_uphill_map, slope_map(slope_map_kind::uphill));
+    register_routine(R::run_sd_grid_map, slope_map(slope_map_kind::strike_dip));
+    register_routine(R::run_flow_map, slope_map(slope_map_kind::flow));
+    register_routine(R::run_flow_diagram, run_flow_diagram);
+    register_routine(R::run_drainage_grid, [](const drainage_grid_options& o, run_context& context) {
+        begin_busy();
+        const io_error e = make_drainage_grid(o, context);
+        end_busy();
+        return e;
+    });
+    register_routine(R::depit_grid, run_depit);
 }

@@ -13,6 +13,7 @@
 #include "core/io_error.h"
 
 class grid_object;
+class run_context;
 
 // One accepted flow step: from (x1, y1) to (x2, y2).
 struct flow_step {
@@ -63,17 +64,24 @@ bool remove_grid_pits(grid_object& grid, int32_t pass_limit = 1000);
 // Loads the input, removes its pits and saves the output; a run that hit
 // the pass limit is said on the status line and in the log, and the grid
 // is still saved.
-io_error remove_pits(const std::string& input_file, const std::string& output_file);
+io_error remove_pits(const std::string& input_file, const std::string& output_file, run_context& context);
+
+// Section DEPIT.
+struct depit_options {
+    std::string input_grid, output_grid;
+};
+io_error run_depit(const depit_options& options, run_context& context);
 
 // Section DRAINVOL: the count of accepted flow steps ending nearest each
 // node, tracing from every node of the pit-free input (its slope and
 // aspect computed as GRID_SLOPE does, in degrees), with the dip window
-// narrowed to the slopes that occur.
+// narrowed to the slopes that occur. An input without a name is refused
+// with the setting named (the command runs without its dialog too).
 struct drainage_grid_options {
     std::string input_grid, output_grid;
     double min_dip = 0, max_dip = 90;
 };
-io_error make_drainage_grid(const drainage_grid_options& options);
+io_error make_drainage_grid(const drainage_grid_options& options, run_context& context);
 
 // Section DRAINMOD.
 struct flow_diagram_options {
@@ -94,7 +102,7 @@ struct drainage_path {
 // grid itself; a point over a null node is left out). Slope and aspect
 // always come from the grid as given. random_path_colour gives each
 // path's colour unless monochrome (random_colour when empty).
-io_result<std::vector<drainage_path>> flow_diagram_paths(const flow_diagram_options& options,
+io_result<std::vector<drainage_path>> flow_diagram_paths(const flow_diagram_options& options, run_context& context,
                                                          const std::function<int32_t()>& random_path_colour = {});
 
 // The 3D diagram: the group "Drainage" of one 3D polyline "Path" per path
@@ -102,10 +110,8 @@ io_result<std::vector<drainage_path>> flow_diagram_paths(const flow_diagram_opti
 // the viewer); the scene's failure is returned.
 io_error write_drainage_scene(const std::vector<drainage_path>& paths);
 
-// The command routines.
-void run_drainage_grid();
-void run_flow_diagram();
-void run_depit(const std::string& input_grid, const std::string& output_grid);
+// FLOW_DIAGRAM: the paths and their scene.
+io_error run_flow_diagram(const flow_diagram_options& options, run_context& context);
 
 // Registers them and the slope maps under their ids (gridtools/routine_ids.h).
 void register_drainage_routines();

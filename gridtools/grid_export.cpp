@@ -11,8 +11,8 @@
 #include "core/error_report.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "commands/declared_options.h"
+#include "core/run_context.h"
 #include "core/grid_object.h"
 #include "gridtools/export_file.h"
 #include "gridtools/routine_ids.h"
@@ -33,31 +33,26 @@ double export_node_at(const grid_object& grid, int32_t i, int32_t j)
     return grid.nodes[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
 }
 
-void column_progress(int32_t done, int32_t count)
-{
-    status_progress(count > 0 ? static_cast<double>(done) / count : 1.0);
-}
-
 std::string plain(int64_t value) { return std::to_string(value); }
 
 // Every node, columns outer and rows inner, with progress per column.
 template <class F>
-void each_node_by_columns(const grid_object& grid, F&& visit)
+void each_node_by_columns(const grid_object& grid, run_context& context, F&& visit)
 {
     for (int32_t i = 0; i < grid.ncols; ++i) {
         for (int32_t j = 0; j < grid.nrows; ++j) visit(i, j, export_node_at(grid, i, j));
-        column_progress(i + 1, grid.ncols);
+        context.progress(static_cast<double>(i + 1) / grid.ncols);
     }
 }
 
 // Every node, rows from row 0 upward and columns inner, with progress per
 // row.
 template <class F>
-void each_node_by_rows(const grid_object& grid, F&& visit)
+void each_node_by_rows(const grid_object& grid, run_context& context, F&& visit)
 {
     for (int32_t j = 0; j < grid.nrows; ++j) {
         for (int32_t i = 0; i < grid.ncols; ++i) visit(i, j, export_node_at(grid, i, j));
-        column_progress(j + 1, grid.nrows);
+        context.progress(static_cast<double>(j + 1) / grid.nrows);
     }
 }
 
@@ -89,24 +84,43 @@ private:
 
 } // namespace
 
-grid_export_object::grid_export_object()
+using grid_export_row = option_field<grid_export_options>;
+constexpr grid_export_row grid_export_fields[] = {
+    {"INPUT_FILE", &grid_export_options::input_file},
+    {"OUTPUT_FILE", &grid_export_options::output_file},
+    {"FORMAT", &grid_export_options::format},
+    {"ASCII_HEADER", &grid_export_options::ascii_header},
+    {"DXF_LAYER", &grid_export_options::dxf_layer},
+    {"DXF_COLOR", &grid_export_options::dxf_color},
+    {"DXF_RESCALE", &grid_export_options::dxf_rescale},
+    {"DXF_HSCALE", &grid_export_options::dxf_hscale},
+    {"DXF_VSCALE", &grid_export_options::dxf_vscale},
+    {"DXF_SKIRT", &grid_export_options::dxf_skirt},
+    {"DXF_AUTOSKIRT", &grid_export_options::dxf_autoskirt},
+    {"DXF_SKIRT_ELEVATION", &grid_export_options::dxf_skirt_elevation},
+    {"DELIMITER", &grid_export_options::delimiter},
+    {"XY_DECIMALS", &grid_export_options::xy_decimals},
+    {"Z_DECIMALS", &grid_export_options::z_decimals},
+};
+
+const option_table_registration grid_export_table("grid export", [] {
+    std::vector<declared_key> keys;
+    append_declared_keys(keys, grid_export_fields, "GRID_EXPORT");
+    return keys;
+});
+
+grid_export_options read_grid_export_options() { return read_table(grid_export_fields, "GRID_EXPORT"); }
+
+grid_export_object::grid_export_object(const grid_export_options& options)
+    : grid_export_options(options), context_(&program_run_context())
 {
-    const std::string s = "GRID_EXPORT";
-    input_file = read_setting_string(s, "INPUT_FILE");
-    output_file = read_setting_string(s, "OUTPUT_FILE");
-    format = read_setting_integer(s, "FORMAT");
-    ascii_header = read_setting_boolean(s, "ASCII_HEADER");
-    dxf_layer = read_setting_integer(s, "DXF_LAYER");
-    dxf_color = read_setting_integer(s, "DXF_COLOR");
-    dxf_rescale = read_setting_boolean(s, "DXF_RESCALE");
-    dxf_hscale = read_setting_real(s, "DXF_HSCALE");
-    dxf_vscale = read_setting_real(s, "DXF_VSCALE");
-    dxf_skirt = read_setting_boolean(s, "DXF_SKIRT");
-    dxf_autoskirt = read_setting_boolean(s, "DXF_AUTOSKIRT");
-    dxf_skirt_elevation = read_setting_real(s, "DXF_SKIRT_ELEVATION");
-    delimiter = read_setting_integer(s, "DELIMITER");
-    xy_decimals = read_setting_integer(s, "XY_DECIMALS");
-    z_decimals = read_setting_integer(s, "Z_DECIMALS");
+}
+
+grid_export_object::grid_export_object(options_tag) : context_(&program_run_context()) {}
+
+void grid_export_object::column_progress(int32_t done, int32_t count) const
+{
+    context_->progress(count > 0 ? static_cast<double>(done) / count : 1.0);
 }
 
 io_error grid_export_object::check_delimiter(char& c) const
@@ -118,8 +132,9 @@ io_error grid_export_object::check_delimiter(char& c) const
     return {};
 }
 
-grid_export_outcome grid_export_object::run()
+grid_export_outcome grid_export_object::run(run_context& context)
 {
+    context_ = &context;
     std::error_code ignored;
     if (input_file.empty() || !std::filesystem::is_regular_file(input_file, ignored))
         return {{io_error_code::not_found, "Error: Input file (" + input_file + ") does not exist."},
@@ -127,12 +142,11 @@ grid_export_outcome grid_export_object::run()
     if (output_file.empty())
         return {{io_error_code::bad_value, "Error: No output file specified."}, dialog_kind::error, true};
 
-    status_message("Loading " + input_file + " ...");
+    context_->status("Loading " + input_file + " ...");
     grid_object grid;
     grid_export_outcome outcome;
     if (io_error e = grid.load_from_file(input_file)) {
         outcome.error = e;
-        status_done();
         return outcome;
     }
     using F = grid_export_format;
@@ -154,7 +168,6 @@ grid_export_outcome grid_export_object::run()
         break;
     default: break;
     }
-    status_done();
     return outcome;
 }
 
@@ -164,7 +177,7 @@ io_error grid_export_object::write_ascii_matrix(const grid_object& grid) const
 {
     char c = 0;
     if (io_error e = check_delimiter(c)) return e;
-    status_message("Converting to ASCII matrix format [" + output_file + "] ...");
+    context_->status("Converting to ASCII matrix format [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
     std::string text;
@@ -184,7 +197,7 @@ io_error grid_export_object::write_ascii_xyz(const grid_object& grid) const
 {
     char c = 0;
     if (io_error e = check_delimiter(c)) return e;
-    status_message("Converting to ASCII XYZ format [" + output_file + "] ...");
+    context_->status("Converting to ASCII XYZ format [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
     if (ascii_header) {
@@ -195,7 +208,7 @@ io_error grid_export_object::write_ascii_xyz(const grid_object& grid) const
         out.line(export_fixed(grid.xspacing, 6) + " <--- Horizontal (X) node spacing.");
         out.line(export_fixed(grid.yspacing, 6) + " <--- Vertical (Y) node spacing.");
     }
-    each_node_by_columns(grid, [&](int32_t i, int32_t j, double z) {
+    each_node_by_columns(grid, *context_, [&](int32_t i, int32_t j, double z) {
         out.line(export_fixed(grid.x_of_column(i), xy_decimals) + c + export_fixed(grid.y_of_row(j), xy_decimals) + c +
                  export_fixed(z, z_decimals));
     });
@@ -204,10 +217,10 @@ io_error grid_export_object::write_ascii_xyz(const grid_object& grid) const
 
 io_error grid_export_object::write_enz(const grid_object& grid) const
 {
-    status_message("Converting to Ohio Automation ENZ format [" + output_file + "] ...");
+    context_->status("Converting to Ohio Automation ENZ format [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
-    each_node_by_columns(grid, [&](int32_t i, int32_t j, double z) {
+    each_node_by_columns(grid, *context_, [&](int32_t i, int32_t j, double z) {
         out.line(export_fixed(grid.x_of_column(i), 6) + "," + export_fixed(grid.y_of_row(j), 6) + "," +
                  export_fixed(z, 6));
     });
@@ -216,7 +229,7 @@ io_error grid_export_object::write_enz(const grid_object& grid) const
 
 io_error grid_export_object::write_ov7(const grid_object& grid) const
 {
-    status_message("Converting to Orvane/7 grid [" + output_file + " ...");
+    context_->status("Converting to Orvane/7 grid [" + output_file + " ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
     out.line("O7");
@@ -224,13 +237,13 @@ io_error grid_export_object::write_ov7(const grid_object& grid) const
     for (double v : {grid.xmin, grid.ymin, grid.xspacing, grid.yspacing}) out.line(format_long_real(v));
     out.line(plain(grid.ncols));
     out.line(plain(grid.nrows));
-    each_node_by_columns(grid, [&](int32_t, int32_t, double z) { out.line(format_long_real(z)); });
+    each_node_by_columns(grid, *context_, [&](int32_t, int32_t, double z) { out.line(format_long_real(z)); });
     return out.commit();
 }
 
 io_error grid_export_object::write_surfer_ascii(const grid_object& grid) const
 {
-    status_message("Converting to Surfer grid [" + output_file + "] ...");
+    context_->status("Converting to Surfer grid [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
     out.line("DSAA");
@@ -239,13 +252,13 @@ io_error grid_export_object::write_surfer_ascii(const grid_object& grid) const
     out.line(export_fixed(grid.ymin, 6) + " " + export_fixed(grid.ymax, 6));
     out.line(export_fixed(grid.zmin, 6) + " " + export_fixed(grid.zmax, 6));
     const std::string blank = format_long_real(surfer_blank);
-    each_node_by_rows(grid, [&](int32_t, int32_t, double z) { out.line(is_null_value(z) ? blank : format_long_real(z)); });
+    each_node_by_rows(grid, *context_, [&](int32_t, int32_t, double z) { out.line(is_null_value(z) ? blank : format_long_real(z)); });
     return out.commit();
 }
 
 io_error grid_export_object::write_esri_ascii(const grid_object& grid) const
 {
-    status_message("Converting to ESRI ASCIIGRID grid [" + output_file + " ...");
+    context_->status("Converting to ESRI ASCIIGRID grid [" + output_file + " ...");
     if (!esri_cells_equal(grid)) return {io_error_code::bad_value, esri_unequal_cells_text};
     export_file out;
     if (io_error e = out.open(output_file)) return e;
@@ -274,7 +287,7 @@ io_error grid_export_object::write_esri_ascii(const grid_object& grid) const
 
 io_error grid_export_object::write_dxf_mesh(const grid_object& grid) const
 {
-    status_message("Converting to DXF mesh [" + output_file + "] ...");
+    context_->status("Converting to DXF mesh [" + output_file + "] ...");
     const double skirt_z = dxf_autoskirt ? grid.zmin : dxf_skirt_elevation;
     const auto shown_z = [this, &grid](double z) { return dxf_rescale ? (z - grid.zmin) * dxf_vscale : z; };
     const std::string layer = plain(dxf_layer);
@@ -363,7 +376,7 @@ io_error grid_export_object::write_dxf_mesh(const grid_object& grid) const
 
 io_error grid_export_object::write_gxf(const grid_object& grid) const
 {
-    status_message("Opening " + input_file);
+    context_->status("Opening " + input_file);
     std::string bytes;
     if (!read_whole_file(input_file, bytes))
         return {io_error_code::cannot_read, "Cannot read the grid file \"" + input_file + "\"."};
@@ -382,7 +395,7 @@ io_error grid_export_object::write_gxf(const grid_object& grid) const
     if (lines.size() < 6 + node_count)
         return {io_error_code::bad_format, "The grid file \"" + input_file + "\" holds fewer nodes than its header."};
 
-    status_message(" Creating header...");
+    context_->status(" Creating header...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
     out.line("#TITLE");
@@ -403,7 +416,7 @@ io_error grid_export_object::write_gxf(const grid_object& grid) const
     out.line(plain(grid.ncols));
     out.line("#GRID");
 
-    status_message("  Writing grid data...");
+    context_->status("  Writing grid data...");
     std::size_t n = 6;
     std::string packed;
     for (int32_t i = 0; i < grid.ncols; ++i) {
@@ -429,7 +442,7 @@ io_error grid_export_object::write_gxf(const grid_object& grid) const
 io_error grid_export_object::write_terrain_model(const grid_object& grid) const
 {
     if (io_error e = refuse_large(grid, "terrain model")) return e;
-    status_message("Converting to Quenmark Terrain Model [" + output_file + "] ...");
+    context_->status("Converting to Quenmark Terrain Model [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
     out.put_binary<int16_t>(1);
@@ -439,7 +452,7 @@ io_error grid_export_object::write_terrain_model(const grid_object& grid) const
     out.put_binary<double>(grid.zmin);
     out.put_binary<double>(grid.zmax);
     const double range = std::fabs(grid.zmax - grid.zmin);
-    each_node_by_columns(grid, [&](int32_t, int32_t, double z) {
+    each_node_by_columns(grid, *context_, [&](int32_t, int32_t, double z) {
         // Null nodes and a flat grid have no place on the scale: 0.
         double scaled = 0;
         if (!is_null_value(z) && range > 0)
@@ -452,14 +465,14 @@ io_error grid_export_object::write_terrain_model(const grid_object& grid) const
 io_error grid_export_object::write_surfer_6(const grid_object& grid) const
 {
     if (io_error e = refuse_large(grid, "Surfer 6 grid")) return e;
-    status_message("Converting to Surfer grid [" + output_file + " ...");
+    context_->status("Converting to Surfer grid [" + output_file + " ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
     out.put("DSBB");
     out.put_binary<int16_t>(static_cast<int16_t>(grid.ncols));
     out.put_binary<int16_t>(static_cast<int16_t>(grid.nrows));
     for (double v : {grid.xmin, grid.xmax, grid.ymin, grid.ymax, grid.zmin, grid.zmax}) out.put_binary<double>(v);
-    each_node_by_rows(grid, [&](int32_t, int32_t, double z) {
+    each_node_by_rows(grid, *context_, [&](int32_t, int32_t, double z) {
         const float v = static_cast<float>(z);
         out.put_binary<float>(v > -9.99999e26f ? v : static_cast<float>(surfer_blank));
     });
@@ -468,7 +481,7 @@ io_error grid_export_object::write_surfer_6(const grid_object& grid) const
 
 io_error grid_export_object::write_surfer_7(const grid_object& grid) const
 {
-    status_message("Converting to Surfer grid [" + output_file + " ...");
+    context_->status("Converting to Surfer grid [" + output_file + " ...");
     TSurfer7_grid surfer;
     surfer.xmin = grid.xmin;
     surfer.ymin = grid.ymin;
@@ -493,10 +506,10 @@ io_error grid_export_object::write_surfer_7(const grid_object& grid) const
 io_error grid_export_object::write_vistapro(const grid_object& grid) const
 {
     if (io_error e = refuse_large(grid, "VistaPro")) return e;
-    status_message("Converting to VistaPro Binary Model [" + output_file + "] ...");
+    context_->status("Converting to VistaPro Binary Model [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
-    each_node_by_rows(grid, [&](int32_t, int32_t, double z) {
+    each_node_by_rows(grid, *context_, [&](int32_t, int32_t, double z) {
         // Null nodes are 0; heights beyond int16 are held at its ends.
         const double v = is_null_value(z) ? 0.0 : std::clamp(std::nearbyint(z), -32768.0, 32767.0);
         out.put_binary<int16_t>(static_cast<int16_t>(v));
@@ -506,18 +519,21 @@ io_error grid_export_object::write_vistapro(const grid_object& grid) const
 
 // ---- The command ----
 
-void run_grid_export()
+bool run_grid_export(const grid_export_options& options)
 {
-    grid_export_object o;
-    const grid_export_outcome outcome = o.run();
-    if (!outcome.error) return;
+    grid_export_object o(options);
+    const grid_export_outcome outcome = o.run(program_run_context());
+    if (!outcome.error) return true;
     if (outcome.error_screen)
         show_error_screen(0, outcome.error.text);
+    else if (outcome.kind == dialog_kind::warning)
+        program_run_context().warn(outcome.error.text);
     else
-        show_io_error(outcome.error, outcome.kind);
+        program_run_context().error(outcome.error);
+    return false;
 }
 
 void register_grid_export_routine()
 {
-    register_routine(routine::grid_export, [] { run_grid_export(); });
+    register_routine(routine::grid_export, run_grid_export);
 }

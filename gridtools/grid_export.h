@@ -1,7 +1,7 @@
 #pragma once
 // GRID_EXPORT: one grid model file into one file of an outside format.
-// The options come from section GRID_EXPORT when the object is made; the
-// run refuses a missing input file and an empty output name, loads the
+// The options (section GRID_EXPORT) are read by the command's branch as
+// the command starts and handed to the object; the run refuses a missing input file and an empty output name, loads the
 // grid and calls the writer of the format code (a code without a writer
 // writes nothing). Every writer builds its output under a temporary name
 // and renames it over the output when it is complete, so a failed export
@@ -14,6 +14,7 @@
 
 class grid_object;
 class export_file;
+class run_context;
 
 // The format codes of FORMAT (the menu's keywords through
 // option_keyword_code).
@@ -40,15 +41,35 @@ struct grid_export_outcome {
     bool error_screen = false;
 };
 
-class grid_export_object {
+// Section GRID_EXPORT.
+struct grid_export_options {
+    std::string input_file;
+    std::string output_file;
+    int32_t format = 0;
+    bool ascii_header = false;
+    int32_t dxf_layer = 0;
+    int32_t dxf_color = 0;
+    bool dxf_rescale = false;
+    // Read with the other options; no coordinate is scaled by it.
+    double dxf_hscale = 1;
+    double dxf_vscale = 1;
+    bool dxf_skirt = false;
+    bool dxf_autoskirt = false;
+    double dxf_skirt_elevation = 0;
+    int32_t delimiter = 32;
+    int32_t xy_decimals = 2;
+    int32_t z_decimals = 2;
+};
+grid_export_options read_grid_export_options();
+
+class grid_export_object : public grid_export_options {
 public:
-    // Reads every option of section GRID_EXPORT.
-    grid_export_object();
+    explicit grid_export_object(const grid_export_options& options);
     // The options as given, for callers that set them directly.
     struct options_tag {};
-    explicit grid_export_object(options_tag) {}
-
-    grid_export_outcome run();
+    explicit grid_export_object(options_tag);
+    // The export; its status lines and progress go to the context.
+    grid_export_outcome run(run_context& context);
 
     // The writers, on a loaded grid. Each posts its status line and
     // progress and writes the output file; a failure is returned.
@@ -69,31 +90,20 @@ public:
     // and writes nothing.
     io_error write_esri_ascii(const grid_object& grid) const;
 
-    std::string input_file;
-    std::string output_file;
-    int32_t format = 0;
-    bool ascii_header = false;
-    int32_t dxf_layer = 0;
-    int32_t dxf_color = 0;
-    bool dxf_rescale = false;
-    // Read with the other options; no coordinate is scaled by it.
-    double dxf_hscale = 1;
-    double dxf_vscale = 1;
-    bool dxf_skirt = false;
-    bool dxf_autoskirt = false;
-    double dxf_skirt_elevation = 0;
-    int32_t delimiter = 32;
-    int32_t xy_decimals = 2;
-    int32_t z_decimals = 2;
-
 private:
     io_error check_delimiter(char& c) const;
+    void column_progress(int32_t done, int32_t count) const;
+
+    // Where the writers report; the program's run context until a run
+    // names another.
+    run_context* context_;
 };
 
 // The ESRI refusal's text (two lines).
 extern const char* const esri_unequal_cells_text;
 
-// The command routine: makes the object, runs it and shows what it ends
-// with.
-void run_grid_export();
+// The command routine: the object of the options, run, and what it ends
+// with shown: the refusals on the error screen, the ESRI cell warning as
+// a warning, other failures as errors; each fails the command.
+bool run_grid_export(const grid_export_options& options);
 void register_grid_export_routine();

@@ -15,8 +15,8 @@
 #include "core/error_report.h"
 #include "core/geometry.h"
 #include "core/raster/raster.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "commands/declared_options.h"
+#include "core/run_context.h"
 #include "gridding/grid_map.h"
 #include "gridtools/grid_import_parse.h"
 #include "gridtools/routine_ids.h"
@@ -75,24 +75,43 @@ namespace {
 
 } // namespace
 
-grid_import_object::grid_import_object()
+namespace {
+
+using grid_import_row = option_field<grid_import_options>;
+constexpr grid_import_row grid_import_fields[] = {
+    {"GRID_IMPORT", "INPUT_FILE", &grid_import_options::input_file},
+    {"GRID_IMPORT", "OUTPUT_FILE", &grid_import_options::output_file},
+    {"GRID_IMPORT", "INPUT_FORMAT", &grid_import_options::input_format},
+    {"RECTANGLE_DIMENSIONS", "X_MIN", &grid_import_options::x_min},
+    {"RECTANGLE_DIMENSIONS", "X_MAX", &grid_import_options::x_max},
+    {"RECTANGLE_DIMENSIONS", "Y_MIN", &grid_import_options::y_min},
+    {"RECTANGLE_DIMENSIONS", "Y_MAX", &grid_import_options::y_max},
+    {"GRID_IMPORT", "BITMAP_NORMALIZE", &grid_import_options::normalize},
+    {"GRID_IMPORT", "BITMAP_NORMALIZE_MIN", &grid_import_options::normalize_min},
+    {"GRID_IMPORT", "BITMAP_NORMALIZE_MAX", &grid_import_options::normalize_max},
+    {"GRID_IMPORT", "DEM_TYPE", &grid_import_options::dem_type},
+    {"GRID_IMPORT", "DEM_METRIC_OUTPUT", &grid_import_options::dem_metric_output},
+    {"GRID_IMPORT", "DEM_DEFAULT_METHOD", &grid_import_options::dem_default_method},
+    {"GRID_IMPORT", "DEFAULT_Z", &grid_import_options::default_z},
+    {"GRIDMAP", "2D", &grid_import_options::two_d},
+};
+
+const option_table_registration grid_import_table("grid import", [] {
+    std::vector<declared_key> keys;
+    append_declared_keys(keys, grid_import_fields);
+    return keys;
+});
+
+} // namespace
+
+grid_import_options read_grid_import_options() { return read_table(grid_import_fields); }
+
+grid_import_object::grid_import_object(const grid_import_options& options)
+    : grid_import_options(options), context_(&program_run_context())
 {
-    const std::string s = "GRID_IMPORT";
-    input_file = read_setting_string(s, "INPUT_FILE");
-    output_file = read_setting_string(s, "OUTPUT_FILE");
-    input_format = read_setting_integer(s, "INPUT_FORMAT");
-    x_min = read_setting_real("RECTANGLE_DIMENSIONS", "X_MIN");
-    x_max = read_setting_real("RECTANGLE_DIMENSIONS", "X_MAX");
-    y_min = read_setting_real("RECTANGLE_DIMENSIONS", "Y_MIN");
-    y_max = read_setting_real("RECTANGLE_DIMENSIONS", "Y_MAX");
-    normalize = read_setting_boolean(s, "BITMAP_NORMALIZE");
-    normalize_min = read_setting_real(s, "BITMAP_NORMALIZE_MIN");
-    normalize_max = read_setting_real(s, "BITMAP_NORMALIZE_MAX");
-    dem_type = read_setting_integer(s, "DEM_TYPE");
-    dem_metric_output = read_setting_boolean(s, "DEM_METRIC_OUTPUT");
-    dem_default_method = read_setting_integer(s, "DEM_DEFAULT_METHOD");
-    default_z = read_setting_real(s, "DEFAULT_Z");
 }
+
+grid_import_object::grid_import_object(no_settings) : context_(&program_run_context()) {}
 
 void grid_import_object::set_node_tracked(int32_t column, int32_t row, double value)
 {
@@ -147,48 +166,36 @@ io_error grid_import_object::read_input()
     return read_bytes(input_format, bytes);
 }
 
-void grid_import_object::run(datasheet_grid* sheet)
+io_error grid_import_object::run(datasheet_grid* sheet, run_context& context)
 {
+    context_ = &context;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(input_file, ec)) {
-        show_error_screen(0, "Error: Input file (" + input_file + ") does not exist.");
-        return;
-    }
-    if (output_file.empty()) {
-        show_error_screen(0, "Error: No output file specified.");
-        return;
-    }
-    if (io_error e = read_input()) {
-        show_error_screen(0, e.text);
-        status_done();
-        return;
-    }
-    if (!grid) return;
+    if (!std::filesystem::is_regular_file(input_file, ec))
+        return {io_error_code::not_found, "Error: Input file (" + input_file + ") does not exist."};
+    if (output_file.empty()) return {io_error_code::bad_value, "Error: No output file specified."};
+    if (io_error e = read_input()) return e;
+    if (!grid) return {};
     const double z_min = grid->zmin, z_max = grid->zmax;
     const io_error saved = grid->save_to_file(output_file);
     grid.reset();
-    status_done();
-    if (saved) {
-        show_error_screen(0, saved.text);
-        return;
-    }
+    if (saved) return saved;
 
     grid_based_map_object map;
     map.z_min = z_min;
     map.z_max = z_max;
-    const bool two_d = read_setting_boolean("GRIDMAP", "2D");
-    if (!map.confirm_contours(two_d)) return;
-    grid_map_options o = read_map_options(two_d, output_file);
+    if (!map.confirm_contours(two_d != 0)) return {};
+    grid_map_options o = read_map_options(two_d != 0, output_file);
     o.plot_symbols = false;
     o.plot_labels = false;
     o.include_faults = false;
     o.picture_name.clear();
-    map.make_map(sheet, o);
+    if (!map.make_map(sheet, o)) return told_failure();
+    return {};
 }
 
 io_error grid_import_object::import_ascii_xyz(std::string_view bytes)
 {
-    status_message("Converting " + input_file + " (ASCII/XYZ) to " + output_file + " ...");
+    context_->status("Converting " + input_file + " (ASCII/XYZ) to " + output_file + " ...");
     line_cursor lines{bytes};
     double h[6];
     for (double& v : h) {
@@ -237,10 +244,10 @@ io_error grid_import_object::import_ascii_xyz(std::string_view bytes)
 
 io_error grid_import_object::import_bitmap()
 {
-    status_message("Converting " + input_file + " (bitmap) to " + output_file + " (grid model) ...");
+    context_->status("Converting " + input_file + " (bitmap) to " + output_file + " (grid model) ...");
     io_result<QImage> loaded = load_picture_file(input_file);
     if (!loaded.ok() || loaded.value.isNull()) {
-        status_message("ERROR: Unable to load file [" + input_file + "].");
+        context_->status("ERROR: Unable to load file [" + input_file + "].");
         return {io_error_code::bad_format, "ERROR: Unable to load file [" + input_file + "]." +
                                                (loaded.ok() ? std::string() : " " + loaded.error.text)};
     }
@@ -255,7 +262,7 @@ io_error grid_import_object::import_bitmap()
     };
     double lowest = 0, highest = 0;
     if (normalize) {
-        status_message("Scanning image to compute z-range ...");
+        context_->status("Scanning image to compute z-range ...");
         lowest = highest = pixel(0, 0);
         for (int i = 0; i < w; ++i) {
             for (int j = 0; j < h; ++j) {
@@ -263,12 +270,12 @@ io_error grid_import_object::import_bitmap()
                 lowest = std::min(lowest, v);
                 highest = std::max(highest, v);
             }
-            status_progress(double(i + 1) / w);
+            context_->progress(double(i + 1) / w);
         }
     }
     const double xs = std::fabs(x_max - x_min) / (w - 1), ys = std::fabs(y_max - y_min) / (h - 1);
     if (io_error e = make_import_grid(grid, {x_min, x_max, xs, w, y_min, y_max, ys, h}, 0.0)) return e;
-    status_message("Converting pixels ...");
+    context_->status("Converting pixels ...");
     const double span = std::fabs(normalize_max - normalize_min);
     for (int i = 0; i < w; ++i) {
         for (int j = 0; j < h; ++j) {
@@ -279,14 +286,14 @@ io_error grid_import_object::import_bitmap()
             if (normalize) z = highest > lowest ? span * (v - lowest) / (highest - lowest) + normalize_min : normalize_min;
             set_node_tracked(i, j, z);
         }
-        status_progress(double(i + 1) / w);
+        context_->progress(double(i + 1) / w);
     }
     return {};
 }
 
 io_error grid_import_object::import_esri(std::string_view bytes)
 {
-    status_message("Reading ESRI Header: " + input_file);
+    context_->status("Reading ESRI Header: " + input_file);
     std::string with_points;
     if (bytes.find(',') != std::string_view::npos) {
         with_points.assign(bytes);
@@ -329,7 +336,7 @@ io_error grid_import_object::import_esri(std::string_view bytes)
     if (io_error e = make_import_grid(
             grid, lattice(reals[0] + cell / 2, reals[1] + cell / 2, cell, cell, ncols, nrows), default_z))
         return e;
-    status_message("Reading grid data...");
+    context_->status("Reading grid data...");
     // The values run row by row from the top, in order across the lines,
     // however the file breaks them (a grid row a line, wrapped rows, one
     // value a line).
@@ -352,14 +359,14 @@ io_error grid_import_object::import_esri(std::string_view bytes)
             last_line = t.line;
             ++read;
         }
-        status_progress(double(nrows - row) / double(nrows));
+        context_->progress(double(nrows - row) / double(nrows));
     }
     return {};
 }
 
 io_error grid_import_object::import_ov7(std::string_view bytes)
 {
-    status_message("Converting " + input_file + " (Orvane/7) to " + output_file + " (Orvane) ...");
+    context_->status("Converting " + input_file + " (Orvane/7) to " + output_file + " (Orvane) ...");
     line_cursor lines{bytes};
     std::string_view l;
     if (!lines.next(l) || trim(l) != "O7") return import_failure("Error: Header does not contain \"O7\" flag." + line_place(input_file, 1));
@@ -388,14 +395,14 @@ io_error grid_import_object::import_ov7(std::string_view bytes)
                                       line_place(input_file, lines.line));
             set_node_tracked(i, j, v);
         }
-        status_progress(double(i + 1) / double(ncols));
+        context_->progress(double(i + 1) / double(ncols));
     }
     return {};
 }
 
 io_error grid_import_object::import_surfer_6(std::string_view bytes)
 {
-    status_message("Reading Surfer Header: " + input_file);
+    context_->status("Reading Surfer Header: " + input_file);
     const bool binary = bytes.substr(0, 4) == "DSBB";
     if (!binary && bytes.substr(0, 4) != "DSAA")
         return import_failure(input_file + " is not a valid surfer grid.");
@@ -404,7 +411,7 @@ io_error grid_import_object::import_surfer_6(std::string_view bytes)
     token_cursor t{bytes};
     std::size_t data_at = 56;
     if (binary) {
-        status_message("Converting " + input_file + " (Surfer/Binary) to " + output_file + " (Orvane) ...");
+        context_->status("Converting " + input_file + " (Surfer/Binary) to " + output_file + " (Orvane) ...");
         if (bytes.size() < 56)
             return import_failure(input_file + ": the Surfer header ends at byte offset " +
                                   std::to_string(bytes.size()) + " of its 56.");
@@ -414,7 +421,7 @@ io_error grid_import_object::import_surfer_6(std::string_view bytes)
         nx = n16[0];
         ny = n16[1];
     } else {
-        status_message("Converting " + input_file + " (Surfer/Ascii) to " + output_file + " (Orvane) ...");
+        context_->status("Converting " + input_file + " (Surfer/Ascii) to " + output_file + " (Orvane) ...");
         std::string_view tok;
         t.next(tok);  // DSAA
         for (int k = 0; k < 8; ++k) {
@@ -461,14 +468,14 @@ io_error grid_import_object::import_surfer_6(std::string_view bytes)
             if (v > 1.7e38) v = NULL_NODE;
             set_node_tracked(i, j, v);
         }
-        status_progress(double(j + 1) / double(ny));
+        context_->progress(double(j + 1) / double(ny));
     }
     return {};
 }
 
 io_error grid_import_object::import_surfer_7(std::string_view bytes)
 {
-    status_message("Reading Surfer Header: " + input_file);
+    context_->status("Reading Surfer Header: " + input_file);
     TSurfer7_grid s7;
     const io_result<bool> read = s7.read_bytes(bytes, input_file);
     if (!read.ok()) return read.error;
@@ -490,13 +497,15 @@ io_error grid_import_object::import_surfer_7(std::string_view bytes)
     return {};
 }
 
-void run_grid_import(datasheet_grid* sheet)
+bool run_grid_import(datasheet_grid* sheet, const grid_import_options& options)
 {
-    grid_import_object import;
-    import.run(sheet);
+    grid_import_object import(options);
+    const io_error e = import.run(sheet, program_run_context());
+    if (e.failed() && !e.text.empty()) show_error_screen(0, e.text);
+    return !e.failed();
 }
 
 void register_grid_import_routine()
 {
-    register_routine(routine::grid_import, [](datasheet_grid& sheet) { run_grid_import(&sheet); });
+    register_routine(routine::grid_import, run_grid_import);
 }

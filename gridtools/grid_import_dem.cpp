@@ -12,7 +12,7 @@
 
 #include "core/error_report.h"
 #include "core/number_text.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridtools/grid_import.h"
 #include "gridtools/grid_import_parse.h"
 
@@ -196,7 +196,7 @@ io_error grid_import_object::import_dem(std::string_view bytes)
     // A B record takes at least its four integers and 120 characters.
     if (ar.profiles > int64_t(bytes.size() - b_start) / 128 + 1)
         return a_failure("profile count that the file can hold", "859-864");
-    status_message("# Profiles = " + int_to_text_grouped(ar.profiles));
+    context_->status("# Profiles = " + int_to_text_grouped(ar.profiles));
     int32_t x = int32_t(ar.sw_x);
     for (int64_t p = 1; p <= ar.profiles; ++p) {
         int64_t h[4];
@@ -210,8 +210,8 @@ io_error grid_import_object::import_dem(std::string_view bytes)
         if (m < 0 || m > int64_t(bytes.size() - std::min(t.pos, bytes.size())) / 2 + 1)
             return fail("Error: Profile " + std::to_string(p) + " of " + input_file + " gives " + std::to_string(m) +
                         " elevations, more than the file holds (byte offset " + std::to_string(t.pos) + ")");
-        if (utm || p % 100 == 0) status_message("Profile = " + std::to_string(column_id) + " Datum = " + std::to_string(m));
-        if (!utm) status_progress(double(p) / double(ar.profiles));
+        if (utm || p % 100 == 0) context_->status("Profile = " + std::to_string(column_id) + " Datum = " + std::to_string(m));
+        if (!utm) context_->progress(double(p) / double(ar.profiles));
         const std::string_view fixed = bytes.substr(std::min(t.pos, bytes.size()), 120);
         int32_t y = int32_t(ar.sw_y);
         if (utm) {
@@ -280,7 +280,7 @@ io_error grid_import_object::import_dem(std::string_view bytes)
         return {io_error_code::out_of_memory, e.what()};
     }
 
-    status_message("Creating grid model ...");
+    context_->status("Creating grid model ...");
     int64_t outside = 0;
     for (std::size_t k = 0; k < r.points.size(); ++k) {
         const dem_point& p = r.points[k];
@@ -290,18 +290,18 @@ io_error grid_import_object::import_dem(std::string_view bytes)
             continue;
         }
         grid->set_node(i, j, p.z);
-        if ((k + 1) % 1000 == 0) status_progress(double(k + 1) / double(r.points.size()));
+        if ((k + 1) % 1000 == 0) context_->progress(double(k + 1) / double(r.points.size()));
     }
     if (outside > 0)
-        status_message(int_to_text_grouped(outside) + " elevations outside the grid of " + input_file +
+        context_->status(int_to_text_grouped(outside) + " elevations outside the grid of " + input_file +
                        " were ignored.");
 
     if (method == 1) {
-        status_message("Counting undefined nodes ...");
+        context_->status("Counting undefined nodes ...");
         int64_t undefined = 0;
         for (int32_t i = 0; i < ncols; ++i)
             for (int32_t j = 0; j < nrows; ++j) undefined += grid->nodes[i][j] < -32000;
-        status_message("Interpolating " + int_to_text_grouped(undefined) + " undefined nodes ...");
+        context_->status("Interpolating " + int_to_text_grouped(undefined) + " undefined nodes ...");
         const dem_kd_tree tree(r.points, scale);
         int64_t filled = 0;
         if (!tree.empty())
@@ -309,7 +309,7 @@ io_error grid_import_object::import_dem(std::string_view bytes)
             for (int32_t j = 0; j < nrows; ++j) {
                 if (!(grid->nodes[i][j] < -32000)) continue;
                 grid->nodes[i][j] = r.points[tree.nearest(grid->x_of_column(i), grid->y_of_row(j))].z;
-                if (++filled % 1000 == 0) status_progress(double(filled) / double(undefined));
+                if (++filled % 1000 == 0) context_->progress(double(filled) / double(undefined));
             }
     } else if (method == 2) {
         // The average of the elevations (voids below -32000 left out).
@@ -321,12 +321,12 @@ io_error grid_import_object::import_dem(std::string_view bytes)
                 ++count;
             }
         const double average = count > 0 ? double(sum / count) : default_z;
-        status_message("Assign undefined nodes to average elevation (" +
+        context_->status("Assign undefined nodes to average elevation (" +
                        int_to_text_grouped(int64_t(std::nearbyint(average))) + ") ...");
         for (int32_t i = 0; i < ncols; ++i) {
             for (int32_t j = 0; j < nrows; ++j)
                 if (grid->nodes[i][j] < -32000) grid->nodes[i][j] = average;
-            status_progress(double(i + 1) / ncols);
+            context_->progress(double(i + 1) / ncols);
         }
     }
     // The z range of the finished grid (the placeholder of the fill

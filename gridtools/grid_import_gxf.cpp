@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridtools/grid_import.h"
 #include "gridtools/grid_import_parse.h"
 
@@ -45,8 +45,8 @@ int64_t gxf_value_index(int sense, int64_t i, int64_t j, int64_t ncols, int64_t 
 
 io_error grid_import_object::import_gxf(std::string_view bytes)
 {
-    status_message("Loading " + input_file + "...");
-    status_progress(0);
+    context_->status("Loading " + input_file + "...");
+    context_->progress(0);
     std::vector<std::string_view> lines;
     line_cursor cursor{bytes};
     for (std::string_view l; cursor.next(l);) {
@@ -65,7 +65,7 @@ io_error grid_import_object::import_gxf(std::string_view bytes)
             break;
         }
     if (grid_line == lines.size()) return header_failure("no #GRID line", lines.size());
-    status_message("  #GRID Found");
+    context_->status("  #GRID Found");
 
     int sense = 1;
     double pt_sep = 1.0, rw_sep = 1.0, x_origin = 0, y_origin = 0, scale = 1.0, offset = 0.0, unit = 1.0;
@@ -76,7 +76,7 @@ io_error grid_import_object::import_gxf(std::string_view bytes)
     for (std::size_t k = 0; k < grid_line; ++k) {
         const std::string_view l = lines[k];
         if (l.empty() || l[0] != '#') continue;
-        status_message("  Found " + std::string(l));
+        context_->status("  Found " + std::string(l));
         const std::string_view key = trim(l);
         const bool known = key == "#DUMMY" || key == "#GTYPE" || key == "#PTSEPARATION" || key == "#RWSEPARATION" ||
                            key == "#SENSE" || key == "#TRANSFORM" || key == "#UNIT_LENGTH" || key == "#XORIGIN" ||
@@ -121,10 +121,10 @@ io_error grid_import_object::import_gxf(std::string_view bytes)
             ok = real(y_origin);
         } else if (gxf_same_ci(key, "#POINTS")) {
             ok = parse_int(value, points);
-            status_message("  Points = " + std::string(value));
+            context_->status("  Points = " + std::string(value));
         } else if (gxf_same_ci(key, "#ROWS")) {
             ok = parse_int(value, rows);
-            status_message("  Rows = " + std::string(value));
+            context_->status("  Rows = " + std::string(value));
         }
         if (!ok) return header_failure(std::string(key) + " \"" + std::string(value) + "\" cannot be read", k + 1);
     }
@@ -139,7 +139,7 @@ io_error grid_import_object::import_gxf(std::string_view bytes)
                                   ") is more than the file holds",
                               grid_line);
 
-    status_message("Loading grid to memory...");
+    context_->status("Loading grid to memory...");
     std::vector<double> values;
     const int64_t total = points * rows;
     values.reserve(std::size_t(total));
@@ -186,7 +186,7 @@ io_error grid_import_object::import_gxf(std::string_view bytes)
         for (int64_t j = 0; j < nrows; ++j)
             grid->set_node(int32_t(i), int32_t(j),
                            values[std::size_t(gxf_value_index(sense, i, j, ncols, nrows, points))]);
-        status_progress(0.5 + 0.5 * double(i + 1) / double(ncols));
+        context_->progress(0.5 + 0.5 * double(i + 1) / double(ncols));
     }
     return {};
 }

@@ -17,5 +17,5 @@ void register_grid_map_layers()
     hooks.colour_fill = &draw_grid_color_fill_range;
     hooks.contours = [](const std::string& grid_file, g_object& plot) { return draw_grid_contours(grid_file, plot); };
     hooks.fault_map = &draw_fault_map;
-    hooks.cell_map = &draw_cell_map;
+    hooks.cell_map = [](const std::string& grid_file, g_object& plot) { return draw_cell_map(grid_file, plot); };
 }

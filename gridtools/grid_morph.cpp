@@ -10,8 +10,8 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
-#include "core/status.h"
 #include "gridding/grid_map.h"
 #include "gridding/grid_operations.h"
 #include "gridtools/routine_ids.h"
@@ -22,12 +22,14 @@ namespace {
 
 constexpr size_t frame_record_size = 256;
 
+
 // One run's state: the common z range and the frame list.
 struct morph_run {
     datasheet_grid& sheet;
     const grid_morph_options& options;
     double z_min = 0, z_max = 0;
     std::string list_file;
+    run_context& context;
 
     // Maps the frame's grid; when the map is made, lists its picture.
     void make_morph_frame(const std::string& grid_file, int32_t frame) const
@@ -36,13 +38,13 @@ struct morph_run {
         grid_based_map_object map;
         map.z_min = z_min;
         map.z_max = z_max;
-        grid_map_options o = read_map_options(read_setting_boolean("GRIDMAP", "2D"), grid_file);
+        grid_map_options o = read_map_options(options.two_d != 0, grid_file);
         o.include_faults = false;
-        o.plot_symbols = read_setting_boolean("SYMAP", "PLOT_SYMBOLS");
-        o.plot_labels = read_setting_boolean("RADLAB", "PLOT_LABELS");
+        o.plot_symbols = options.plot_symbols;
+        o.plot_labels = options.plot_labels;
         o.picture_name = picture;
         if (map.make_map(&sheet, o))
-            if (io_error e = append_morph_frame_record(list_file, picture)) show_io_error(e);
+            if (io_error e = append_morph_frame_record(list_file, picture)) context.error(e);
     }
 };
 
@@ -89,31 +91,27 @@ io_result<std::vector<std::string>> read_morph_frame_records(const std::string& 
     return pictures;
 }
 
-void morph_grids(datasheet_grid& sheet, const grid_morph_options& o)
+io_error morph_grids(datasheet_grid& sheet, const grid_morph_options& o, run_context& context)
 {
-    if (o.total_frames < 2 || o.total_frames > 255) {
-        message_box(dialog_kind::error, "The total number of frames must lie between 2 and 255.");
-        return;
-    }
+    if (o.total_frames < 2 || o.total_frames > 255)
+        return {io_error_code::bad_value, "The total number of frames must lie between 2 and 255."};
     const io_result<grid_z_range> first = scan_grid_z_range(o.initial_grid);
     const io_result<grid_z_range> last = first.ok() ? scan_grid_z_range(o.final_grid) : first;
-    if (!last.ok()) {
-        show_io_error(last.error);
-        return;
-    }
-    morph_run run{sheet, o};
+    if (!last.ok()) return last.error;
+    morph_run run{sheet, o, 0, 0, {}, context};
     run.z_min = std::min({first.value.zmin, first.value.zmax, last.value.zmin, last.value.zmax});
     run.z_max = std::max({first.value.zmin, first.value.zmax, last.value.zmin, last.value.zmax});
     if (!(run.z_max - run.z_min >= 1e-6)) {
+        // A dialog with its own caption, which the run context has not.
         message_dialog(dialog_kind::error, "Sorry ... The is nothing to map (z-range = zero).", dialog_button::ok,
                        dialog_result::ok, std::nullopt, "ERROR: Nothing To Map");
-        return;
+        return told_failure();
     }
     {
         grid_based_map_object confirm;
         confirm.z_min = run.z_min;
         confirm.z_max = run.z_max;
-        if (!confirm.confirm_contours(read_setting_boolean("GRIDMAP", "2D"))) return;
+        if (!confirm.confirm_contours(o.two_d != 0)) return {};
     }
 
     run.list_file = make_temp_file_name("tmprec");
@@ -131,14 +129,12 @@ void morph_grids(datasheet_grid& sheet, const grid_morph_options& o)
         io_error e = grid_constant_math(3, o.initial_grid, temp_a, g);
         if (!e) e = grid_constant_math(3, o.final_grid, temp_b, f);
         if (!e) e = grid_grid_math(1, temp_a, temp_b, frame_grid);
-        if (e) {
-            show_io_error(e);
-            return;
-        }
+        if (e) return e;
         run.make_morph_frame(frame_grid, frame);
-        if (status_aborted()) return;
+        if (context.cancelled()) return {};
         if (!o.save_grids) remove_file_quietly(frame_grid);
         pump_events();
+        // The main window's Cancel, which the run context does not see.
         if (abort_requested) {
             abort_asked = true;
             break;
@@ -146,52 +142,35 @@ void morph_grids(datasheet_grid& sheet, const grid_morph_options& o)
     }
     if (abort_asked) {
         abort_requested = false;
-        status_message("Aborted by user.");
-        return;
+        context.status("Aborted by user.");
+        return {};
     }
     run.make_morph_frame(o.final_grid, total);
-    list_morph_frames(sheet, run.list_file, o.delay);
+    return list_morph_frames(sheet, run.list_file, o.delay);
 }
 
-void list_morph_frames(datasheet_grid& sheet, const std::string& list_file, int32_t delay_ms)
+io_error list_morph_frames(datasheet_grid& sheet, const std::string& list_file, int32_t delay_ms)
 {
     const auto& setup_layout = sheet_access_hooks().setup_layout;
-    if (setup_layout && !setup_layout(sheet, "MOVIE")) return;
+    if (setup_layout && !setup_layout(sheet, "MOVIE")) return {};
     const io_result<std::vector<std::string>> pictures = read_morph_frame_records(list_file);
-    if (!pictures.ok()) {
-        show_io_error(pictures.error);
-        return;
-    }
+    if (!pictures.ok()) return pictures.error;
     const std::string delay = int_to_text_grouped(delay_ms);
     for (size_t r = 0; r < pictures.value.size(); ++r) {
         write_sheet_cell(sheet, 1, static_cast<int>(r) + 1, pictures.value[r]);
         write_sheet_cell(sheet, 2, static_cast<int>(r) + 1, delay);
     }
     mark_sheet_changed(sheet);
-    status_done();
     settings_store->write_integer("PICSHOW", "FILE_COLUMN", 1);
     settings_store->write_integer("PICSHOW", "DELAY_COLUMN", 2);
     if (const auto* show = find_routine(routine::show_picture_slide_show))
         (*show)(sheet);
     else
         report_not_available("The slide show");
-}
-
-void make_grid_morph(datasheet_grid& sheet)
-{
-    const std::string s = "GRID_MORPH";
-    grid_morph_options o;
-    o.initial_grid = read_setting_string(s, "INITIAL_GRID");
-    o.final_grid = read_setting_string(s, "FINAL_GRID");
-    o.output_folder = read_setting_string(s, "OUTPUT_FOLDER");
-    o.root_name = read_setting_string(s, "ROOT_NAME");
-    o.total_frames = read_setting_integer(s, "TOTAL_FRAMES");
-    o.save_grids = read_setting_boolean(s, "SAVE_GRIDS");
-    o.delay = read_setting_integer(s, "DELAY");
-    morph_grids(sheet, o);
+    return {};
 }
 
 void register_grid_morph_routine()
 {
-    register_routine(routine::make_grid_morph, [](datasheet_grid& sheet) { make_grid_morph(sheet); });
+    register_routine(routine::make_grid_morph, morph_grids);
 }

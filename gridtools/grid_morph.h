@@ -11,13 +11,18 @@
 #include "core/io_error.h"
 
 class datasheet_grid;
+class run_context;
 
-// Section GRID_MORPH.
+// Section GRID_MORPH, and what every frame's map takes from the grid map
+// (GRIDMAP 2D, SYMAP PLOT_SYMBOLS, RADLAB PLOT_LABELS).
 struct grid_morph_options {
     std::string initial_grid, final_grid, output_folder, root_name;
     int32_t total_frames = 0;
     bool save_grids = false;
     int32_t delay = 0;
+    int32_t two_d = 0;  // the menu's choice: 1 a 2D map, 0 a 3D surface
+    bool plot_symbols = false;
+    bool plot_labels = false;
 };
 
 // The frame number with at least three digits ("001", "123", "1000").
@@ -35,23 +40,20 @@ io_result<std::vector<std::string>> read_morph_frame_records(const std::string& 
 // The frames of the list file into the sheet (layout MOVIE): the picture
 // names in column 1 from row 1, the delay (grouped) in column 2; the sheet
 // marked as changed, PICSHOW FILE_COLUMN 1 and DELAY_COLUMN 2 stored and
-// the slide show opened. A declined layout or a list that does not read
-// ends it (the latter shown).
-void list_morph_frames(datasheet_grid& sheet, const std::string& list_file, int32_t delay);
+// the slide show opened. A declined layout ends it; a list that does not
+// read fails it.
+io_error list_morph_frames(datasheet_grid& sheet, const std::string& list_file, int32_t delay);
 
 // The whole run. Frames run from 1 (the initial grid) to total_frames
 // (the final grid); frame r + 1 for k = 1 .. T - 2 blends
-// initial x (1 - k / T) + final x k / T. Refused with a message: a total
-// outside 2 to 255, grids whose z range is narrower than 1e-6 ("ERROR:
-// Nothing To Map"), grids that do not load or do not match. Declining
-// the contour confirmation, or an abort, ends the run early (an abort
-// request after a frame: "Aborted by user."). A frame whose map is not
-// made is not listed. Without save_grids the intermediate frame grids
-// are deleted.
-void morph_grids(datasheet_grid& sheet, const grid_morph_options& options);
-
-// The command routine: reads GRID_MORPH and runs morph_grids.
-void make_grid_morph(datasheet_grid& sheet);
+// initial x (1 - k / T) + final x k / T. Refused with its failure: a
+// total outside 2 to 255, grids whose z range is narrower than 1e-6 (told
+// at once in a dialog "ERROR: Nothing To Map"), grids that do not load or
+// do not match. Declining the contour confirmation, or an abort, ends the
+// run early without a failure (an abort request after a frame: "Aborted
+// by user."). A frame whose map is not made is not listed. Without
+// save_grids the intermediate frame grids are deleted.
+io_error morph_grids(datasheet_grid& sheet, const grid_morph_options& options, run_context& context);
 
 // Registers it under its id (gridtools/routine_ids.h).
 void register_grid_morph_routine();

@@ -9,7 +9,7 @@
 #include "core/error_object.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "gridding/grid_map.h"
 #include "core/grid_object.h"
@@ -17,14 +17,6 @@
 #include "gridtools/routine_ids.h"
 
 namespace {
-
-// Shows a failure; true when there was none.
-bool succeeded(const io_error& e)
-{
-    if (!e) return true;
-    show_io_error(e);
-    return false;
-}
 
 std::string file_name_only(const std::string& file) { return std::filesystem::path(file).filename().string(); }
 
@@ -68,7 +60,7 @@ double dip_factor(int32_t units, bool second_derivative)
 
 // ---- Removal of small areas ----
 
-void grid_min_area_filter_object::filter(grid_object& grid, double min_value, double min_area)
+void grid_min_area_filter_object::filter(grid_object& grid, double min_value, double min_area, run_context& context)
 {
     const int32_t ncols = grid.ncols, nrows = grid.nrows;
     const double cell_area = grid.xspacing * grid.yspacing;
@@ -109,29 +101,31 @@ void grid_min_area_filter_object::filter(grid_object& grid, double min_value, do
                 for (const auto& m : members)
                     grid.nodes[static_cast<size_t>(m.first)][static_cast<size_t>(m.second)] = value(m.first, m.second);
         }
-        status_progress(static_cast<double>(i + 1) / ncols);
+        context.progress(static_cast<double>(i + 1) / ncols);
     }
 }
 
-io_error grid_min_area_filter_object::run() const
+io_error grid_min_area_filter_object::run(run_context& context) const
 {
-    status_message("Removing small areas ...");
+    context.status("Removing small areas ...");
     grid_object grid;
     if (io_error e = grid.load_from_file(input_file)) return e;
-    filter(grid, min_value, min_area);
+    filter(grid, min_value, min_area, context);
     return grid.save_to_file(output_file);
 }
 
+io_error grid_min_area_filter_object::run() const { return run(program_run_context()); }
+
 // ---- Density and limit filter ----
 
-io_error grid_density_object::run() const
+io_error grid_density_object::run(run_context&) const
 {
     return grid_density_conversion(input_grid, output_grid, density_factor);
 }
 
-io_error grid_limit_filter_object::run() const
+io_error grid_limit_filter_object::run(run_context& context) const
 {
-    status_message("Performing grid filtering ...");
+    context.status("Performing grid filtering ...");
     grid_object a, b;
     if (io_error e = a.load_from_file(grid_a)) return e;
     if (io_error e = b.load_from_file(grid_b)) return e;
@@ -142,16 +136,16 @@ io_error grid_limit_filter_object::run() const
         for (int32_t j = 0; j < a.nrows; ++j) {
             const double va = a.nodes[static_cast<size_t>(i)][static_cast<size_t>(j)];
             const double vb = b.nodes[static_cast<size_t>(i)][static_cast<size_t>(j)];
-            a.set_node(i, j, low_pass ? std::min(va, vb) : std::max(va, vb));
+            a.set_node(i, j, low_pass != 0 ? std::min(va, vb) : std::max(va, vb));
         }
-        status_progress(static_cast<double>(i + 1) / a.ncols);
+        context.progress(static_cast<double>(i + 1) / a.ncols);
     }
     return a.save_to_file(grid_c);
 }
 
 // ---- Slope, aspect and second derivative ----
 
-io_result<std::string> compute_first_derivative(grid_object& grid)
+io_result<std::string> compute_first_derivative(grid_object& grid, run_context& context)
 {
     const std::string file = make_temp_file_name("SLP");
     std::vector<double> values;
@@ -169,7 +163,7 @@ io_result<std::string> compute_first_derivative(grid_object& grid)
             values.push_back(dip);
             values.push_back(direction);
         }
-        status_progress(static_cast<double>(i + 1) / grid.ncols);
+        context.progress(static_cast<double>(i + 1) / grid.ncols);
     }
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double)));
@@ -181,122 +175,94 @@ io_result<std::string> compute_first_derivative(grid_object& grid)
     return file;
 }
 
-io_error compute_slope_aspect_grids(const std::string& input_file, bool calc_slope, const std::string& slope_grid,
-                                    bool calc_aspect, const std::string& aspect_grid, bool calc_derivative,
-                                    const std::string& derivative_grid, int32_t units)
+io_error compute_slope_aspect_grids(const slope_aspect_options& o, run_context& context)
 {
-    status_message("Loading " + input_file + " ...");
+    context.status("Loading " + o.input_file + " ...");
     grid_object grid;
-    if (io_error e = grid.load_from_file(input_file)) return e;
+    if (io_error e = grid.load_from_file(o.input_file)) return e;
 
-    status_message("Computing first derivative...");
-    const io_result<std::string> first = compute_first_derivative(grid);
+    context.status("Computing first derivative...");
+    const io_result<std::string> first = compute_first_derivative(grid, context);
     if (!first.ok()) return first.error;
     std::string second_file;
     const auto finish = [&](io_error e) {
         erase_file(first.value);
         erase_file(second_file);
-        status_done();
         return e;
     };
     std::vector<double> values;
     if (io_error e = read_first_derivative(first.value, grid, values)) return finish(e);
 
-    status_message("Computing slope...");
-    assign_from_derivative(grid, values, 0, dip_factor(units, false));
-    if (calc_slope)
-        if (io_error e = grid.save_to_file(slope_grid)) return finish(e);
+    context.status("Computing slope...");
+    assign_from_derivative(grid, values, 0, dip_factor(o.units, false));
+    if (o.calc_slope)
+        if (io_error e = grid.save_to_file(o.slope_grid)) return finish(e);
 
-    status_message("Computing aspect...");
+    context.status("Computing aspect...");
     assign_from_derivative(grid, values, 1, 1.0);
-    if (calc_aspect)
-        if (io_error e = grid.save_to_file(aspect_grid)) return finish(e);
+    if (o.calc_aspect)
+        if (io_error e = grid.save_to_file(o.aspect_grid)) return finish(e);
 
-    if (!derivative_grid.empty()) {
-        status_message("Initializing 2nd-derivative model...");
+    if (!o.derivative_grid.empty()) {
+        context.status("Initializing 2nd-derivative model...");
         assign_from_derivative(grid, values, 0, 1.0);
-        status_message("Computing second-derivative grid");
-        const io_result<std::string> second = compute_first_derivative(grid);
+        context.status("Computing second-derivative grid");
+        const io_result<std::string> second = compute_first_derivative(grid, context);
         if (!second.ok()) return finish(second.error);
         second_file = second.value;
         std::vector<double> second_values;
         if (io_error e = read_first_derivative(second_file, grid, second_values)) return finish(e);
-        assign_from_derivative(grid, second_values, 0, dip_factor(units, true));
-        if (calc_derivative)
-            if (io_error e = grid.save_to_file(derivative_grid)) return finish(e);
+        assign_from_derivative(grid, second_values, 0, dip_factor(o.units, true));
+        if (o.calc_derivative)
+            if (io_error e = grid.save_to_file(o.derivative_grid)) return finish(e);
     }
     return finish({});
 }
 
-// ---- The command routines ----
+io_error compute_slope_aspect_grids(const std::string& input_file, const std::string& slope_grid,
+                                    const std::string& aspect_grid, run_context& context)
+{
+    slope_aspect_options o;
+    o.input_file = input_file;
+    o.calc_slope = o.calc_aspect = true;
+    o.slope_grid = slope_grid;
+    o.aspect_grid = aspect_grid;
+    return compute_slope_aspect_grids(o, context);
+}
+
+io_error run_grid_absolute(const grid_absolute_options& o, run_context&)
+{
+    return grid_absolute_values(o.input_file, o.output_file);
+}
+
+// ---- The end of a command ----
+
+bool show_and_map(const io_error& e, const grid_output_map_options& map, datasheet_grid& sheet,
+                  const std::string& grid_file)
+{
+    status_done();
+    program_run_context().error(e);
+    if (e.failed()) return false;
+    if (map.create_diagram) show_grid_map(&sheet, map.two_d != 0, grid_file);
+    return true;
+}
 
 void finish_and_map(const io_error& e, datasheet_grid& sheet, const std::string& grid_file)
 {
-    status_done();
-    if (succeeded(e) && read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM"))
-        show_grid_map(&sheet, read_setting_boolean("GRIDMAP", "2D"), grid_file);
-}
-
-void run_grid_absolute(datasheet_grid& sheet)
-{
-    const std::string input = read_setting_string("GRID_ABSOLUTE", "INPUT_FILE");
-    const std::string output = read_setting_string("GRID_ABSOLUTE", "OUTPUT_FILE");
-    finish_and_map(grid_absolute_values(input, output), sheet, output);
-}
-
-void run_grid_density()
-{
-    grid_density_object o;
-    o.input_grid = read_setting_string("GRID_DENSITY", "INPUT_GRID");
-    o.density_factor = read_setting_real("GRID_DENSITY", "DENSITY_FACTOR");
-    o.output_grid = read_setting_string("GRID_DENSITY", "OUTPUT_GRID");
-    succeeded(o.run());
-    status_done();
-}
-
-void run_grid_min_area(datasheet_grid& sheet)
-{
-    const std::string s = "GRID_MIN_AREA_FILTER";
-    grid_min_area_filter_object o;
-    o.input_file = read_setting_string(s, "INPUT_FILE");
-    o.output_file = read_setting_string(s, "OUTPUT_FILE");
-    o.min_value = read_setting_real(s, "MIN_VALUE");
-    o.min_area = read_setting_real(s, "MIN_AREA");
-    finish_and_map(o.run(), sheet, o.output_file);
-}
-
-void run_grid_limit(datasheet_grid& sheet)
-{
-    const std::string s = "GRID_LIMIT_FILTER";
-    grid_limit_filter_object o;
-    o.grid_a = read_setting_string(s, "GRID_A");
-    o.grid_b = read_setting_string(s, "GRID_B");
-    o.grid_c = read_setting_string(s, "GRID_C");
-    o.low_pass = read_setting_boolean(s, "LOW_PASS");
-    finish_and_map(o.run(), sheet, o.grid_c);
-}
-
-void run_grid_slope()
-{
-    const std::string s = "SLOPE_ASPECT";
-    const std::string input = read_setting_string(s, "INPUT_FILE");
-    const bool calc_slope = read_setting_boolean(s, "CALC_SLOPE");
-    const std::string slope_grid = read_setting_string(s, "SLOPE_GRID");
-    const bool calc_aspect = read_setting_boolean(s, "CALC_ASPECT");
-    const std::string aspect_grid = read_setting_string(s, "ASPECT_GRID");
-    const bool calc_derivative = read_setting_boolean(s, "CALC_DERIV");
-    const std::string derivative_grid = read_setting_string(s, "DERIV_GRID");
-    const int32_t units = read_setting_integer(s, "UNITS");
-    succeeded(compute_slope_aspect_grids(input, calc_slope, slope_grid, calc_aspect, aspect_grid, calc_derivative,
-                                         derivative_grid, units));
+    show_and_map(e, read_grid_output_map_options(), sheet, grid_file);
 }
 
 void register_grid_utility_routines()
 {
     namespace R = routine;
-    register_routine(R::grid_absolute, [](datasheet_grid& sheet) { run_grid_absolute(sheet); });
-    register_routine(R::grid_density, [] { run_grid_density(); });
-    register_routine(R::grid_min_area_filter, [](datasheet_grid& sheet) { run_grid_min_area(sheet); });
-    register_routine(R::grid_limit_filter, [](datasheet_grid& sheet) { run_grid_limit(sheet); });
-    register_routine(R::grid_slope_aspect, [] { run_grid_slope(); });
+    register_routine(R::grid_absolute, run_grid_absolute);
+    register_routine(R::grid_density,
+                     [](const grid_density_object& o, run_context& context) { return o.run(context); });
+    register_routine(R::grid_min_area_filter,
+                     [](const grid_min_area_filter_object& o, run_context& context) { return o.run(context); });
+    register_routine(R::grid_limit_filter,
+                     [](const grid_limit_filter_object& o, run_context& context) { return o.run(context); });
+    register_routine(R::grid_slope_aspect, [](const slope_aspect_options& o, run_context& context) {
+        return compute_slope_aspect_grids(o, context);
+    });
 }

@@ -12,10 +12,9 @@
 #include "boreholedb/project_dimensions.h"
 #include "core/error_report.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
+#include "commands/declared_options.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
@@ -70,28 +69,46 @@ struct map_failure : std::runtime_error {
 
 } // namespace
 
-wellmap_object::wellmap_object()
+namespace {
+
+using borehole_map_row = option_field<borehole_map_options>;
+constexpr borehole_map_row borehole_map_fields[] = {
+    {"BOREHOLE_MAP", "INCLUDE_SYMBOLS", &borehole_map_options::include_symbols},
+    {"BOREHOLE_MAP", "SYMBOL_SIZE", &borehole_map_options::symbol_size},
+    {"BOREHOLE_MAP", "SYMBOL_THICKNESS", &borehole_map_options::symbol_thickness},
+    {"BOREHOLE_MAP", "INCLUDE_TITLES", &borehole_map_options::include_titles},
+    {"BOREHOLE_MAP", "TITLE_FONT", &borehole_map_options::title_font},
+    {"BOREHOLE_MAP", "INCLUDE_TRACES", &borehole_map_options::include_traces},
+    {"BOREHOLE_MAP", "TRACE_LTYPE", &borehole_map_options::trace_line_type},
+    {"BOREHOLE_MAP", "SURFACE_CONTOURS", &borehole_map_options::surface_contours},
+    {"BOREHOLE_MAP", "GRID_NAME", &borehole_map_options::grid_name},
+    {"CONTOURS", "INCLUDE_CONTOURS", &borehole_map_options::include_contours},
+    {"COLORFILL", "INCLUDE_COLORFILL", &borehole_map_options::include_colorfill},
+    {"2D_COLOR_LEGEND", "ACTIVE", &borehole_map_options::legend_active},
+    {"FAULTMAP", "INCLUDE", &borehole_map_options::include_faults},
+    {"CELLMAP", "INCLUDE", &borehole_map_options::include_cells},
+};
+
+const option_table_registration borehole_map_table("borehole map", [] {
+    std::vector<declared_key> keys;
+    append_declared_keys(keys, borehole_map_fields);
+    return keys;
+});
+
+} // namespace
+
+borehole_map_options read_borehole_map_options() { return read_table(borehole_map_fields); }
+
+wellmap_object::wellmap_object(const borehole_map_options& options, run_context& context)
+    : borehole_map_options(options), context_(&context)
 {
-    const std::string s = "BOREHOLE_MAP";
-    include_symbols = read_setting_boolean(s, "INCLUDE_SYMBOLS");
-    symbol_size = read_setting_real(s, "SYMBOL_SIZE");
-    symbol_thickness = read_setting_integer(s, "SYMBOL_THICKNESS");
-    include_titles = read_setting_boolean(s, "INCLUDE_TITLES");
-    read_setting_font_2d(s, "TITLE_FONT", title_font);
-    include_traces = read_setting_boolean(s, "INCLUDE_TRACES");
-    read_setting_line_type(s, "TRACE_LTYPE", trace_line_type);
-    surface_contours = read_setting_boolean(s, "SURFACE_CONTOURS");
-    grid_name = read_setting_string(s, "GRID_NAME");
-    include_contours = read_setting_boolean("CONTOURS", "INCLUDE_CONTOURS");
-    include_colorfill = read_setting_boolean("COLORFILL", "INCLUDE_COLORFILL");
-    legend_active = read_setting_boolean("2D_COLOR_LEGEND", "ACTIVE");
-    include_faults = read_setting_boolean("FAULTMAP", "INCLUDE");
-    include_cells = read_setting_boolean("CELLMAP", "INCLUDE");
     project_size = project_diagram_size();
     symbol_size *= project_size * 0.01;
     title_font.height *= project_size * 0.01;
-    status_message("Project Range = " + format_real(6, project_size));
+    context.status("Project Range = " + format_real(6, project_size));
 }
+
+wellmap_object::wellmap_object() : wellmap_object(read_borehole_map_options(), program_run_context()) {}
 
 bool wellmap_object::draw_surface(g_object& plot)
 {
@@ -118,17 +135,17 @@ bool wellmap_object::draw_surface(g_object& plot)
                           " point(s) after declustering.");
     const bool gridded = random ? make_grid(grid_name, random) : make_grid(grid_name);
     if (!gridded) throw map_failure("Unable to create the grid: " + grid_name);
-    status_message("Wellmap/1");
+    context_->status("Wellmap/1");
     if (include_colorfill && !draw_grid_color_fill_range(grid_name, plot, z_min, z_max))
         throw map_failure("Unable to create color contours");
-    status_message("Wellmap/2");
+    context_->status("Wellmap/2");
     if (include_contours) {
         const io_result<bool> traced = draw_grid_contours(grid_name, plot);
         if (!traced.ok() || !traced.value) throw map_failure("Unable to create contour lines.");
     }
-    status_message("Wellmap/3");
+    context_->status("Wellmap/3");
     if (include_faults && !draw_fault_map(grid_name, plot)) throw map_failure("Unable to create fault map.");
-    status_message("Wellmap/4");
+    context_->status("Wellmap/4");
     if (include_cells && !draw_cell_map(grid_name, plot)) throw map_failure("Unable to create cell map");
     return true;
 }
@@ -181,7 +198,7 @@ void wellmap_object::draw_boreholes(g_object& plot)
             plot.write_label(-1, alignment, x, y, angle, title_font.height, 0, title_font.colour, false, 0xFFFFFF,
                              r.name);
         }
-        if (total > 0) status_progress(double(done) / total);
+        if (total > 0) context_->progress(double(done) / total);
     }
 }
 
@@ -195,19 +212,19 @@ bool wellmap_object::draw_layers(g_object& plot)
 
 bool wellmap_object::make_map()
 {
-    status_message("Creating borehole location map ...");
+    context_->status("Creating borehole location map ...");
     std::unique_ptr<diagram_object> plot;
     try {
         plot = std::make_unique<diagram_object>(1, "WellMap");
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, e.what());
+        context_->error(e.what());
         return false;
     }
     bool drawn = false;
     try {
         drawn = draw_layers(*plot);
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, e.what());
+        context_->error(e.what());
     }
     if (!drawn) {
         plot->finish(false, false, 1.0);
@@ -219,8 +236,8 @@ bool wellmap_object::make_map()
     return true;
 }
 
-bool run_borehole_map()
+bool run_borehole_map(const borehole_map_options& options, run_context& context)
 {
-    wellmap_object map;
+    wellmap_object map(options, context);
     return map.make_map();
 }

@@ -12,24 +12,16 @@
 #include "gridding/triangulation.h"
 
 class g_object;
+class run_context;
 
-class wellmap_object {
-public:
-    // Reads the BOREHOLE_MAP options and the layer switches, and scales
-    // the symbol size and title height by the project size x 0.01.
-    wellmap_object();
-
-    // Draws the plot "WellMap". On failure (a message box says why; a
-    // cancelled dialog says nothing) the plot is finished unseen and the
-    // result is false; otherwise it gets its border and legend and is
-    // shown.
-    bool make_map();
-
+// Section BOREHOLE_MAP and the layer switches of its surface (CONTOURS,
+// COLORFILL, 2D_COLOR_LEGEND, FAULTMAP, CELLMAP).
+struct borehole_map_options {
     bool include_symbols = false;
-    double symbol_size = 0;  // map units once created
+    double symbol_size = 0;  // per cent of the project size as read, map units once the map object has it
     int32_t symbol_thickness = 1;
     bool include_titles = false;
-    TFont2DRec title_font;  // height in map units once created
+    TFont2DRec title_font;  // its height likewise
     bool include_traces = false;
     TLineTypeRec trace_line_type;
     bool surface_contours = false;
@@ -39,8 +31,24 @@ public:
     bool legend_active = false;
     bool include_faults = false;
     bool include_cells = false;
-    double project_size = 0;
+};
+borehole_map_options read_borehole_map_options();
 
+class wellmap_object : public borehole_map_options {
+public:
+    // Takes the options and scales the symbol size and title height by the
+    // project size x 0.01; its reports go to the context.
+    wellmap_object(const borehole_map_options& options, run_context& context);
+    // The options read now and the program's run context (the profile
+    // location maps make it so).
+    wellmap_object();
+    // Draws the plot "WellMap". On failure (told through the run context;
+    // a cancelled dialog says nothing) the plot is finished unseen and the
+    // result is false; otherwise it gets its border and legend and is
+    // shown.
+    bool make_map();
+
+    double project_size = 0;
     // The collars' ranges (of the enabled boreholes, once the surface is
     // drawn).
     double x_min = 0, x_max = 0, y_min = 0, y_max = 0, z_min = 0, z_max = 0;
@@ -57,7 +65,9 @@ private:
     // failure's text, or returns false when a dialog was cancelled.
     bool draw_layers(g_object& plot);
     bool draw_surface(g_object& plot);
+
+    run_context* context_;
 };
 
 // BOREHOLE_MAP: creates the map object, makes the map, frees it.
-bool run_borehole_map();
+bool run_borehole_map(const borehole_map_options& options, run_context& context);

@@ -5,47 +5,74 @@
 #include <string>
 
 #include "commands/program_routines.h"
+#include "core/io_error.h"
+
+class run_context;
+struct grid_absolute_options;
+class grid_density_object;
+class grid_min_area_filter_object;
+class grid_limit_filter_object;
+struct slope_aspect_options;
+struct slope_map_options;
+struct drainage_grid_options;
+struct flow_diagram_options;
+struct depit_options;
+struct grid_morph_options;
+class grid_residuals_object;
+class trend_residuals_object;
+struct movement_options;
+struct borehole_map_options;
+struct grid_export_options;
+struct grid_import_options;
 
 namespace routine {
 
-inline constexpr routine_id<void(const std::string& input_grid, const std::string& output_grid)> depit_grid{
-    "depit_grid"};
+inline constexpr routine_id<io_error(const depit_options&, run_context&)> depit_grid{"depit_grid"};
 inline constexpr grid_routine disc_model{"disc_model"};
 namespace e4_object {
 inline constexpr grid_routine morph_solids{"e4_object.morph_solids"};
 }
 inline constexpr grid_routine ez_volume{"ez_volume"};
-inline constexpr grid_routine grid_absolute{"grid_absolute"};
-inline constexpr plain_routine grid_density{"grid_density"};
-inline constexpr plain_routine grid_export{"grid_export"};
-inline constexpr grid_routine grid_import{"grid_import"};
-inline constexpr grid_routine grid_limit_filter{"grid_limit_filter"};
-inline constexpr grid_routine grid_min_area_filter{"grid_min_area_filter"};
-inline constexpr grid_routine grid_residuals{"grid_residuals"};
-inline constexpr plain_routine grid_slope_aspect{"grid_slope_aspect"};
-inline constexpr grid_routine make_grid_morph{"make_grid_morph"};
-inline constexpr grid_routine movement_analysis{"movement_analysis"};
+inline constexpr routine_id<io_error(const grid_absolute_options&, run_context&)> grid_absolute{"grid_absolute"};
+inline constexpr routine_id<io_error(const grid_density_object&, run_context&)> grid_density{"grid_density"};
+inline constexpr routine_id<bool(const grid_export_options&)> grid_export{"grid_export"};
+inline constexpr routine_id<bool(datasheet_grid*, const grid_import_options&)> grid_import{"grid_import"};
+inline constexpr routine_id<io_error(const grid_limit_filter_object&, run_context&)> grid_limit_filter{
+    "grid_limit_filter"};
+inline constexpr routine_id<io_error(const grid_min_area_filter_object&, run_context&)> grid_min_area_filter{
+    "grid_min_area_filter"};
+inline constexpr routine_id<io_error(datasheet_grid&, const grid_residuals_object&, run_context&)> grid_residuals{
+    "grid_residuals"};
+inline constexpr routine_id<io_error(const slope_aspect_options&, run_context&)> grid_slope_aspect{
+    "grid_slope_aspect"};
+inline constexpr routine_id<io_error(datasheet_grid&, const grid_morph_options&, run_context&)> make_grid_morph{
+    "make_grid_morph"};
+inline constexpr routine_id<io_error(datasheet_grid&, const movement_options&, run_context&)> movement_analysis{
+    "movement_analysis"};
 inline constexpr grid_routine report_lith_volumes{"report_lith_volumes"};
 inline constexpr grid_routine report_strat_volumes{"report_strat_volumes"};
 inline constexpr grid_routine run_anomaly_map{"run_anomaly_map"};
-inline constexpr plain_routine run_borehole_map{"run_borehole_map"};
-inline constexpr plain_routine run_downhill_map{"run_downhill_map"};
-inline constexpr plain_routine run_drainage_grid{"run_drainage_grid"};
+inline constexpr routine_id<bool(const borehole_map_options&, run_context&)> run_borehole_map{"run_borehole_map"};
+inline constexpr routine_id<io_error(const slope_map_options&, run_context&)> run_downhill_map{"run_downhill_map"};
+inline constexpr routine_id<io_error(const drainage_grid_options&, run_context&)> run_drainage_grid{
+    "run_drainage_grid"};
 inline constexpr plain_routine run_extract_solid{"run_extract_solid"};
-inline constexpr plain_routine run_flow_diagram{"run_flow_diagram"};
-inline constexpr plain_routine run_flow_map{"run_flow_map"};
+inline constexpr routine_id<io_error(const flow_diagram_options&, run_context&)> run_flow_diagram{
+    "run_flow_diagram"};
+inline constexpr routine_id<io_error(const slope_map_options&, run_context&)> run_flow_map{"run_flow_map"};
 inline constexpr routine_id<void(datasheet_grid& grid, int track, const std::string& solid_model)> run_idata_volume{
     "run_idata_volume"};
 inline constexpr grid_routine run_reserves_2d{"run_reserves_2d"};
-inline constexpr plain_routine run_sd_grid_map{"run_sd_grid_map"};
+inline constexpr routine_id<io_error(const slope_map_options&, run_context&)> run_sd_grid_map{"run_sd_grid_map"};
 inline constexpr plain_routine run_solid_histogram{"run_solid_histogram"};
 inline constexpr grid_routine run_solid_kgram{"run_solid_kgram"};
 inline constexpr plain_routine run_solid_statistics{"run_solid_statistics"};
 inline constexpr grid_routine run_trend_report{"run_trend_report"};
-inline constexpr plain_routine run_uphill_map{"run_uphill_map"};
+inline constexpr routine_id<io_error(const slope_map_options&, run_context&)> run_uphill_map{"run_uphill_map"};
 inline constexpr plain_routine solid_export{"solid_export"};
 inline constexpr grid_routine solid_morph{"solid_morph"};
 inline constexpr grid_routine solid_residuals{"solid_residuals"};
-inline constexpr grid_routine trend_residuals{"trend_residuals"};
+inline constexpr routine_id<io_error(datasheet_grid&, const trend_residuals_object&, run_context&)> trend_residuals{
+    "trend_residuals"};
 
 } // namespace routine

@@ -6,8 +6,7 @@
 #include "core/error_object.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "gridtools/drainage.h"
 #include "gridtools/grid_utilities.h"
@@ -21,61 +20,6 @@ bool slope_in_window(double slope, double min_dip, double max_dip)
     return slope > -9.99999e26 && slope >= min_dip && slope <= max_dip;
 }
 
-slope_map_options read_slope_map_options(const std::string& s, bool dips, bool length, bool spacing)
-{
-    slope_map_options o;
-    o.input_file = read_setting_string(s, "INPUT_FILE");
-    if (dips) {
-        o.min_dip = read_setting_real(s, "MIN_DIP");
-        o.max_dip = read_setting_real(s, "MAX_DIP");
-    }
-    if (length) o.fixed_length = read_setting_boolean(s, "FIXED_LENGTH");
-    if (!spacing) o.fixed_colors = read_setting_boolean(s, "FIXED_COLORS");
-    o.line_color = read_setting_integer(s, "LINE_COLOR");
-    o.line_thickness = read_setting_integer(s, "LINE_THICKNESS");
-    if (spacing) o.spacing = read_setting_integer(s, "SPACING");
-    return o;
-}
-
-enum class slope_map_kind { downhill, uphill, strike_dip, flow };
-
-// One map command: the grids, a new plot of the name, the map, the plot
-// finished and shown.
-void make_slope_map(slope_map_kind kind, const std::string& section, const std::string& plot_name,
-                    const std::string& first_status)
-{
-    const bool arrows = kind == slope_map_kind::downhill || kind == slope_map_kind::uphill;
-    const slope_map_options options =
-        read_slope_map_options(section, kind != slope_map_kind::strike_dip, arrows, kind == slope_map_kind::flow);
-    begin_busy();
-    status_message(first_status);
-    slopemap_object map;
-    if (io_error e = map.load_slope_aspect(options.input_file)) {
-        end_busy();
-        status_done();
-        show_io_error(e);
-        return;
-    }
-    try {
-        diagram_object plot(1, plot_name);
-        status_message("Creating map ...");
-        switch (kind) {
-        case slope_map_kind::downhill: map.write_arrow_map(plot, options, false); break;
-        case slope_map_kind::uphill: map.write_arrow_map(plot, options, true); break;
-        case slope_map_kind::strike_dip: map.write_strike_dip_map(plot, options); break;
-        case slope_map_kind::flow: map.write_flow_map(plot, options); break;
-        }
-        map.free_grids();
-        end_busy();
-        plot.finish(true, true, 1.0);
-    } catch (const std::exception& e) {
-        // A plot writer that cannot start (its libraries missing).
-        end_busy();
-        status_done();
-        message_box(dialog_kind::error, e.what());
-    }
-}
-
 } // namespace
 
 slopemap_object::slopemap_object()
@@ -83,17 +27,16 @@ slopemap_object::slopemap_object()
 {
 }
 
-io_error slopemap_object::load_slope_aspect(const std::string& input_file)
+io_error slopemap_object::load_slope_aspect(const std::string& input_file, run_context& context)
 {
-    if (io_error e = compute_slope_aspect_grids(input_file, true, slope_grid_file, true, aspect_grid_file, false, "", 1))
-        return e;
+    if (io_error e = compute_slope_aspect_grids(input_file, slope_grid_file, aspect_grid_file, context)) return e;
     if (io_error e = slope_grid.load_from_file(slope_grid_file)) return e;
-    status_message("Done loading " + slope_grid_file);
+    context.status("Done loading " + slope_grid_file);
     slope_minimum = slope_grid.zmin;
     slope_maximum = slope_grid.zmax;
     slope_range = std::fabs(slope_maximum - slope_minimum);
     if (io_error e = aspect_grid.load_from_file(aspect_grid_file)) return e;
-    status_message("Done loading " + aspect_grid_file);
+    context.status("Done loading " + aspect_grid_file);
     return {};
 }
 
@@ -103,7 +46,8 @@ void slopemap_object::free_grids()
     aspect_grid = grid_object();
 }
 
-void slopemap_object::write_arrow_map(g_object& plot, const slope_map_options& o, bool uphill) const
+void slopemap_object::write_arrow_map(g_object& plot, const slope_map_options& o, bool uphill,
+                                      run_context& context) const
 {
     const double spacing = aspect_grid.xspacing;
     const TLineTypeRec fixed = make_line_type(o.line_color, o.line_thickness, 0);
@@ -132,11 +76,11 @@ void slopemap_object::write_arrow_map(g_object& plot, const slope_map_options& o
                                : make_line_type(spectrum_colour(s, slope_minimum, slope_range), o.line_thickness, 0);
             plot.write_arrow(line, tail_x, tail_y, head_x, head_y, 0.1 * spacing, true);
         }
-        status_progress(static_cast<double>(i + 1) / aspect_grid.ncols);
+        context.progress(static_cast<double>(i + 1) / aspect_grid.ncols);
     }
 }
 
-void slopemap_object::write_strike_dip_map(g_object& plot, const slope_map_options& o) const
+void slopemap_object::write_strike_dip_map(g_object& plot, const slope_map_options& o, run_context& context) const
 {
     const double spacing = aspect_grid.xspacing;
     for (int32_t i = 0; i < aspect_grid.ncols; ++i) {
@@ -149,11 +93,11 @@ void slopemap_object::write_strike_dip_map(g_object& plot, const slope_map_optio
             plot.write_strike_dip_symbol(-1, make_line_type(colour, o.line_thickness, 0), aspect_grid.x_of_column(i),
                                          aspect_grid.y_of_row(j), a - 90, s, 0.4 * spacing, false, 0);
         }
-        status_progress(static_cast<double>(i + 1) / aspect_grid.ncols);
+        context.progress(static_cast<double>(i + 1) / aspect_grid.ncols);
     }
 }
 
-void slopemap_object::write_flow_map(g_object& plot, const slope_map_options& o)
+void slopemap_object::write_flow_map(g_object& plot, const slope_map_options& o, run_context& context)
 {
     const flow_tracer tracer(slope_grid, aspect_grid, o.min_dip, o.max_dip);
     const TLineTypeRec line = make_line_type(o.line_color, o.line_thickness, 0);
@@ -161,7 +105,7 @@ void slopemap_object::write_flow_map(g_object& plot, const slope_map_options& o)
     for_each_flow_seed(aspect_grid, o.spacing, [&](int32_t column, int32_t row) {
         if (column != last_column) {
             last_column = column;
-            status_progress(static_cast<double>(column + 1) / aspect_grid.ncols);
+            context.progress(static_cast<double>(column + 1) / aspect_grid.ncols);
         }
         const std::vector<xy_point> path = smoothed_flow_path(tracer.trace(column, row));
         if (path.size() < 2) return;
@@ -171,19 +115,42 @@ void slopemap_object::write_flow_map(g_object& plot, const slope_map_options& o)
     });
 }
 
-void run_downhill_map()
+io_error make_slope_map(slope_map_kind kind, const slope_map_options& options, run_context& context)
 {
-    make_slope_map(slope_map_kind::downhill, "DOWNHILL_MAP", "SlopeMap", "Creating downhill arrow map ...");
+    struct map_names {
+        const char* plot;
+        const char* first_status;
+    };
+    static const map_names names[] = {
+        {"SlopeMap", "Creating downhill arrow map ..."},
+        {"SlopeMap", "Creating downhill arrow map ..."},
+        {"SD_MAP", "Creating strike/dip map ..."},
+        {"FlowMap", "Creating flow map ..."},
+    };
+    const map_names& name = names[static_cast<int>(kind)];
+    begin_busy();
+    context.status(name.first_status);
+    slopemap_object map;
+    if (io_error e = map.load_slope_aspect(options.input_file, context)) {
+        end_busy();
+        return e;
+    }
+    try {
+        diagram_object plot(1, name.plot);
+        context.status("Creating map ...");
+        switch (kind) {
+        case slope_map_kind::downhill: map.write_arrow_map(plot, options, false, context); break;
+        case slope_map_kind::uphill: map.write_arrow_map(plot, options, true, context); break;
+        case slope_map_kind::strike_dip: map.write_strike_dip_map(plot, options, context); break;
+        case slope_map_kind::flow: map.write_flow_map(plot, options, context); break;
+        }
+        map.free_grids();
+        end_busy();
+        plot.finish(true, true, 1.0);
+    } catch (const std::exception& e) {
+        // A plot writer that cannot start (its libraries missing).
+        end_busy();
+        return {io_error_code::cannot_write, e.what()};
+    }
+    return {};
 }
-
-void run_uphill_map()
-{
-    make_slope_map(slope_map_kind::uphill, "UPHILL_MAP", "SlopeMap", "Creating downhill arrow map ...");
-}
-
-void run_sd_grid_map()
-{
-    make_slope_map(slope_map_kind::strike_dip, "SD_GRID_MAP", "SD_MAP", "Creating strike/dip map ...");
-}
-
-void run_flow_map() { make_slope_map(slope_map_kind::flow, "FLOW_MAP", "FlowMap", "Creating flow map ..."); }

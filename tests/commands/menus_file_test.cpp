@@ -429,7 +429,8 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
           "contact picker", "plot window", "aquifer export and extract idata", "surface objects command",
           "grid strat programs", "exchange imports", "datasheet conversions", "cluster analysis",
           "column statistics", "datasheet filter", "datasheet solid filters", "solid modelling", "solid slices",
-          "geostat", "utility runners", "datasheet imports", "point diagrams", "histograms", "legend block"})
+          "geostat", "utility runners", "datasheet imports", "point diagrams", "histograms", "legend block",
+          "grid tools", "borehole map", "grid export"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 

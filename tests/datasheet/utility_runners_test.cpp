@@ -422,6 +422,7 @@ TEST_F(UtilitySolidRunners, APolygonTableThatCannotBeReadIsNamedAndNothingIsWrit
     set("GRID_POLYFILTER", "INNER_GRID", folder + "in.grd");
     set("GRID_POLYFILTER", "OUTER_GRID", folder + "in.grd");
     settings_store->write_bool("GRIDMAP", "CREATE_DIAGRAM", false);
+    settings_store->write_integer("GRIDMAP", "2D", 1);  // read with CREATE_DIAGRAM as the map options
     datasheet_grid sheet(2, 2);
     (*find_routine(E::grid_polygon_filter))(sheet);
 

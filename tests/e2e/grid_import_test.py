@@ -37,7 +37,8 @@ class GridImportCommand(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
-    def run_imports(self, imports):
+    def run_imports(self, imports, status=0):
+        """The log of the imports' run; status 1 when one of them is to fail."""
         lines = ["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F", "DEFINE: GENERAL 3D_DISPLAY F",
                  "DEFINE: GRIDMAP CREATE_DIAGRAM F", "DEFINE: GRID_IMPORT DEFAULT_Z -777"]
         for source, code, output in imports:
@@ -45,7 +46,7 @@ class GridImportCommand(unittest.TestCase):
                       "DEFINE: GRID_IMPORT OUTPUT_FILE " + output, "EXECUTE: GRID_IMPORT"]
         rc, out, log = self.run_.run_command_file(self.path("import.kcl"), "\n".join(lines + ["EXIT:", ""]),
                                                   timeout=90)
-        self.assertEqual(rc, 0, out)
+        self.assertEqual(rc, status, out)
         return log
 
     def test_gdal_files_import_to_the_grids_gdal_reads(self):
@@ -74,9 +75,10 @@ class GridImportCommand(unittest.TestCase):
     def test_a_bad_file_writes_no_grid(self):
         with open(self.path("bad.grd"), "wb") as f:
             f.write(b"DSRB\x04\x00\x00\x00\x02\x00\x00\x00")
-        log = self.run_imports([(self.path("bad.grd"), 25, self.path("bad_out.grd"))])
+        log = self.run_imports([(self.path("bad.grd"), 25, self.path("bad_out.grd"))], status=1)
         self.assertFalse(os.path.exists(self.path("bad_out.grd")))
         self.assertIn("bad.grd - Only reads Version 1 of Surfer 7/8 grid file.", log)
+        self.assertIn("EXECUTE: GRID_IMPORT in line 9 failed.", log)
 
 
 if __name__ == "__main__":

@@ -59,11 +59,12 @@ class GridUtilityCommands(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
-    def run_commands(self, lines):
+    def run_commands(self, lines, status=0):
+        """The log of the lines' run; status 1 when a line of them is to fail."""
         text = "\n".join(["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F", "DEFINE: GENERAL 3D_DISPLAY F",
                           "DEFINE: GRIDMAP CREATE_DIAGRAM F"] + lines + ["EXIT:", ""])
         rc, out, log = self.run_.run_command_file(self.path("grids.kcl"), text, timeout=90)
-        self.assertEqual(rc, 0, out)
+        self.assertEqual(rc, status, out)
         return log
 
     def init_plane_lines(self, dip, direction):
@@ -190,7 +191,7 @@ class GridUtilityCommands(unittest.TestCase):
             "DEFINE: GRID_MIN_AREA_FILTER MIN_VALUE 0.5",
             "DEFINE: GRID_MIN_AREA_FILTER MIN_AREA 10",
             "EXECUTE: GRID_MIN_AREA",
-        ])
+        ], status=1)
         self.assertEqual(read_grid(self.path("abs.grd"))[6], [[3, 1, NULL], [4, 0.5, 2]], log)
         # Cell area 4 times the factor 3.
         self.assertEqual(read_grid(self.path("density.grd"))[6], [[-36, 12, NULL], [48, -6, 24]])
@@ -198,6 +199,8 @@ class GridUtilityCommands(unittest.TestCase):
         self.assertEqual(read_grid(self.path("high.grd"))[6], [[-1, 1, 5], [4, 0, 2]])
         self.assertFalse(os.path.exists(self.path("mismatch.grd")))
         self.assertIn("Grid dimensions must match [a.grd,wide.grd].", log)
+        # The refused filter fails its line, and only that one.
+        self.assertEqual(re.findall(r"EXECUTE: (\S+) in line (\d+) failed\.", log), [("GRID_LIMIT", "22")])
         large = read_grid(self.path("large.grd"))[6]
         expected = [[0.0] * 10 for _ in range(12)]
         for i in range(4, 10):

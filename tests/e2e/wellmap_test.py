@@ -39,11 +39,12 @@ class BoreholeMapCommand(unittest.TestCase):
         self.plot = os.path.join(self.project, "wellmap.vs6")
         self.grid = os.path.join(self.project, "collars.grd")
 
-    def run_commands(self, lines):
+    def run_commands(self, lines, status=0):
+        """The log of the lines' run; status 1 when a line of them is to fail."""
         text = "\n".join(["PROJECT: %s" % self.project, "DEFINE: GENERAL 2D_DISPLAY F",
                           "DEFINE: GENERAL 2D_OUTPUT %s" % self.plot] + lines + ["EXIT:", ""])
         rc, out, log = self.run_.run_command_file(os.path.join(self.project, "wellmap.kcl"), text, timeout=90)
-        self.assertEqual(rc, 0, out)
+        self.assertEqual(rc, status, out)
         return log
 
     def boreholes(self):
@@ -153,8 +154,10 @@ class BoreholeMapCommand(unittest.TestCase):
 
     def test_no_enabled_borehole_is_reported(self):
         log = self.run_commands(self.boreholes() + ["SQL:", "UPDATE Location SET Enabled = 0;", "SQL-END"]
-                                + self.settings() + ["EXECUTE: BOREHOLE_MAP"])
+                                + self.settings() + ["EXECUTE: BOREHOLE_MAP"], status=1)
         self.assertIn("Unable to extract XYZ data from borehole locations.", log)
+        # The map that is not made fails its line.
+        self.assertRegex(log, r"EXECUTE: BOREHOLE_MAP in line \d+ failed\.")
         self.assertFalse(os.path.exists(self.grid))
 
 

@@ -19,6 +19,8 @@
 #include "commands/program_routines.h"
 #include "core/number_text.h"
 #include "core/grid_object.h"
+#include "core/run_context.h"
+#include "gridtools/grid_tool_options.h"
 #include "gridtools/routine_ids.h"
 #include "tests/gridtools/sheet_fixture.h"
 #include "tests/support/test_env.h"
@@ -29,6 +31,7 @@ class DatasheetResiduals : public ::testing::Test {
 protected:
     std::unique_ptr<ini_store> saved;
     std::string folder;
+    collecting_run_context context;
     void SetUp() override
     {
         folder = test_env::fresh_user_folder();
@@ -68,7 +71,7 @@ TEST_F(DatasheetResiduals, GridResidualsAtTheNearestNode)
     grid_residuals_object o;
     o.x_column = 1, o.y_column = 2, o.z_column = 3, o.z_predicted_column = 4, o.residuals_column = 5;
     o.grid_name = folder + "g.grd";
-    o.run(sheet);
+    EXPECT_FALSE(o.run(sheet, context));
     const std::vector<std::vector<std::string>> expected = {
         {"102.0", "3.123457"}, {"120.0", "-21.0"}, {"keep", "keep"}, {"keep", "keep"},
         {"keep", "keep"},  {"keep", "keep"},   {"122.0", "8.0"}};
@@ -85,8 +88,9 @@ TEST_F(DatasheetResiduals, GridResidualsOfAMissingGridWriteNothing)
     o.x_column = 1, o.y_column = 2, o.z_column = 3, o.z_predicted_column = 4, o.residuals_column = 5;
     o.grid_name = folder + "missing.grd";
     message_scope messages;
-    o.run(sheet);
-    EXPECT_EQ(messages.messages.size(), 1u);
+    const io_error e = o.run(sheet, context);
+    EXPECT_NE(e.text.find("missing.grd"), std::string::npos) << e.text;
+    EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(sheet.Cell(4, 1), "keep");
 }
 
@@ -113,7 +117,7 @@ TEST_F(DatasheetResiduals, TrendResidualsInRowOrderSkippingTextRows)
     trend_residuals_object o;
     o.x_column = 1, o.y_column = 2, o.z_column = 3, o.residuals_column = 4, o.order = 1;
     message_scope messages;
-    o.run(sheet);
+    EXPECT_FALSE(o.run(sheet, context));
     EXPECT_TRUE(messages.messages.empty());
     ASSERT_EQ(expected[0], "1.0");   // (-3)(-3) / 9
     ASSERT_EQ(expected[4], "0.33");  // (-3)(-1) / 9, the third point, now on row 5
@@ -126,9 +130,9 @@ TEST_F(DatasheetResiduals, TrendResidualsWithoutReadablePointsWriteNothing)
     datasheet_grid sheet = sheet_of({{"a", "b", "c"}, {"1", "2", ""}});
     trend_residuals_object o;
     o.x_column = 1, o.y_column = 2, o.z_column = 3, o.residuals_column = 4, o.order = 1;
-    message_scope messages;
-    o.run(sheet);
-    EXPECT_EQ(messages.messages.size(), 1u);
+    const io_error e = o.run(sheet, context);
+    EXPECT_TRUE(e.failed());
+    EXPECT_FALSE(e.text.empty());
     EXPECT_EQ(sheet.Cell(4, 1), "");
     EXPECT_EQ(sheet.Cell(4, 2), "");
 }
@@ -178,7 +182,7 @@ TEST_F(DatasheetResiduals, MovementColumnsSwitchesAndDates)
     o.include_direction = o.include_inclination = o.include_distance = o.include_velocity = true;
     o.direction_column = 9, o.inclination_column = 10, o.distance_column = 11, o.velocity_column = 12;
     o.direction_decimals = 2, o.inclination_decimals = 1, o.distance_decimals = 3, o.velocity_decimals = 4;
-    analyse_movement(sheet, o);
+    analyse_movement(sheet, o, context);
     const std::vector<std::vector<std::string>> expected = {
         {"36.87", "0.0", "5.0", "0.5"}, {"0.0", "-90.0", "5.0", "2.5"}, {"36.87", "0.0", "5.0", ""},
         {"", "", "", ""},               {"", "", "", ""},                {"", "", "", ""},
@@ -191,7 +195,7 @@ TEST_F(DatasheetResiduals, MovementColumnsSwitchesAndDates)
     // without dates no velocity; the dates are then not read at all.
     datasheet_grid planar = sheet_of({{"0", "0", "", "3", "4", "", "no", "date"}});
     o.include_z = o.include_date = false;
-    analyse_movement(planar, o);
+    analyse_movement(planar, o, context);
     EXPECT_EQ(planar.Cell(9, 1), "36.87");
     EXPECT_EQ(planar.Cell(10, 1), "");
     EXPECT_EQ(planar.Cell(11, 1), "5.0");
@@ -201,7 +205,7 @@ TEST_F(DatasheetResiduals, MovementColumnsSwitchesAndDates)
     datasheet_grid quiet = sheet_of({{"0", "0", "0", "3", "4", "0"}});
     o.include_z = true;
     o.include_direction = o.include_inclination = o.include_distance = o.include_velocity = false;
-    analyse_movement(quiet, o);
+    analyse_movement(quiet, o, context);
     for (int c = 9; c <= 12; ++c) EXPECT_EQ(quiet.Cell(c, 1), "");
 }
 
@@ -233,7 +237,7 @@ TEST_F(DatasheetResiduals, CommandsThroughTheirSettings)
                           "INCLUDE_DISTANCE", "INCLUDE_VELOCITY"})
         settings_store->write_bool("MOVEMENT", k, true);
     datasheet_grid sheet = sheet_of({{"0", "0", "0", "3", "4", "0", "2020-01-01", "2020-01-03"}});
-    (*find_routine(routine::movement_analysis))(sheet);
+    EXPECT_FALSE((*find_routine(routine::movement_analysis))(sheet, read_movement_options(), context));
     EXPECT_EQ(sheet.Cell(9, 1), "36.9");
     EXPECT_EQ(sheet.Cell(10, 1), "0");
     EXPECT_EQ(sheet.Cell(11, 1), "5.0");

@@ -24,6 +24,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/grid_object.h"
+#include "core/run_context.h"
 #include "gridtools/routine_ids.h"
 #include "tests/gridtools/export_test_support.h"
 #include "tests/support/grid_nulls.h"
@@ -47,6 +48,7 @@ protected:
     std::unique_ptr<ini_store> saved;
     std::string folder;
     grid_export_object o{grid_export_object::options_tag{}};
+    collecting_run_context context;
 
     void SetUp() override
     {
@@ -87,7 +89,7 @@ protected:
     {
         o.input_file = input;
         o.format = static_cast<int32_t>(f);
-        return o.run();
+        return o.run(context);
     }
     std::string exported(grid_export_format f, const std::string& input)
     {
@@ -113,7 +115,7 @@ TEST_F(GridExport, RefusalsAndUnlistedCodesWriteNothing)
     for (int32_t code : {0, 2, 5, 13, 38}) {
         o.format = code;
         o.input_file = grid;
-        EXPECT_FALSE(o.run().error) << code;
+        EXPECT_FALSE(o.run(context).error) << code;
     }
     EXPECT_FALSE(std::filesystem::exists(o.output_file));
     // No temporary file is left behind either.
@@ -458,14 +460,14 @@ TEST_F(GridExport, CommandReadsItsSectionAndShowsItsMessages)
     register_grid_export_routine();
     {
         message_scope messages;
-        (*find_routine(routine::grid_export))();
+        EXPECT_TRUE((*find_routine(routine::grid_export))(read_grid_export_options()));
         EXPECT_TRUE(messages.messages.empty()) << messages.texts()[0];
     }
     EXPECT_EQ(lines_of(read_bytes(folder + "cmd.asc"))[6], "-9999 11 12");
 
     settings_store->write_string("GRID_EXPORT", "INPUT_FILE", folder + "gone.grd");
     message_scope messages;
-    (*find_routine(routine::grid_export))();
+    EXPECT_FALSE((*find_routine(routine::grid_export))(read_grid_export_options()));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].second.find("Error: Input file (" + folder + "gone.grd) does not exist."),
               std::string::npos);

@@ -660,7 +660,7 @@ TEST_F(GridImportRun, SavesTheGridAndMapsIt)
     test_env::write_file(folder + "in.asc", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 2\n"
                                             "nodata_value -9999\n3 -9999\n");
     message_scope messages;
-    run_grid_import(nullptr);
+    EXPECT_TRUE(run_grid_import(nullptr, read_grid_import_options()));
     EXPECT_TRUE(messages.messages.empty()) << messages.texts().front();
     grid_object g;
     ASSERT_FALSE(g.load_from_file(folder + "out.grd").failed());
@@ -692,7 +692,7 @@ TEST_F(GridImportRun, RefusalsWriteNothingAndMapNothing)
         if (c.input) test_env::write_file(folder + "in.asc", c.input);
         settings_store->write_string("GRID_IMPORT", "OUTPUT_FILE", c.output.empty() ? "" : folder + c.output);
         message_scope messages;
-        run_grid_import(nullptr);
+        EXPECT_FALSE(run_grid_import(nullptr, read_grid_import_options())) << c.what;
         ASSERT_EQ(messages.messages.size(), 1u) << c.what;
         EXPECT_NE(messages.texts()[0].find(c.message), std::string::npos) << c.what << ": " << messages.texts()[0];
         EXPECT_FALSE(std::filesystem::exists(folder + "out.grd")) << c.what;

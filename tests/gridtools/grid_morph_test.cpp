@@ -17,6 +17,8 @@
 #include "commands/program_routines.h"
 #include "gridding/grid_map.h"
 #include "core/grid_object.h"
+#include "core/run_context.h"
+#include "gridtools/grid_tool_options.h"
 #include "gridtools/routine_ids.h"
 #include "tests/gridding/scene_capture.h"
 #include "tests/gridtools/sheet_fixture.h"
@@ -33,6 +35,7 @@ struct mapped_frame {
 class GridMorph : public ::testing::Test {
 protected:
     std::unique_ptr<ini_store> saved;
+    run_context& context = program_run_context();
     std::string folder, frames;
     std::vector<mapped_frame> mapped;
     std::vector<std::string> layouts;
@@ -130,7 +133,7 @@ TEST_F(GridMorph, FiveFramesBlendWithFifths)
 {
     datasheet_grid sheet = sheet_of({});
     grid_morph_options o = options(5);
-    morph_grids(sheet, o);
+    morph_grids(sheet, o, context);
     ASSERT_EQ(mapped.size(), 5u);
     EXPECT_EQ(mapped[0].grid_file, o.initial_grid);
     EXPECT_EQ(mapped[4].grid_file, o.final_grid);
@@ -168,7 +171,7 @@ TEST_F(GridMorph, TwoFramesAndKeptGrids)
 {
     datasheet_grid sheet = sheet_of({});
     grid_morph_options o = options(2);
-    morph_grids(sheet, o);
+    morph_grids(sheet, o, context);
     ASSERT_EQ(mapped.size(), 2u);
     EXPECT_EQ(mapped[0].grid_file, o.initial_grid);
     EXPECT_EQ(mapped[1].grid_file, o.final_grid);
@@ -178,7 +181,7 @@ TEST_F(GridMorph, TwoFramesAndKeptGrids)
     mapped.clear();
     o.total_frames = 4;
     o.save_grids = true;
-    morph_grids(sheet, o);
+    morph_grids(sheet, o, context);
     EXPECT_EQ(mapped.size(), 4u);
     EXPECT_TRUE(std::filesystem::exists(frames + "/m_002.grd"));
     EXPECT_TRUE(std::filesystem::exists(frames + "/m_003.grd"));
@@ -190,7 +193,7 @@ TEST_F(GridMorph, AFrameWhoseSceneFailsIsNotListed)
     failing_map = 3;
     datasheet_grid sheet = sheet_of({});
     message_scope messages;
-    morph_grids(sheet, options(5));
+    morph_grids(sheet, options(5), context);
     EXPECT_EQ(mapped.size(), 5u);
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_NE(messages.texts()[0].find("vs3d_backup.xml"), std::string::npos) << messages.texts()[0];
@@ -208,34 +211,33 @@ TEST_F(GridMorph, Refusals)
         grid_morph_options o = options(5);
         o.initial_grid = grid("flat1.grd", {7, 7, 7, 7});
         o.final_grid = grid("flat2.grd", {7, 7, 7, 7});
-        morph_grids(sheet, o);
+        EXPECT_TRUE(morph_grids(sheet, o, context).failed());
         ASSERT_EQ(messages.questions.size(), 1u);
         EXPECT_EQ(messages.questions[0].caption, "ERROR: Nothing To Map");
         EXPECT_EQ(messages.questions[0].text, "Sorry ... The is nothing to map (z-range = zero).");
     }
-    for (const int total : {0, 1, 256}) {
-        message_scope messages;
-        morph_grids(sheet, options(total));
-        EXPECT_EQ(messages.messages.size(), 1u) << total;
-    }
+    for (const int total : {0, 1, 256})
+        EXPECT_EQ(morph_grids(sheet, options(total), context).text,
+                  "The total number of frames must lie between 2 and 255.")
+            << total;
     {
         message_scope messages;
         grid_morph_options o = options(3);
         o.final_grid = grid("wide.grd", {1, 2, 3, 4, 5, 6}, 3);
-        morph_grids(sheet, o);
-        ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_NE(messages.messages[0].second.find("Grid dimensions must match"), std::string::npos);
+        const io_error e = morph_grids(sheet, o, context);
+        EXPECT_NE(e.text.find("Grid dimensions must match"), std::string::npos) << e.text;
     }
     {
         message_scope messages;
         grid_morph_options o = options(3);
         o.final_grid = folder + "missing.grd";
-        morph_grids(sheet, o);
-        EXPECT_EQ(messages.messages.size(), 1u);
+        const io_error e = morph_grids(sheet, o, context);
+        EXPECT_NE(e.text.find("missing.grd"), std::string::npos) << e.text;
     }
-    // Declining the intervals ends the run before any frame.
+    // Declining the intervals ends the run before any frame, and is no
+    // failure.
     grid_map_hooks().confirm_intervals = [](double, double) { return false; };
-    morph_grids(sheet, options(3));
+    EXPECT_FALSE(morph_grids(sheet, options(3), context));
     EXPECT_TRUE(mapped.size() == 1u) << mapped.size();   // only the one frame of the mismatch run
     EXPECT_TRUE(layouts.empty());
     EXPECT_EQ(slide_shows, 0);
@@ -267,7 +269,7 @@ TEST_F(GridMorph, ABuildWithoutTheSlideShowSaysSoAndStillListsTheFrames)
     clear_registered_routines();
     datasheet_grid sheet = sheet_of({});
     message_scope messages;
-    morph_grids(sheet, options(2));
+    morph_grids(sheet, options(2), context);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"The slide show is not available in this build."});
     EXPECT_EQ(sheet.Cell(1, 2), frames + "/m_002.jpg");
     EXPECT_EQ(slide_shows, 0);
@@ -285,7 +287,7 @@ TEST_F(GridMorph, CommandThroughItsSettings)
     settings_store->write_bool("GRID_MORPH", "SAVE_GRIDS", true);
     settings_store->write_integer("GRID_MORPH", "DELAY", 20);
     datasheet_grid sheet = sheet_of({});
-    (*find_routine(routine::make_grid_morph))(sheet);
+    EXPECT_FALSE((*find_routine(routine::make_grid_morph))(sheet, read_grid_morph_options(), context));
     EXPECT_EQ(mapped.size(), 3u);
     EXPECT_TRUE(std::filesystem::exists(frames + "/run_002.grd"));
     EXPECT_EQ(sheet.Cell(1, 3), frames + "/run_003.jpg");

@@ -22,6 +22,8 @@
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
 #include "core/grid_object.h"
+#include "core/run_context.h"
+#include "gridtools/grid_tool_options.h"
 #include "gridtools/routine_ids.h"
 #include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
@@ -55,6 +57,7 @@ class GridUtilities : public ::testing::Test {
 protected:
     std::unique_ptr<ini_store> saved;
     std::string folder;
+    collecting_run_context context;
     void SetUp() override
     {
         folder = test_env::fresh_user_folder();
@@ -99,7 +102,7 @@ TEST_F(GridUtilities, SmallAreasGoAndLargeOnesStay)
         for (int c = 3; c < 9; ++c) rows[r][c] = 1 + r + c;
     rows[8][2] = 5;   // diagonal to the block's corner (7, 3)
     grid_object g = grid_of_rows(rows);
-    grid_min_area_filter_object::filter(g, 0.5, 10);
+    grid_min_area_filter_object::filter(g, 0.5, 10, context);
     std::vector<std::vector<double>> expected(9, std::vector<double>(10, 0));
     for (int r = 3; r < 8; ++r)
         for (int c = 3; c < 9; ++c) expected[r][c] = 1 + r + c;
@@ -107,7 +110,7 @@ TEST_F(GridUtilities, SmallAreasGoAndLargeOnesStay)
 
     // The area counts cell areas: at spacing 2 the 3-node blob covers 12.
     grid_object spaced = grid_of_rows(rows, 2);
-    grid_min_area_filter_object::filter(spaced, 0.5, 11.9);
+    grid_min_area_filter_object::filter(spaced, 0.5, 11.9, context);
     EXPECT_EQ(rows_of(spaced)[0][1], 2);
     EXPECT_EQ(rows_of(spaced)[8][2], 0);   // the lone node: area 4
 }
@@ -134,7 +137,7 @@ TEST_F(GridUtilities, SmallAreaBordersNullsAndTheMinimumValue)
     };
     for (const auto& c : cases) {
         grid_object g = grid_of_rows(c.in);
-        grid_min_area_filter_object::filter(g, c.min_value, c.min_area);
+        grid_min_area_filter_object::filter(g, c.min_value, c.min_area, context);
         EXPECT_EQ(rows_of(g), c.out) << c.what;
     }
 }
@@ -147,7 +150,7 @@ TEST_F(GridUtilities, OneAreaOverThreeThousandSquaredNodes)
     g.set_dimensions({0, 2999, 1, 3000, 0, 2999, 1, 3000});
     g.initialize(1);
     g.nodes[1500][1500] = 0;   // a hole that stays 0
-    grid_min_area_filter_object::filter(g, 0.5, 100);
+    grid_min_area_filter_object::filter(g, 0.5, 100, context);
     EXPECT_EQ(g.nodes[0][0], 1);
     EXPECT_EQ(g.nodes[2999][2999], 1);
     EXPECT_EQ(g.nodes[1500][1500], 0);
@@ -163,15 +166,15 @@ TEST_F(GridUtilities, MinAreaCommandThroughItsSettings)
     settings_store->write_float(s, "MIN_AREA", 1.5);
     register_grid_utility_routines();
     datasheet_grid sheet;
-    (*find_routine(routine::grid_min_area_filter))(sheet);
+    EXPECT_FALSE((*find_routine(routine::grid_min_area_filter))(read_grid_min_area_options(), context));
     EXPECT_EQ(rows_of(load(folder + "out.grd")), (std::vector<std::vector<double>>{{0, 0, 2, 2}}));
 
     // An input that does not load: its message, no output.
     settings_store->write_string(s, "INPUT_FILE", folder + "missing.grd");
     settings_store->write_string(s, "OUTPUT_FILE", folder + "none.grd");
-    message_scope messages;
-    (*find_routine(routine::grid_min_area_filter))(sheet);
-    EXPECT_EQ(messages.texts().size(), 1u);
+    const io_error e = (*find_routine(routine::grid_min_area_filter))(read_grid_min_area_options(), context);
+    EXPECT_TRUE(e.failed());
+    EXPECT_NE(e.text.find("missing.grd"), std::string::npos) << e.text;
     EXPECT_FALSE(std::filesystem::exists(folder + "none.grd"));
 }
 
@@ -182,10 +185,10 @@ TEST_F(GridUtilities, LimitFilterTakesTheSmallerOrLarger)
     const std::string a = save(grid_of_rows({{1, 5, 3}}), "a.grd");
     const std::string b = save(grid_of_rows({{2, 4, N}}), "b.grd");
     grid_limit_filter_object f{a, b, folder + "c.grd", true};
-    ASSERT_FALSE(f.run());
+    ASSERT_FALSE(f.run(context));
     EXPECT_EQ(rows_of(load(folder + "c.grd")), (std::vector<std::vector<double>>{{1, 4, N}}));
     f.low_pass = false;
-    ASSERT_FALSE(f.run());
+    ASSERT_FALSE(f.run(context));
     EXPECT_EQ(rows_of(load(folder + "c.grd")), (std::vector<std::vector<double>>{{2, 5, 3}}));
 }
 
@@ -195,11 +198,11 @@ TEST_F(GridUtilities, LimitFilterRefusals)
     const std::string wide = save(grid_of_rows({{1, 5, 3, 4}}), "wide.grd");
     const std::string spaced = save(grid_of_rows({{1, 5, 3}}, 2), "spaced.grd");
     for (const std::string& b : {wide, spaced, folder + "missing.grd"}) {
-        const io_error e = grid_limit_filter_object{a, b, folder + "c.grd", true}.run();
+        const io_error e = grid_limit_filter_object{a, b, folder + "c.grd", true}.run(context);
         EXPECT_TRUE(e.failed()) << b;
         EXPECT_FALSE(std::filesystem::exists(folder + "c.grd")) << b;
     }
-    EXPECT_EQ((grid_limit_filter_object{a, wide, folder + "c.grd", true}.run().text),
+    EXPECT_EQ((grid_limit_filter_object{a, wide, folder + "c.grd", true}.run(context).text),
               "Grid dimensions must match [a.grd,wide.grd].");
 }
 
@@ -224,8 +227,8 @@ TEST_F(GridUtilities, SlopeAspectAndSecondDerivativeInEachUnit)
         {0, 1, 1},
     };
     for (const auto& c : cases) {
-        ASSERT_FALSE(compute_slope_aspect_grids(in, true, folder + "s.grd", true, folder + "a.grd", true,
-                                                folder + "d.grd", c.units));
+        ASSERT_FALSE(compute_slope_aspect_grids(
+            {in, true, folder + "s.grd", true, folder + "a.grd", true, folder + "d.grd", c.units}, context));
         const auto s = rows_of(load(folder + "s.grd")), a = rows_of(load(folder + "a.grd"));
         const auto d = rows_of(load(folder + "d.grd"));
         for (int r = 0; r < 3; ++r) {
@@ -247,8 +250,8 @@ TEST_F(GridUtilities, SlopeAtTheBordersBesideNullsAndWhatIsSaved)
     // toward the previous column (2 per unit), the one before likewise.
     const std::string in = save(grid_of_rows({{0, 1, 3}, {0, 1, 3}, {0, N, 3}}), "kink.grd");
     std::filesystem::remove(folder + "d.grd");
-    ASSERT_FALSE(compute_slope_aspect_grids(in, true, folder + "s.grd", false, folder + "a.grd", false,
-                                            folder + "d.grd", 1));
+    ASSERT_FALSE(compute_slope_aspect_grids(
+        {in, true, folder + "s.grd", false, folder + "a.grd", false, folder + "d.grd", 1}, context));
     const auto s = rows_of(load(folder + "s.grd"));
     EXPECT_NEAR(s[0][0], 45, 1e-4);                     // 0 -> 1
     EXPECT_NEAR(s[0][1], std::atan(2) / rad, 1e-4);     // 1 -> 3
@@ -259,8 +262,8 @@ TEST_F(GridUtilities, SlopeAtTheBordersBesideNullsAndWhatIsSaved)
     EXPECT_FALSE(std::filesystem::exists(folder + "a.grd"));
     EXPECT_FALSE(std::filesystem::exists(folder + "d.grd"));   // CALC_DERIV off
     EXPECT_FALSE(temporary_files_left());
-    message_scope messages;
-    EXPECT_TRUE(compute_slope_aspect_grids(folder + "missing.grd", true, folder + "x.grd", false, "", false, "", 1)
+    EXPECT_TRUE(compute_slope_aspect_grids({folder + "missing.grd", true, folder + "x.grd", false, "", false, "", 1},
+                                           context)
                     .failed());
     EXPECT_FALSE(std::filesystem::exists(folder + "x.grd"));
 }
@@ -277,7 +280,7 @@ TEST_F(GridUtilities, SlopeAndAspectAgreeWithGdaldem)
     for (int32_t i = 0; i < nc; ++i)
         for (int32_t j = 0; j < nr; ++j) g.set_node(i, j, 50 + a * i * spacing + b * j * spacing);
     const std::string in = save(g, "tilted.grd");
-    ASSERT_FALSE(compute_slope_aspect_grids(in, true, folder + "s.grd", true, folder + "a.grd", false, "", 1));
+    ASSERT_FALSE(compute_slope_aspect_grids(in, folder + "s.grd", folder + "a.grd", context));
 
     FILE* out = std::fopen((folder + "tilted.asc").c_str(), "w");
     ASSERT_NE(out, nullptr);
@@ -340,13 +343,12 @@ TEST_F(GridUtilities, AbsoluteAndDensityCommands)
     register_grid_utility_routines();
     settings_store->write_string("GRID_ABSOLUTE", "INPUT_FILE", in);
     settings_store->write_string("GRID_ABSOLUTE", "OUTPUT_FILE", folder + "abs.grd");
-    datasheet_grid sheet;
-    (*find_routine(routine::grid_absolute))(sheet);
+    EXPECT_FALSE((*find_routine(routine::grid_absolute))(read_grid_absolute_options(), context));
     EXPECT_EQ(rows_of(load(folder + "abs.grd")), (std::vector<std::vector<double>>{{2, N, 3}}));
     settings_store->write_string("GRID_DENSITY", "INPUT_GRID", in);
     settings_store->write_float("GRID_DENSITY", "DENSITY_FACTOR", 0.5);
     settings_store->write_string("GRID_DENSITY", "OUTPUT_GRID", folder + "density.grd");
-    (*find_routine(routine::grid_density))();
+    EXPECT_FALSE((*find_routine(routine::grid_density))(read_grid_density_options(), context));
     // Cell area 2 x 1 (one row: y spacing 2 as given) times 0.5.
     const grid_object d = load(folder + "density.grd");
     EXPECT_EQ(rows_of(d), (std::vector<std::vector<double>>{{-2 * d.xspacing * d.yspacing * 0.5, N,

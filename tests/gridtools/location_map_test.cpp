@@ -18,6 +18,7 @@
 #include "boreholedb/data_module.h"
 #include "boreholedb/project_dimensions.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "gridtools/location_map.h"
 #include "plotfile/plot_services.h"
@@ -133,7 +134,7 @@ TEST_F(BoreholeMap, SymbolsNamesAndTraces)
     add_boreholes();
     const double size = 2 * project_diagram_size() * 0.01;
     const double height = 1.5 * project_diagram_size() * 0.01;
-    EXPECT_TRUE(run_borehole_map());
+    EXPECT_TRUE(run_borehole_map(read_borehole_map_options(), program_run_context()));
     ASSERT_EQ(shown.size(), 1u);
     const QJsonObject decoded = decode(shown[0]);
 
@@ -201,7 +202,7 @@ TEST_F(BoreholeMap, CollarSurfaceIsGriddedAndDrawn)
     settings_store->write_bool("BOREHOLE_MAP", "SURFACE_CONTOURS", true);
     settings_store->write_bool("COLORFILL", "INCLUDE_COLORFILL", true);
     settings_store->write_bool("CONTOURS", "INCLUDE_CONTOURS", true);
-    EXPECT_TRUE(run_borehole_map());
+    EXPECT_TRUE(run_borehole_map(read_borehole_map_options(), program_run_context()));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(folder + "/collars.grd"));
     const QJsonObject decoded = decode(shown[0]);
@@ -232,7 +233,7 @@ TEST_F(BoreholeMap, FailuresEndTheMapUnseen)
         settings_store->write_bool("FAULTMAP", "INCLUDE", c.faults);
         messages->messages.clear();
         shown.clear();
-        EXPECT_FALSE(run_borehole_map());
+        EXPECT_FALSE(run_borehole_map(read_borehole_map_options(), program_run_context()));
         EXPECT_TRUE(shown.empty());
         ASSERT_FALSE(messages->texts().empty());
         EXPECT_EQ(messages->texts().back(), c.message);
@@ -243,7 +244,7 @@ TEST_F(BoreholeMap, WithoutSurfaceNoGridIsMade)
 {
     add_boreholes();
     settings_store->write_bool("PROJECT", "CONFIRM_DIMENSIONS", true);
-    EXPECT_TRUE(run_borehole_map());
+    EXPECT_TRUE(run_borehole_map(read_borehole_map_options(), program_run_context()));
     EXPECT_FALSE(std::filesystem::exists(folder + "/collars.grd"));
     EXPECT_TRUE(messages->questions.empty());
 }

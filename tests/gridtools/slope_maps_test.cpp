@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "commands/program_routines.h"
+#include "core/run_context.h"
 #include "gridtools/drainage.h"
+#include "gridtools/grid_tool_options.h"
 #include "gridtools/routine_ids.h"
 #include "tests/gridding/scene_capture.h"
 #include "tests/gridtools/map_layer_test_support.h"
@@ -52,6 +54,7 @@ node_table constant(int ncols, int nrows, double v)
 }
 
 struct SlopeMaps : map_layer_test::layer_fixture {
+    collecting_run_context context;
     void TearDown() override
     {
         clear_registered_routines();
@@ -82,9 +85,9 @@ TEST_F(SlopeMaps, ArrowsPointDownhillOrUphillCentredOnTheirNodes)
                                           (map_layer_test::source_root() / "System/ov_sym.sym").string());
         plot->begin_plot(folder + (uphill ? "up.vs6" : "down.vs6"));
         slopemap_object map;
-        ASSERT_FALSE(map.load_slope_aspect(grid));
+        ASSERT_FALSE(map.load_slope_aspect(grid, context));
         EXPECT_NEAR(map.slope_minimum, 30, 1e-4);
-        map.write_arrow_map(*plot, options(grid), uphill);
+        map.write_arrow_map(*plot, options(grid), uphill, context);
         const QJsonObject decoded = finish_and_decode();
         const auto lines = records_of(decoded, "line");
         const auto heads = records_of(decoded, "polyfill");
@@ -121,12 +124,12 @@ TEST_F(SlopeMaps, ArrowLengthsAndTheDipWindow)
     for (int j = 0; j < 3; ++j) t[8][j] = t[7][j];
     const std::string grid = write_grid("kinked.grd", t, 0, 0, 10, 10);
     slopemap_object map;
-    ASSERT_FALSE(map.load_slope_aspect(grid));
+    ASSERT_FALSE(map.load_slope_aspect(grid, context));
     slope_map_options o = options(grid);
     o.fixed_length = false;
     // The flat column (slope 0) is outside a window from 1 degree.
     o.min_dip = 1;
-    map.write_arrow_map(*plot, o, false);
+    map.write_arrow_map(*plot, o, false, context);
     const auto lines = records_of(finish_and_decode(), "line");
     ASSERT_EQ(lines.size(), 7u * 3);
     for (size_t k = 0; k < lines.size(); ++k) {
@@ -140,11 +143,11 @@ TEST_F(SlopeMaps, ArrowsOnOneSlopeEverywhereAreFullLength)
 {
     const std::string grid = write_grid("plane.grd", plane(3, 3, 10), 0, 0, 10, 10);
     slopemap_object map;
-    ASSERT_FALSE(map.load_slope_aspect(grid));
+    ASSERT_FALSE(map.load_slope_aspect(grid, context));
     slope_map_options o = options(grid);
     o.fixed_length = false;
     o.fixed_colors = false;
-    map.write_arrow_map(*plot, o, false);
+    map.write_arrow_map(*plot, o, false, context);
     const auto lines = records_of(finish_and_decode(), "line");
     ASSERT_EQ(lines.size(), 9u);
     for (const auto& l : lines) EXPECT_NEAR(field(l, "x2") - field(l, "x1"), 7, 1e-6);
@@ -156,10 +159,10 @@ TEST_F(SlopeMaps, StrikeAndDipAtEveryNodeWithASlope)
     t[3][2] = NULL_NODE;   // its node and the two nodes whose planes use it have no slope
     const std::string grid = write_grid("plane.grd", t, 0, 0, 10, 10);
     slopemap_object map;
-    ASSERT_FALSE(map.load_slope_aspect(grid));
+    ASSERT_FALSE(map.load_slope_aspect(grid, context));
     slope_map_options o = options(grid);
     o.min_dip = 80;   // no dip window here
-    map.write_strike_dip_map(*plot, o);
+    map.write_strike_dip_map(*plot, o, context);
     const auto lines = records_of(finish_and_decode(), "line");
     ASSERT_EQ(lines.size(), 2u * (12 - 3));
     // The first node: strike north-south 4 units each way, the dip tick
@@ -316,15 +319,16 @@ TEST_F(SlopeMaps, DepitThroughItsRoutine)
     t[2][3] -= 3;
     const std::string in = write_grid("pit.grd", t);
     register_drainage_routines();
-    (*find_routine(routine::depit_grid))(in, folder + "nopit.grd");
+    EXPECT_FALSE((*find_routine(routine::depit_grid))({in, folder + "nopit.grd"}, context));
     grid_object out;
     ASSERT_FALSE(out.load_from_file(folder + "nopit.grd"));
     EXPECT_NEAR(out.nodes[2][3], (t[1][2] + t[2][2] + t[3][2] + t[1][3] + t[3][3] + t[1][4] + t[2][4] + t[3][4]) / 8,
                 1e-9);
     EXPECT_NEAR(out.nodes[1][1], t[1][1], 1e-9);
 
-    (*find_routine(routine::depit_grid))(folder + "missing.grd", folder + "none.grd");
-    EXPECT_EQ(message_texts().size(), 1u);
+    const io_error e = (*find_routine(routine::depit_grid))({folder + "missing.grd", folder + "none.grd"}, context);
+    EXPECT_TRUE(e.failed());
+    EXPECT_NE(e.text.find("missing.grd"), std::string::npos) << e.text;
     EXPECT_FALSE(std::filesystem::exists(folder + "none.grd"));
 }
 
@@ -339,7 +343,7 @@ TEST_F(SlopeMaps, DrainageCountsOnAPlane)
     o.output_grid = folder + "count.grd";
     o.min_dip = 0;
     o.max_dip = 90;
-    ASSERT_FALSE(make_drainage_grid(o));
+    ASSERT_FALSE(make_drainage_grid(o, context));
     grid_object count;
     ASSERT_FALSE(count.load_from_file(o.output_grid));
     for (int i = 0; i < 6; ++i)
@@ -357,7 +361,7 @@ TEST_F(SlopeMaps, FlowDiagramPaths)
     o.thickness = 3;
     int32_t next_colour = 100;
     const auto colours = [&next_colour] { return next_colour++; };
-    io_result<std::vector<drainage_path>> paths = flow_diagram_paths(o, colours);
+    io_result<std::vector<drainage_path>> paths = flow_diagram_paths(o, context, colours);
     ASSERT_TRUE(paths.ok());
     // Seeds on columns 1 to 3 make 6, 5 and 4 steps, column 4 only 3.
     ASSERT_EQ(paths.value.size(), 9u);
@@ -381,7 +385,7 @@ TEST_F(SlopeMaps, FlowDiagramPaths)
     o.colour = 7;
     o.min_segments = 0;
     o.remove_pits = true;
-    paths = flow_diagram_paths(o, colours);
+    paths = flow_diagram_paths(o, context, colours);
     ASSERT_TRUE(paths.ok());
     ASSERT_FALSE(paths.value.empty());
     for (const drainage_path& p : paths.value) {
@@ -394,10 +398,10 @@ TEST_F(SlopeMaps, FlowMapPolylineSlots)
 {
     const std::string grid = write_grid("plane.grd", plane(6, 3, 10), 0, 0, 10, 10);
     slopemap_object map;
-    ASSERT_FALSE(map.load_slope_aspect(grid));
+    ASSERT_FALSE(map.load_slope_aspect(grid, context));
     slope_map_options o = options(grid);
     o.spacing = 1;
-    map.write_flow_map(*plot, o);
+    map.write_flow_map(*plot, o, context);
     const auto lines = records_of(finish_and_decode(), "polyline");
     // Rows 1 and 2; columns 1 (4 steps) and 2 (3 steps).
     ASSERT_EQ(lines.size(), 4u);
@@ -429,7 +433,8 @@ TEST_F(SlopeMaps, FlowDiagramWritesItsPathsIntoAScene)
     set_int("DRAINMOD", "MIN_SEGMENTS", 3);
     set_real("DRAINMOD", "MIN_DIP", 0);
     set_real("DRAINMOD", "MAX_DIP", 90);
-    (*find_routine(routine::run_flow_diagram))();
+    const io_error e = (*find_routine(routine::run_flow_diagram))(read_flow_diagram_options(), context);
+    EXPECT_FALSE(e) << e.text;
     EXPECT_TRUE(message_texts().empty()) << message_texts()[0];
     ASSERT_EQ(scenes.count(), 1u);
     // Seeds (1, 1) and (1, 3): 4 steps each; (3, r) and (5, r) too few.
