@@ -427,7 +427,9 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
           "contact sections", "diagram frame", "lith model source", "surface fence", "data model build",
           "point exports", "picked layout", "log programs", "strat efence", "hydrosurvey", "strat modeling",
           "contact picker", "plot window", "aquifer export and extract idata", "surface objects command",
-          "grid strat programs", "exchange imports"})
+          "grid strat programs", "exchange imports",
+          "solid statistics", "unit volumes", "solid morphs", "fracture disc model", "solid export", "point volumes",
+          "pit extraction", "reserves", "triangle network maps"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 

@@ -73,7 +73,11 @@ class UtilityModeCommands(unittest.TestCase):
         # datasheet of this run gives nothing to work on: STIFF finds no
         # sample, DRAWDOWN_GRID no well, the survey commands no station,
         # HYDROGRAPH no date in its date column, LEASE_MAP no lease corners,
-        # and TIME_MERGE's default fix file is not there.
+        # and TIME_MERGE's default fix file is not there. The solid tools
+        # whose default model or grid is not there fail as well (SOLID_HIST,
+        # SOLID_EXPORT, EXTRACT_SOLID), and so do those that find nothing to
+        # work on in this datasheet: MORPH_SOLIDS no model name, DISCMOD no
+        # disc, TREND_REPORT and RESERVES_2D no point, ANOMALY_MAP no grid.
         self.assertEqual(failed,
                          {"DRAPE", "EDIT_SOLID", "EXTRACT_GRID", "FLOAT", "INSERT_GRID", "SOLID_PLAN",
                           "APPEND_2D", "APPEND_3D", "VS2D_EMF", "VS2D_WMF", "VSK2BMP", "VSK2JPG", "VSK2PNG",
@@ -81,7 +85,9 @@ class UtilityModeCommands(unittest.TestCase):
                           "STIFF", "DRAWDOWN_GRID", "SURVEY2XYZ", "SURVEY_2D", "SURVEY_3D", "HYDROGRAPH",
                           "LEASE_MAP", "TIME_MERGE", "AGL2VSK", "APPEND_RASTER", "BITMAP_2_VSK", "CLIP",
                           "DXFIMPORT", "MONTAGE_3D", "RESCALE_2D", "SHAPE2VSK", "VS2D_VS3D", "VSK2DXF",
-                          "SURFACEOBJ", "GRIDS_2_FENCE"}
+                          "SURFACEOBJ", "GRIDS_2_FENCE",
+                          "SOLID_HIST", "SOLID_EXPORT", "EXTRACT_SOLID", "MORPH_SOLIDS", "DISCMOD", "TREND_REPORT",
+                          "RESERVES_2D", "ANOMALY_MAP"}
                          & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
         self.assertEqual(set(commands) - executed, set())
