@@ -39,6 +39,7 @@
 #include "diagramprograms/routine_ids.h"
 #include "diagrams/routine_ids.h"
 #include "gridtools/routine_ids.h"
+#include "gridtools/solid_volumes.h"
 #include "striplogs/routine_ids.h"
 #include "striplogs/track_extraction.h"
 
@@ -205,9 +206,10 @@ bool branch_lith_volume(const command_call& c)
         return false;
     c(R::setup_datasheet_layout, c.grid(), "GENERIC");
     c(R::TQU::new_datasheet, 0);
-    c(R::report_lith_volumes, c.grid());
+    const bool done = take_shown_outcome(
+        c(R::report_lith_volumes, read_unit_volume_options("LITH_VOLUME"), c.grid(), program_run_context()));
     c(R::TOV::switch_to_quenmark_utilities);
-    return true;
+    return done;
 }
 
 bool branch_locate_point(const command_call& c)
@@ -319,9 +321,10 @@ bool branch_strat_volume(const command_call& c)
                    R::TOV::switch_to_quenmark_utilities))
         return false;
     c(R::TQU::new_datasheet, 0);
-    c(R::report_strat_volumes, c.grid());
+    const bool done = take_shown_outcome(
+        c(R::report_strat_volumes, read_unit_volume_options("STRATVOL"), c.grid(), program_run_context()));
     c(R::TOV::switch_to_quenmark_utilities);
-    return true;
+    return done;
 }
 
 bool branch_tobin2gu(const command_call& c)

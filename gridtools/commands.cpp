@@ -13,6 +13,7 @@
 #include "gridtools/routine_ids.h"
 #include "gridtools/solid_operations.h"
 #include "gridtools/solid_statistics.h"
+#include "gridtools/solid_tool_options.h"
 #include "gridtools/fracture_discs.h"
 #include "gridtools/grid_import.h"
 #include "gridtools/grid_map_layers.h"
@@ -82,17 +83,23 @@ bool branch_idata_volume(const command_call& c)
     if (!c.require(R::run_idata_volume, R::TQU::Grid)) return false;
     const int track = c.i("TRACK");
     const std::string model = c.s("SOLID_MODEL");
-    c(R::run_idata_volume, c.grid(), track, model);
-    return true;
+    return take_shown_outcome(
+        c(R::run_idata_volume, read_solid_reserves_options(), c.grid(), track, model, program_run_context()));
 }
 
 void register_solid_statistics_routines()
 {
-    register_routine(R::run_solid_kgram, [](datasheet_grid& grid) { run_solid_kgram(cells_of_sheet(grid)); });
+    register_routine(R::run_solid_kgram, [](const solid_kgram_options& options, datasheet_grid& grid, run_context&) {
+        return run_solid_kgram(options, cells_of_sheet(grid));
+    });
     register_routine(R::solid_residuals,
-                     [](datasheet_grid& grid) { run_solid_residuals(grid, cells_of_sheet(grid)); });
-    register_routine(R::run_solid_histogram, [] { run_solid_histogram(); });
-    register_routine(R::disc_model, [](datasheet_grid& grid) { run_disc_model(cells_of_sheet(grid)); });
+                     [](const solid_residual_options& options, datasheet_grid& grid, run_context&) {
+                         return run_solid_residuals(options, grid, cells_of_sheet(grid));
+                     });
+    register_routine(R::run_solid_histogram, run_solid_histogram);
+    register_routine(R::disc_model, [](const disc_model_options& options, datasheet_grid& grid, run_context& context) {
+        return run_disc_model(options, cells_of_sheet(grid), context);
+    });
 }
 
 } // namespace
@@ -106,26 +113,25 @@ void register_gridtools_commands()
     register_datasheet_residual_routines();
     register_drainage_routines();
     register_grid_morph_routine();
-    register_routine(R::run_solid_statistics, [] { run_solid_statistics(); });
+    register_routine(R::run_solid_statistics, run_solid_statistics);
     register_solid_statistics_routines();
     register_grid_import_routine();
-    register_routine(R::run_extract_solid, [] { run_extract_solid(); });
-    register_routine(R::run_reserves_2d, [](datasheet_grid& grid) { run_reserves_2d(grid); });
-    register_routine(R::run_idata_volume,
-                     [](datasheet_grid& grid, int track, const std::string& model) { run_idata_volume(grid, track, model); });
+    register_routine(R::run_extract_solid, run_extract_solid);
+    register_routine(R::run_reserves_2d, run_reserves_2d);
+    register_routine(R::run_idata_volume, run_idata_volume);
     register_unit_volume_routines();
     register_solid_morph_routines();
     register_grid_export_routine();
     register_solid_export_routine();
     register_command_routines({
-        {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
+        {"ANOMALY_MAP", options_grid_command(R::run_anomaly_map, read_anomaly_map_options)},
         {"BOREHOLE_MAP", branch_borehole_map},
         {"DEPIT", options_command(R::depit_grid, read_depit_options)},
-        {"DISCMOD", grid_command(R::disc_model)},
+        {"DISCMOD", options_grid_command(R::disc_model, read_disc_model_options)},
         {"DOWNHILL_MAP", options_command(R::run_downhill_map, read_slope_map<slope_map_kind::downhill>)},
         {"DRAINAGE_GRID", options_command(R::run_drainage_grid, read_drainage_grid_options)},
-        {"EXTRACT_SOLID", plain_command(R::run_extract_solid)},
-        {"EZ_VOLUME", grid_command(R::ez_volume)},
+        {"EXTRACT_SOLID", options_command(R::run_extract_solid, read_extract_solid_options)},
+        {"EZ_VOLUME", options_grid_command(R::ez_volume, read_ez_volume_options)},
         {"FLOW_DIAGRAM", options_command(R::run_flow_diagram, read_flow_diagram_options)},
         {"FLOW_MAP", options_command(R::run_flow_map, read_slope_map<slope_map_kind::flow>)},
         {"GRID_ABSOLUTE", mapped_grid_command(R::grid_absolute, read_grid_absolute_options,
@@ -141,18 +147,18 @@ void register_gridtools_commands()
         {"GRID_RESID", sheet_command(R::grid_residuals, read_grid_residuals_options)},
         {"GRID_SLOPE", options_command(R::grid_slope_aspect, read_slope_aspect_options)},
         {"IDATA_VOLUME", branch_idata_volume},
-        {"MODSTATS", plain_command(R::run_solid_statistics)},
-        {"MORPH_SOLIDS", grid_command(R::e4_object::morph_solids)},
+        {"MODSTATS", options_command(R::run_solid_statistics, read_solid_statistics_options)},
+        {"MORPH_SOLIDS", options_grid_command(R::e4_object::morph_solids, read_morph_solids_options)},
         {"MOVEMENT_ANALYSIS", sheet_command(R::movement_analysis, read_movement_options)},
-        {"RESERVES_2D", grid_command(R::run_reserves_2d)},
+        {"RESERVES_2D", options_grid_command(R::run_reserves_2d, read_grid_reserves_options)},
         {"SD_GRID_MAP", options_command(R::run_sd_grid_map, read_slope_map<slope_map_kind::strike_dip>)},
-        {"SOLID_EXPORT", plain_command(R::solid_export)},
-        {"SOLID_HIST", plain_command(R::run_solid_histogram)},
-        {"SOLID_KGRAM", grid_command(R::run_solid_kgram)},
-        {"SOLID_MORPH", grid_command(R::solid_morph)},
-        {"SOLID_RESID", grid_command(R::solid_residuals)},
-        {"SOLID_STATS", plain_command(R::run_solid_statistics)},
-        {"TREND_REPORT", grid_command(R::run_trend_report)},
+        {"SOLID_EXPORT", options_command(R::solid_export, read_solid_export_options)},
+        {"SOLID_HIST", options_command(R::run_solid_histogram, read_solid_histogram_options)},
+        {"SOLID_KGRAM", options_grid_command(R::run_solid_kgram, read_solid_kgram_options)},
+        {"SOLID_MORPH", options_grid_command(R::solid_morph, read_solid_morph_options)},
+        {"SOLID_RESID", options_grid_command(R::solid_residuals, read_solid_residual_options)},
+        {"SOLID_STATS", options_command(R::run_solid_statistics, read_solid_statistics_options)},
+        {"TREND_REPORT", options_grid_command(R::run_trend_report, read_trend_report_options)},
         {"TREND_RESID", sheet_command(R::trend_residuals, read_trend_residuals_options)},
         {"UPHILL_MAP", options_command(R::run_uphill_map, read_slope_map<slope_map_kind::uphill>)},
     });

@@ -6,11 +6,9 @@
 #include "core/error_object.h"
 #include "core/disc_distance.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridding/control_points.h"
 #include "core/solid_model.h"
 #include "gridding/solid_slices.h"
@@ -31,7 +29,9 @@ std::vector<fracture_point> extract_disc_rows(const datasheet_cells& sheet, cons
     return discs;
 }
 
-io_error interpolate_disc_model(const std::string& model_file)
+io_error interpolate_disc_model(const std::string& model_file) { return interpolate_disc_model(model_file, program_run_context()); }
+
+io_error interpolate_disc_model(const std::string& model_file, run_context& context)
 {
     // Each disc's turns are worked out once; the Fracture table's and the
     // datasheet's inclination tilts the disc down its dip direction.
@@ -44,7 +44,7 @@ io_error interpolate_disc_model(const std::string& model_file)
     solid_model_object m;
     if (io_error e = m.load_from_file(model_file)) return e;
     if (!m.has_voxels()) return {io_error_code::bad_format, "The solid model file " + model_file + " holds no voxels."};
-    status_message("Interpolating model based on fracture discs ...");
+    context.status("Interpolating model based on fracture discs ...");
     const int32_t nx = m.nx, ny = m.ny, nz = m.nz;
     float* voxels = m.voxels.data();
     // X slices in parallel, a batch at a time, so that the progress is
@@ -71,7 +71,7 @@ io_error interpolate_disc_model(const std::string& model_file)
                 }
             }
         }
-        status_progress(double(last) / nx);
+        context.progress(double(last) / nx);
     }
     return m.save_to_file(model_file);
 }
@@ -97,56 +97,33 @@ io_error show_disc_scene(const disc_scene_request& r)
     return written.failed() ? written : finished;
 }
 
-void run_disc_model(const datasheet_cells& sheet)
+io_error run_disc_model(const disc_model_options& o, const datasheet_cells& sheet, run_context& context)
 {
-    const std::string s = "DISCMOD";
-    const disc_columns columns{read_setting_integer(s, "X_COLUMN"),         read_setting_integer(s, "Y_COLUMN"),
-                               read_setting_integer(s, "Z_COLUMN"),         read_setting_integer(s, "DIRECTION_COLUMN"),
-                               read_setting_integer(s, "DIP_COLUMN"),       read_setting_integer(s, "RADIUS_COLUMN")};
-    const std::string model_file = read_setting_string(s, "SOLID_NAME");
-    std::vector<fracture_point> discs = extract_disc_rows(sheet, columns);
-    if (discs.empty()) {
-        message_box(dialog_kind::error, "Unable to extract any discs.");
-        return;
-    }
+    const std::string& model_file = o.solid_name;
+    std::vector<fracture_point> discs = extract_disc_rows(sheet, o.columns());
+    if (discs.empty()) return {io_error_code::bad_value, "Unable to extract any discs."};
     double x_min = 1e27, x_max = -1e27, y_min = 1e27, y_max = -1e27, z_min = 1e27, z_max = -1e27;
     for (const fracture_point& d : discs) {
         x_min = std::min(x_min, d.x), x_max = std::max(x_max, d.x);
         y_min = std::min(y_min, d.y), y_max = std::max(y_max, d.y);
         z_min = std::min(z_min, d.z), z_max = std::max(z_max, d.z);
     }
-    if (!init_solid_model_file(model_file, x_min, x_max, y_min, y_max, z_min, z_max, 0)) {
-        status_done();
-        return;
-    }
+    // The lattice's own failure has been shown where it was made.
+    if (!init_solid_model_file(model_file, x_min, x_max, y_min, y_max, z_min, z_max, 0)) return told_failure();
     fracture_points = std::move(discs);
-    if (io_error e = interpolate_disc_model(model_file)) {
-        show_io_error(e);
-        status_done();
-        return;
-    }
-    if (read_setting_boolean(s, "NEGATE_NODES"))
-        if (io_error e = solid_constant_math(3, model_file, model_file, -1)) {
-            show_io_error(e);
-            status_done();
-            return;
-        }
-    if (read_setting_boolean(s, "CREATE_DIAGRAM")) {
-        solid_model_object m;
-        if (io_error e = m.load_from_file(model_file)) {
-            show_io_error(e);
-            status_done();
-            return;
-        }
-        disc_scene_request request;
-        request.model_file = model_file;
-        request.title = read_setting_string(s, "DIAGRAM_TITLE");
-        request.isosurface = read_setting_boolean(s, "ISOSURFACE");
-        request.voxel_style = read_setting_integer(s, "VOXEL_STYLE");
-        m.scan_g_range(request.minimum, request.maximum);
-        request.include_legend = read_setting_boolean(s, "INCLUDE_LEGEND");
-        request.legend_title = read_setting_string(s, "LEGEND_TITLE");
-        if (io_error e = show_disc_scene(request)) show_io_error(e);
-    }
-    status_done();
+    if (io_error e = interpolate_disc_model(model_file, context)) return e;
+    if (o.negate_nodes)
+        if (io_error e = solid_constant_math(3, model_file, model_file, -1, context)) return e;
+    if (!o.create_diagram) return {};
+    solid_model_object m;
+    if (io_error e = m.load_from_file(model_file)) return e;
+    disc_scene_request request;
+    request.model_file = model_file;
+    request.title = o.diagram_title;
+    request.isosurface = o.isosurface;
+    request.voxel_style = o.voxel_style;
+    m.scan_g_range(request.minimum, request.maximum);
+    request.include_legend = o.include_legend;
+    request.legend_title = o.legend_title;
+    return show_disc_scene(request);
 }

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <cstdint>
+
 #include "core/io_error.h"
 
 class datasheet_grid;
+class run_context;
 struct datasheet_cells;
 struct fracture_point;
 
@@ -24,6 +27,9 @@ std::vector<fracture_point> extract_disc_rows(const datasheet_cells& sheet, cons
 // fracture_points (core's distance_to_disc with the dip negated; 0 on a
 // disc); the null value when there is no disc. Threads by X slice. Saved
 // under the same name; fracture_points is emptied.
+io_error interpolate_disc_model(const std::string& model_file, run_context& context);
+// The same through the program's run context, for the fracture programs
+// of diagramprograms/ and the benchmark.
 io_error interpolate_disc_model(const std::string& model_file);
 
 // What DISCMOD's diagram shows of the model.
@@ -40,5 +46,25 @@ struct disc_scene_request {
 // (which starts the viewer); the scene's first failure is returned.
 io_error show_disc_scene(const disc_scene_request& request);
 
-// DISCMOD with the utilities datasheet's cells.
-void run_disc_model(const datasheet_cells& sheet);
+// Section DISCMOD.
+struct disc_model_options {
+    int32_t x_column = 1, y_column = 2, z_column = 3, direction_column = 4, dip_column = 5, radius_column = 6;
+    std::string solid_name;
+    bool negate_nodes = false;
+    bool create_diagram = false;
+    std::string diagram_title;
+    bool isosurface = false;
+    int32_t voxel_style = 1;
+    bool include_legend = false;
+    std::string legend_title;
+
+    disc_columns columns() const
+    {
+        return {x_column, y_column, z_column, direction_column, dip_column, radius_column};
+    }
+};
+disc_model_options read_disc_model_options();
+
+// DISCMOD with the utilities datasheet's cells: no disc row, a model that
+// cannot be made or a scene that cannot be written fails it.
+io_error run_disc_model(const disc_model_options& options, const datasheet_cells& sheet, run_context& context);

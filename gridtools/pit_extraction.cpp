@@ -8,11 +8,9 @@
 #include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/globals.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/services.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
 #include "core/grid_object.h"
@@ -153,10 +151,10 @@ bool mark_floating_cones(pit_lattice& l, double max_slope, bool within_cones,
 namespace {
 
 // Posts the fraction; true when the user asked to stop.
-bool progress_and_abort(double fraction)
+bool progress_and_abort(run_context& context, double fraction)
 {
-    status_progress(fraction);
-    return status_aborted();
+    context.progress(fraction);
+    return context.cancelled();
 }
 
 enum class pass_end { done, aborted, failed };
@@ -168,7 +166,7 @@ struct pass_state {
 
 pass_end run_pass(const std::string& surface_file, const std::string& model_file, const std::string& excavation_file,
                   const std::string& output_file, const pit_settings& s, bool depth_filter, double max_depth,
-                  int32_t pass_number, pass_state& out)
+                  int32_t pass_number, pass_state& out, run_context& context)
 {
     grid_object surface;
     if (io_error e = surface.load_from_file(surface_file)) {
@@ -193,7 +191,7 @@ pass_end run_pass(const std::string& surface_file, const std::string& model_file
     l.classes.assign(model.voxels.size(), pit_waste);
     const auto surface_at = [&surface](int32_t i, int32_t j) { return surface.nodes[std::size_t(i)][std::size_t(j)]; };
 
-    status_message("Removing voxels outside grade range ...");
+    context.status("Removing voxels outside grade range ...");
     for (int32_t i = 0; i < l.nx; ++i) {
         for (int32_t j = 0; j < l.ny; ++j)
             for (int32_t k = 0; k < l.nz; ++k) {
@@ -202,23 +200,23 @@ pass_end run_pass(const std::string& surface_file, const std::string& model_file
                 const bool outside = is_null_value(v) || v < s.threshold_min || v > s.threshold_max;
                 l.classes[n] = outside ? pit_waste : pit_target;
             }
-        status_progress(double(i + 1) / double(l.nx));
+        context.progress(double(i + 1) / double(l.nx));
     }
 
     if (depth_filter) {
-        status_message("Setting nodes below max-depth (relative to surface) to zero ...");
+        context.status("Setting nodes below max-depth (relative to surface) to zero ...");
         for (int32_t i = 0; i < l.nx; ++i) {
             for (int32_t j = 0; j < l.ny; ++j) {
                 const double limit = surface_at(i, j) - max_depth;
                 for (int32_t k = 0; k < l.nz; ++k)
                     if (model.z_of_layer(k) < limit) l.classes[l.index(i, j, k)] = pit_too_deep;
             }
-            status_progress(double(i + 1) / double(l.nx));
+            context.progress(double(i + 1) / double(l.nx));
         }
     }
 
     if (s.add_buffer) {
-        status_message("Identifying buffer nodes ...");
+        context.status("Identifying buffer nodes ...");
         for (int32_t i = 0; i < l.nx; ++i) {
             for (int32_t j = 0; j < l.ny; ++j)
                 for (int32_t k = 0; k < l.nz; ++k) {
@@ -231,34 +229,35 @@ pass_end run_pass(const std::string& surface_file, const std::string& model_file
                             if (c != pit_target) c = pit_buffer;
                         }
                 }
-            if (progress_and_abort(double(i + 1) / double(l.nx))) return pass_end::aborted;
+            if (progress_and_abort(context, double(i + 1) / double(l.nx))) return pass_end::aborted;
         }
     }
 
-    status_message("Floating cones (optimization pass #" + int_to_text(pass_number) + ") ...");
-    if (!mark_floating_cones(l, s.max_slope, true, progress_and_abort)) return pass_end::aborted;
+    context.status("Floating cones (optimization pass #" + int_to_text(pass_number) + ") ...");
+    const auto slice_done = [&context](double fraction) { return progress_and_abort(context, fraction); };
+    if (!mark_floating_cones(l, s.max_slope, true, slice_done)) return pass_end::aborted;
 
-    status_message("Converting buffer nodes to waste nodes ...");
+    context.status("Converting buffer nodes to waste nodes ...");
     for (int32_t i = 0; i < l.nx; ++i) {
         for (int32_t j = 0; j < l.ny; ++j)
             for (int32_t k = 0; k < l.nz; ++k) {
                 uint8_t& c = l.classes[l.index(i, j, k)];
                 if (c == pit_buffer) c = pit_excavated;
             }
-        if (progress_and_abort(double(i + 1) / double(l.nx))) return pass_end::aborted;
+        if (progress_and_abort(context, double(i + 1) / double(l.nx))) return pass_end::aborted;
     }
 
-    status_message("Truncating nodes above ground surface ...");
+    context.status("Truncating nodes above ground surface ...");
     for (int32_t i = 0; i < l.nx; ++i) {
         for (int32_t j = 0; j < l.ny; ++j) {
             const double ground = surface_at(i, j);
             for (int32_t k = 0; k < l.nz; ++k)
                 if (model.z_of_layer(k) > ground) l.classes[l.index(i, j, k)] = pit_air;
         }
-        status_progress(double(i + 1) / double(l.nx));
+        context.progress(double(i + 1) / double(l.nx));
     }
 
-    status_message("Generating excavation surface ...");
+    context.status("Generating excavation surface ...");
     grid_object excavation = surface;
     pit_results& r = out.results;
     r = {};
@@ -274,11 +273,11 @@ pass_end run_pass(const std::string& surface_file, const std::string& model_file
                 r.max_pit_depth = std::max(r.max_pit_depth, surface_at(i, j) - node);
             }
         }
-        status_progress(double(i + 1) / double(l.nx));
+        context.progress(double(i + 1) / double(l.nx));
     }
 
     if (s.add_benches && s.bench_height > 0) {
-        status_message("Adding benches ...");
+        context.status("Adding benches ...");
         for (int32_t i = 0; i < l.nx; ++i)
             for (int32_t j = 0; j < l.ny; ++j)
                 if (has_overburden[std::size_t(i) * std::size_t(l.ny) + std::size_t(j)]) {
@@ -287,7 +286,7 @@ pass_end run_pass(const std::string& surface_file, const std::string& model_file
                 }
     }
 
-    status_message("Computing model statistics ...");
+    context.status("Computing model statistics ...");
     int64_t counts[7] = {};
     for (const uint8_t c : l.classes) ++counts[c];
     const double voxel = model.x_spacing * model.y_spacing * model.z_spacing;
@@ -310,7 +309,6 @@ pass_end run_pass(const std::string& surface_file, const std::string& model_file
         out.error = e;
         return pass_end::failed;
     }
-    status_done();
     return pass_end::done;
 }
 
@@ -319,9 +317,16 @@ pass_end run_pass(const std::string& surface_file, const std::string& model_file
 pit_run extract_pit(const std::string& surface_grid, const std::string& grade_model,
                     const std::string& excavation_grid, const std::string& output_model, const pit_settings& s)
 {
+    return extract_pit(surface_grid, grade_model, excavation_grid, output_model, s, program_run_context());
+}
+
+pit_run extract_pit(const std::string& surface_grid, const std::string& grade_model,
+                    const std::string& excavation_grid, const std::string& output_model, const pit_settings& s,
+                    run_context& context)
+{
     pit_run run;
     if (s.max_slope > 0) {
-        message_box(dialog_kind::error, "Error: Maximum slope must be negative.");
+        context.error("Error: Maximum slope must be negative.");
         run.outcome = pit_outcome::slope_refused;
         return run;
     }
@@ -331,15 +336,14 @@ pit_run extract_pit(const std::string& surface_grid, const std::string& grade_mo
     for (;;) {
         pass_state state;
         const pass_end end =
-            run_pass(surface_grid, grade_model, excavation_grid, output_model, s, depth_filter, max_depth, pass, state);
+            run_pass(surface_grid, grade_model, excavation_grid, output_model, s, depth_filter, max_depth, pass, state,
+                     context);
         if (end == pass_end::failed) {
-            status_done();
             run.outcome = pit_outcome::failed;
             run.error = state.error;
             return run;
         }
         if (end == pass_end::aborted) {
-            status_done();
             run.outcome = pit_outcome::aborted;
             return run;
         }
@@ -347,13 +351,13 @@ pit_run extract_pit(const std::string& surface_grid, const std::string& grade_mo
         run.passes = pass;
         if (!s.optimize) return run;
         ++pass;
-        status_message("Optimization Pass #" + int_to_text(pass) +
+        context.status("Optimization Pass #" + int_to_text(pass) +
                        " Stripping Ratio = " + format_real(3, run.results.stripping_ratio));
         if (!(run.results.stripping_ratio > s.max_stripping_ratio)) return run;
         const double next_depth = run.results.max_pit_depth - s.depth_increment;
         // A depth that does not shrink would repeat the same pass forever.
         if (!(next_depth > 0) || (depth_filter && !(next_depth < max_depth))) {
-            message_box(dialog_kind::information, "Sorry ... There is no model that meets your criteria.");
+            context.inform("Sorry ... There is no model that meets your criteria.");
             run.outcome = pit_outcome::no_model;
             return run;
         }
@@ -416,31 +420,7 @@ std::string pit_report_text(const pit_results& r, const pit_settings& s, const p
     return t;
 }
 
-extraction_object::extraction_object()
-{
-    const std::string e = "EXTRACT";
-    input_grid = read_setting_string(e, "INPUT_GRID");
-    input_model = read_setting_string(e, "INPUT_MODEL");
-    output_grid = read_setting_string(e, "OUTPUT_GRID");
-    output_model = read_setting_string(e, "OUTPUT_MODEL");
-    settings.threshold_min = read_setting_real(e, "THRESHOLD_MIN");
-    settings.threshold_max = read_setting_real(e, "THRESHOLD_MAX");
-    report.density = read_setting_real(e, "DENSITY");
-    report.cutoff_units = read_setting_string(e, "CUTOFF_UNITS");
-    report.target_name = read_setting_string(e, "TARGET_NAME");
-    report.pit_name = read_setting_string(e, "PIT_NAME");
-    report.length_units = read_setting_string(e, "LENGTH_UNITS");
-    report.mass_units = read_setting_string(e, "MASS_UNITS");
-    settings.max_depth_filter = read_setting_boolean(e, "MAX_DEPTH_FILTER");
-    settings.max_depth = read_setting_real(e, "MAX_DEPTH");
-    settings.max_slope = read_setting_real(e, "MAX_SLOPE");
-    settings.add_benches = read_setting_boolean(e, "ADD_BENCHES");
-    settings.bench_height = read_setting_real(e, "BENCH_HEIGHT");
-    settings.add_buffer = read_setting_boolean(e, "ADD_BUFFER");
-    settings.optimize = read_setting_boolean(e, "OPTIMIZE");
-    settings.max_stripping_ratio = read_setting_real(e, "MAX_STRIPPING_RATIO");
-    settings.depth_increment = read_setting_real(e, "DEPTH_INCREMENT");
-}
+extraction_object::extraction_object(const extract_solid_options& settings) : options(settings) {}
 
 namespace {
 
@@ -501,44 +481,44 @@ io_error show_ore_scene(const ore_scene_request& r)
     return written.failed() ? written : finished;
 }
 
-std::string extraction_object::Run()
+std::string extraction_object::Run(run_context& context)
 {
-    result = extract_pit(input_grid, input_model, output_grid, output_model, settings);
+    const extract_solid_options& o = options;
+    result = extract_pit(o.input_grid, o.input_model, o.output_grid, o.output_model, o.settings, context);
     if (result.outcome == pit_outcome::slope_refused) return {};
     if (result.outcome == pit_outcome::failed) {
-        show_io_error(result.error);
+        context.error(result.error);
         return {};
     }
     // A scene or map needs the files of a completed pass.
     if (result.passes > 0) {
-        if (read_setting_boolean("GENERIC_BLOCK_DIAGRAM", "INCLUDE_BLOCK_DIAGRAM")) {
+        if (o.include_block_diagram) {
             pit_scene_request request;
-            request.model_file = output_model;
-            request.isosurface = read_setting_boolean("GENERIC_BLOCK_DIAGRAM", "ISOSURFACE");
-            request.voxel_style = read_setting_integer("GENERIC_BLOCK_DIAGRAM", "VOXEL_STYLE");
-            request.threshold_min = settings.threshold_min;
-            request.threshold_max = settings.threshold_max;
-            request.excavation_grid = output_grid;
-            request.skirt = read_setting_boolean("GRIDMAP", "SKIRT");
-            if (io_error e = show_pit_scene(request)) show_io_error(e);
+            request.model_file = o.output_model;
+            request.isosurface = o.isosurface;
+            request.voxel_style = o.voxel_style;
+            request.threshold_min = o.settings.threshold_min;
+            request.threshold_max = o.settings.threshold_max;
+            request.excavation_grid = o.output_grid;
+            request.skirt = o.skirt;
+            if (io_error e = show_pit_scene(request)) context.error(e);
         }
-        if (read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM"))
-            show_grid_map(nullptr, read_setting_boolean("GRIDMAP", "2D"), output_grid);
+        if (o.create_diagram) show_grid_map(nullptr, o.two_d != 0, o.output_grid);
     }
-    status_message("Generating report ...");
+    context.status("Generating report ...");
     const std::string file = user_folder + "Untitled.Txt";
-    const std::string failure = write_file_safely(file, pit_report_text(result.results, settings, report));
-    status_done();
+    const std::string failure = write_file_safely(file, pit_report_text(result.results, o.settings, o.report));
     if (!failure.empty()) {
-        show_io_error({io_error_code::cannot_write, "Cannot create file \"" + file + "\". " + failure});
+        context.error("Cannot create file \"" + file + "\". " + failure);
         return {};
     }
     if (gridding_hooks().open_document) gridding_hooks().open_document(file);
     return file;
 }
 
-void run_extract_solid()
+io_error run_extract_solid(const extract_solid_options& options, run_context& context)
 {
-    extraction_object extraction;
-    extraction.Run();
+    extraction_object extraction(options);
+    // Each failure has been told; the report is the last step.
+    return extraction.Run(context).empty() ? told_failure() : io_error{};
 }

@@ -13,6 +13,8 @@
 
 #include "core/io_error.h"
 
+class run_context;
+
 // The working classes of a pass, one a voxel.
 enum pit_class : uint8_t {
     pit_buffer = 1,    // a non-ore voxel next to ore
@@ -96,6 +98,10 @@ struct pit_run {
 // a grid that does not lie on the model's x-y lattice comes back as the
 // error and nothing is computed.
 pit_run extract_pit(const std::string& surface_grid, const std::string& grade_model,
+                    const std::string& excavation_grid, const std::string& output_model, const pit_settings& settings,
+                    run_context& context);
+// The same through the program's run context, for the benchmark.
+pit_run extract_pit(const std::string& surface_grid, const std::string& grade_model,
                     const std::string& excavation_grid, const std::string& output_model, const pit_settings& settings);
 
 // The report text (the lines of "Untitled.Txt").
@@ -129,18 +135,32 @@ struct ore_scene_request {
 io_error show_pit_scene(const pit_scene_request& request);
 io_error show_ore_scene(const ore_scene_request& request);
 
-// EXTRACT_SOLID: the settings of section EXTRACT.
-class extraction_object {
-public:
-    extraction_object();
-    // The passes, the 3D scene, the map and the report; the report's
-    // path, empty when none was written.
-    std::string Run();
-
+// EXTRACT_SOLID: the files and settings of section EXTRACT, and the
+// diagrams of GENERIC_BLOCK_DIAGRAM and GRIDMAP.
+struct extract_solid_options {
     std::string input_grid, input_model, output_grid, output_model;
     pit_settings settings;
     pit_report_settings report;
+    bool include_block_diagram = false, isosurface = false;
+    int32_t voxel_style = 1;
+    bool skirt = false;
+    bool create_diagram = false;
+    int32_t two_d = 0;  // GRIDMAP 2D, a choice: 1 the 2D map
+};
+extract_solid_options read_extract_solid_options();
+
+class extraction_object {
+public:
+    explicit extraction_object(const extract_solid_options& options);
+    // The passes, the 3D scene, the map and the report; the report's
+    // path, empty when none was written (the reason told through the
+    // context).
+    std::string Run(run_context& context);
+
+    const extract_solid_options options;
     pit_run result;
 };
 
-void run_extract_solid();
+// A refused slope, an input that does not load or a report that cannot be
+// written fails it.
+io_error run_extract_solid(const extract_solid_options& options, run_context& context);

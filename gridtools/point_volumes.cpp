@@ -11,11 +11,9 @@
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/general_routines.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
@@ -57,34 +55,25 @@ double prism_volume(const triangle_record& t)
     return area2 * (t.p1.z + t.p2.z + t.p3.z) / 6.0;
 }
 
-void sum_prism_volumes(const triangle_stream& stream, double& volume)
+void sum_prism_volumes(const triangle_stream& stream, double& volume, run_context& context)
 {
     volume = 0;
     const int64_t n = triangle_count(stream);
-    status_message("Adding volumes for " + int_to_text_grouped(n) + " prisms...");
+    context.status("Adding volumes for " + int_to_text_grouped(n) + " prisms...");
     for (size_t i = 1; i < stream.size(); ++i) volume += prism_volume(stream[i]);
 }
 
-ezvolume_object::ezvolume_object(datasheet_grid* sheet) : sheet_(sheet)
+ezvolume_object::ezvolume_object(const ez_volume_options& settings, datasheet_grid* sheet, run_context& context)
+    : options(settings), sheet_(sheet), context_(context)
 {
-    const std::string s = "EZVOLUME";
-    x_column = read_setting_integer(s, "X_COLUMN");
-    y_column = read_setting_integer(s, "Y_COLUMN");
-    thickness_column = read_setting_integer(s, "THICKNESS_COLUMN");
-    density_factor = read_setting_real(s, "DENSITY_FACTOR");
-    filter = read_setting_boolean(s, "FILTER");
-    filter_z_min = read_setting_real(s, "FILTER_Z_MIN");
-    filter_z_max = read_setting_real(s, "FILTER_Z_MAX");
-    primary_title = read_setting_string(s, "PRIMARY_TITLE");
-    secondary_title = read_setting_string(s, "SECONDARY_TITLE");
 }
 
 std::string ezvolume_object::report_text() const
 {
     const int d = decimals_for_range(maximum, minimum) + 1;
     std::string t;
-    if (!primary_title.empty()) t += primary_title + "\n";
-    if (!secondary_title.empty()) t += secondary_title + "\n";
+    if (!options.primary_title.empty()) t += options.primary_title + "\n";
+    if (!options.secondary_title.empty()) t += options.secondary_title + "\n";
     t += "\nVolumetric Report:\n\n";
     t += "   Total Points Used For Calculation ... " + int_to_text_grouped(points_used) + "\n";
     t += "   Points Removed By Filter ............ " + int_to_text_grouped(points_removed) + "\n";
@@ -93,13 +82,14 @@ std::string ezvolume_object::report_text() const
     t += "   Volume (cubic units) ................ " + format_real(d, volume) + "\n";
     t += "   Weight (volume * density units) ..... " + format_real(d, weight) + "\n";
     t += "\nVolumetric calculations performed by Delaunay Triangulation method.\n";
-    t += "Weight calculated by multiplying volume by density factor (" + format_real(6, density_factor) + ").\n";
+    t += "Weight calculated by multiplying volume by density factor (" + format_real(6, options.density_factor) + ").\n";
     return t;
 }
 
 bool ezvolume_object::Run()
 {
-    status_message("Extracting data from spreadsheet into memory stream ...");
+    const ez_volume_options& o = options;
+    context_.status("Extracting data from spreadsheet into memory stream ...");
     const datasheet_cells sheet = sheet_cells_of(sheet_);
     control_points.clear();
     control_points.reserve(size_t(std::max(sheet.row_count, 0)));
@@ -109,10 +99,11 @@ bool ezvolume_object::Run()
     for (int row = 1; row < sheet.row_count; ++row) {
         if (!sheet.cell) break;
         double x = 0, y = 0, z = 0;
-        if (!parse_coordinate_text(sheet.cell(x_column, row), x) || !parse_coordinate_text(sheet.cell(y_column, row), y) ||
-            !parse_coordinate_text(sheet.cell(thickness_column, row), z))
+        if (!parse_coordinate_text(sheet.cell(o.x_column, row), x) ||
+            !parse_coordinate_text(sheet.cell(o.y_column, row), y) ||
+            !parse_coordinate_text(sheet.cell(o.thickness_column, row), z))
             continue;
-        if (filter && (z < filter_z_min || z > filter_z_max)) {
+        if (o.filter && (z < o.filter_z_min || z > o.filter_z_max)) {
             ++points_removed;
             continue;
         }
@@ -121,35 +112,29 @@ bool ezvolume_object::Run()
         maximum = std::max(maximum, z);
     }
     control_points.shrink_to_fit();
-    if (filter && points_removed > 0) {
+    if (o.filter && points_removed > 0) {
         reset_screen_cursor();
-        message_box(dialog_kind::error, "Note: " + int_to_text_grouped(points_removed) + " points will be ignored " +
+        context_.error("Note: " + int_to_text_grouped(points_removed) + " points will be ignored " +
                                             "because they lie outside of the user-defined range.");
     }
     if (control_points.size() < 4) {
-        message_box(dialog_kind::error, "Not enough readable data has been found.  This program requires at least "
-                                        "four points to create maps.");
-        status_done();
+        context_.error("Not enough readable data has been found.  This program requires at least "
+                       "four points to create maps.");
         return false;
     }
-    if (!decluster_points()) {
-        status_done();
-        return false;
-    }
+    if (!decluster_points()) return false;
     points_used = int64_t(control_points.size());
     triangle_stream stream;
     triangulate_points(control_points, stream, random);
     remove_super_triangle_points(control_points);
-    sum_prism_volumes(stream, volume);
-    weight = volume * density_factor;
-    status_done();
+    sum_prism_volumes(stream, volume, context_);
+    weight = volume * o.density_factor;
 
-    status_message("Creating volumetric report ...");
+    context_.status("Creating volumetric report ...");
     report_file = project_report_folder() + "Untitled.Txt";
     const std::string failure = write_file_safely(report_file, report_text());
-    status_done();
     if (!failure.empty()) {
-        show_io_error(io_error{io_error_code::cannot_write, "Cannot create file \"" + report_file + "\". " + failure});
+        context_.error("Cannot create file \"" + report_file + "\". " + failure);
         return false;
     }
     open_report(report_file);
@@ -158,45 +143,35 @@ bool ezvolume_object::Run()
 
 // ---- ANOMALY_MAP ----
 
-weirdmap_object::weirdmap_object()
+bool weirdmap_object::Run(const anomaly_map_options& o, datasheet_grid* sheet, run_context& context)
 {
-    const std::string s = "ANOMALY_MAP";
-    grid_column = read_setting_integer(s, "GRID_COLUMN");
-    weight_column = read_setting_integer(s, "WEIGHT_COLUMN");
-    grid_name = read_setting_string(s, "GRID_NAME");
-    filter = read_setting_boolean(s, "FILTER");
-    min_value = read_setting_real(s, "MIN_VALUE");
-    min_area = read_setting_real(s, "MIN_AREA");
-}
-
-bool weirdmap_object::Run(datasheet_grid* sheet)
-{
+    const std::string& grid_name = o.grid_name;
     const datasheet_cells cells = sheet_cells_of(sheet);
     const std::string work = make_temp_file_name("wgrid");
-    const auto failed = [&work](const io_error& e) {
+    const auto failed = [&work, &context](const io_error& e) {
         std::error_code ignored;
         std::filesystem::remove(work, ignored);
-        show_io_error(e);
+        context.error(e);
         return false;
     };
     grid_object grids;
     layers = 0;
     for (int row = 1; row < cells.row_count && cells.cell; ++row) {
-        const std::string cell = cells.cell(grid_column, row);
+        const std::string cell = cells.cell(o.grid_column, row);
         if (cell.empty()) continue;
         const std::string file = project_file_of(cell);
         if (file.empty()) {
-            status_message("Warning: " + cell + " lies outside the project folder.");
+            context.status("Warning: " + cell + " lies outside the project folder.");
             continue;
         }
         if (!std::filesystem::exists(file)) {
-            status_message("Warning: " + file + " does not exist.");
+            context.status("Warning: " + file + " does not exist.");
             continue;
         }
-        const std::string weight_cell = cells.cell(weight_column, row);
+        const std::string weight_cell = cells.cell(o.weight_column, row);
         double weight = 1;
         if (!weight_cell.empty() && !try_str_to_real(weight_cell, weight)) {
-            status_message("Warning: the weight \"" + weight_cell + "\" of " + file + " is not a number.");
+            context.status("Warning: the weight \"" + weight_cell + "\" of " + file + " is not a number.");
             continue;
         }
         const std::string target = layers == 0 ? grid_name : work;
@@ -209,54 +184,53 @@ bool weirdmap_object::Run(datasheet_grid* sheet)
     std::error_code ignored;
     std::filesystem::remove(work, ignored);
     if (io_error e = grids.standardize_file(grid_name, grid_name, true, true, 1.0)) return failed(e);
-    if (filter) {
+    if (o.filter) {
         grid_min_area_filter_object area;
         area.input_file = area.output_file = grid_name;
-        area.min_value = min_value;
-        area.min_area = min_area;
+        area.min_value = o.min_value;
+        area.min_area = o.min_area;
         if (io_error e = area.run()) return failed(e);
     }
-    status_done();
-    if (read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM"))
-        show_grid_map(sheet, read_setting_boolean("GRIDMAP", "2D"), grid_name);
+    if (o.create_diagram) show_grid_map(sheet, o.two_d != 0, grid_name);
     return true;
 }
 
 // ---- The commands ----
 
-void run_ez_volume(datasheet_grid* sheet)
+io_error run_ez_volume(const ez_volume_options& options, datasheet_grid* sheet, run_context& context)
 {
-    ezvolume_object volume(sheet);
-    volume.Run();
+    ezvolume_object volume(options, sheet, context);
+    return volume.Run() ? io_error{} : told_failure();
 }
 
-void run_anomaly_map(datasheet_grid* sheet)
+io_error run_anomaly_map(const anomaly_map_options& options, datasheet_grid* sheet, run_context& context)
 {
     weirdmap_object map;
-    map.Run(sheet);
+    return map.Run(options, sheet, context) ? io_error{} : told_failure();
 }
 
-void run_trend_report(datasheet_grid* sheet)
+io_error run_trend_report(const trend_report_options& o, datasheet_grid* sheet)
 {
     point_extents extents;
-    const io_error e = extract_datasheet_points(sheet_cells_of(sheet), read_setting_integer("TRENDREP", "X_COLUMN"),
-                                                read_setting_integer("TRENDREP", "Y_COLUMN"),
-                                                read_setting_integer("TRENDREP", "Z_COLUMN"), extents);
-    if (e) {
-        show_io_error(e);
-        return;
-    }
-    if (!decluster_points()) return;
-    if (trend_report()) {
-        status_done();
-        open_report(project_report_folder() + "TRENDREP.TXT");
-    }
+    if (io_error e = extract_datasheet_points(sheet_cells_of(sheet), o.x_column, o.y_column, o.z_column, extents))
+        return e;
+    // Both show their own failure.
+    if (!decluster_points() || !trend_report()) return told_failure();
+    open_report(project_report_folder() + "TRENDREP.TXT");
+    return {};
 }
 
 void register_point_volume_routines()
 {
     namespace R = routine;
-    register_routine(R::ez_volume, [](datasheet_grid& sheet) { run_ez_volume(&sheet); });
-    register_routine(R::run_anomaly_map, [](datasheet_grid& sheet) { run_anomaly_map(&sheet); });
-    register_routine(R::run_trend_report, [](datasheet_grid& sheet) { run_trend_report(&sheet); });
+    register_routine(R::ez_volume, [](const ez_volume_options& options, datasheet_grid& sheet, run_context& context) {
+        return run_ez_volume(options, &sheet, context);
+    });
+    register_routine(R::run_anomaly_map,
+                     [](const anomaly_map_options& options, datasheet_grid& sheet, run_context& context) {
+                         return run_anomaly_map(options, &sheet, context);
+                     });
+    register_routine(R::run_trend_report, [](const trend_report_options& options, datasheet_grid& sheet, run_context&) {
+        return run_trend_report(options, &sheet);
+    });
 }

@@ -11,8 +11,7 @@
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
@@ -44,12 +43,12 @@ std::string dotted(std::string text, std::size_t width)
     return text;
 }
 
-// Writes the report; false (shown) when it cannot be written.
-bool write_report(const std::string& file, const std::string& text)
+// Writes the report; false (told) when it cannot be written.
+bool write_report(const std::string& file, const std::string& text, run_context& context)
 {
     const std::string failure = write_file_safely(file, text);
     if (failure.empty()) return true;
-    show_io_error({io_error_code::cannot_write, "Cannot create file \"" + file + "\". " + failure});
+    context.error("Cannot create file \"" + file + "\". " + failure);
     return false;
 }
 
@@ -72,41 +71,10 @@ bool ignore_missing_polygon(const std::string& file)
 
 // ---- RESERVES_2D ----
 
-grid_reserves_object::grid_reserves_object(datasheet_grid* grid) : sheet(grid)
+grid_reserves_object::grid_reserves_object(const grid_reserves_options& options, datasheet_grid* grid,
+                                           run_context& context)
+    : grid_reserves_options(options), sheet(grid), context_(context)
 {
-    const std::string s = "RES2D";
-    x_column = read_setting_integer(s, "X_COLUMN");
-    y_column = read_setting_integer(s, "Y_COLUMN");
-    thickness_column = read_setting_integer(s, "THICKNESS_COLUMN");
-    thickness_filter = read_setting_boolean(s, "THICKNESS_FILTER");
-    thickness_cutoff = read_setting_real(s, "THICKNESS_CUTOFF");
-    stripping_filter = read_setting_boolean(s, "STRIPPING_FILTER");
-    overburden_column = read_setting_integer(s, "OVERBURDEN_COLUMN");
-    stripping_cutoff = read_setting_real(s, "STRIPPING_CUTOFF");
-    for (int n = 0; n < 5; ++n) {
-        const std::string x(1, char('A' + n));
-        filter[n] = read_setting_boolean(s, "FILTER_" + x);
-        column[n] = read_setting_integer(s, x + "_COLUMN");
-        filter_min[n] = read_setting_real(s, "FILTER_" + x + "_MIN");
-        filter_max[n] = read_setting_real(s, "FILTER_" + x + "_MAX");
-    }
-    polyclip = read_setting_boolean(s, "POLYCLIP");
-    polygon_file = read_setting_string("TABLES", "POLYGON_TABLE");
-    distance_filter = read_setting_boolean(s, "DISTANCE_FILTER");
-    distance_cutoff = read_setting_real(s, "DISTANCE_CUTOFF");
-    grid_name = read_setting_string(s, "GRID_NAME");
-    read_setting_integer("GRIDSIZE", "NODE_DENSITY");
-    create_report = read_setting_boolean(s, "CREATE_REPORT");
-    verbose_report = read_setting_boolean(s, "VERBOSE_REPORT");
-    distance_report = read_setting_boolean(s, "DISTANCE_REPORT");
-    proven_distance = read_setting_real(s, "PROVEN_DISTANCE");
-    probable_distance = read_setting_real(s, "PROBABLE_DISTANCE");
-    inferred_distance = read_setting_real(s, "INFERRED_DISTANCE");
-    units.decimals = read_setting_integer(s, "DECIMALS");
-    units.length_units = read_setting_string(s, "LENGTH_UNITS");
-    units.mass_units = read_setting_string(s, "MASS_UNITS");
-    units.density_conversion = read_setting_boolean(s, "DENSITY_CONVERSION");
-    units.density_factor = read_setting_real(s, "DENSITY_FACTOR");
 }
 
 void grid_reserves_object::line(const std::string& text)
@@ -125,7 +93,7 @@ bool grid_reserves_object::grid_block(const std::string& title)
     if (!create_report) return true;
     const io_result<grid_statistics> stats = grid_file_statistics(grid_name);
     if (stats.error) {
-        show_io_error(stats.error);
+        context_.error(stats.error);
         return false;
     }
     const grid_statistics& s = stats.value;
@@ -156,7 +124,7 @@ bool grid_reserves_object::grid_column(int value_column, const std::string& outp
 {
     point_extents extents;
     if (io_error e = extract_datasheet_points(sheet_cells_of(sheet), x_column, y_column, value_column, extents)) {
-        show_io_error(e);
+        context_.error(e);
         return false;
     }
     decluster_points();
@@ -169,7 +137,7 @@ bool grid_reserves_object::distance_grid(const std::string& output)
 {
     point_extents extents;
     if (io_error e = extract_datasheet_points(sheet_cells_of(sheet), x_column, y_column, thickness_column, extents)) {
-        show_io_error(e);
+        context_.error(e);
         return false;
     }
     decluster_points();
@@ -179,7 +147,7 @@ bool grid_reserves_object::distance_grid(const std::string& output)
     geometry.xmin = g.xmin, geometry.ymin = g.ymin;
     geometry.xspacing = g.xspacing, geometry.yspacing = g.yspacing;
     if (io_error e = grid_by_distance_to_point(output, geometry)) {
-        show_io_error(e);
+        context_.error(e);
         return false;
     }
     return true;
@@ -187,21 +155,20 @@ bool grid_reserves_object::distance_grid(const std::string& output)
 
 void grid_reserves_object::finish(bool show)
 {
-    status_done();
     for (const std::string& t : temp_) remove_file_quietly(t);
     if (!create_report) return;
     report_file = user_folder + "Untitled.Txt";
-    if (write_report(report_file, report) && show) open_report(report_file);
+    if (write_report(report_file, report, context_) && show) open_report(report_file);
 }
 
 bool grid_reserves_object::run()
 {
     for (int n = 0; n < 4; ++n) temp_[n] = make_temp_file_name("RGR" + std::to_string(n + 1));
     const datasheet_cells cells = sheet_cells_of(sheet);
-    for (int n = 0; n < 5; ++n) title[n] = cells.cell ? cells.cell(column[n], 0) : std::string();
+    for (int n = 0; n < 5; ++n) title[n] = cells.cell ? cells.cell(attribute[n].column, 0) : std::string();
     const int d = units.decimals;
     const auto fail = [this](const io_error& e) {
-        show_io_error(e);
+        context_.error(e);
         finish(false);
         return false;
     };
@@ -218,9 +185,9 @@ bool grid_reserves_object::run()
             if (stripping_filter)
                 line(reserves_parameter_line("Maximum acceptable stripping ratio", 48, format_real(d, stripping_cutoff)));
             for (int n = 0; n < 5; ++n)
-                if (filter[n]) {
-                    line(reserves_parameter_line("Minimum acceptable " + title[n], 48, format_real(d, filter_min[n])));
-                    line(reserves_parameter_line("Maximum acceptable " + title[n], 48, format_real(d, filter_max[n])));
+                if (attribute[n].filter) {
+                    line(reserves_parameter_line("Minimum acceptable " + title[n], 48, format_real(d, attribute[n].min)));
+                    line(reserves_parameter_line("Maximum acceptable " + title[n], 48, format_real(d, attribute[n].max)));
                 }
             if (distance_filter) length_line("Minimum acceptable distance from drill hole", distance_cutoff);
             if (distance_report) {
@@ -293,8 +260,8 @@ bool grid_reserves_object::run()
     }
 
     for (int n = 0; n < 5; ++n) {
-        if (!filter[n] || !grid_column(column[n], rgr1)) continue;
-        if (io_error e = grid_boolean_filter(rgr1, rgr1, filter_min[n], filter_max[n])) return fail(e);
+        if (!attribute[n].filter || !grid_column(attribute[n].column, rgr1)) continue;
+        if (io_error e = grid_boolean_filter(rgr1, rgr1, attribute[n].min, attribute[n].max)) return fail(e);
         if (io_error e = grid_grid_math(3, grid_name, rgr1, grid_name)) return fail(e);
         if (!grid_block("After Implementing " + title[n] + " Filter")) return finish(false), false;
     }
@@ -331,11 +298,10 @@ bool grid_reserves_object::run()
     }
 
     if (units.density_conversion) {
-        status_message("Converting node values from thicknesses to mass units ...");
+        context_.status("Converting node values from thicknesses to mass units ...");
         if (io_error e = grid_constant_math(3, grid_name, grid_name, units.density_factor * dims.xspacing * dims.yspacing))
             return fail(e);
     }
-    status_done();
 
     const io_result<grid_z_range> range = scan_grid_z_range(grid_name);
     if (range.error) return fail(range.error);
@@ -346,11 +312,10 @@ bool grid_reserves_object::run()
         grid_based_map_object map;
         map.z_min = range.value.zmin;
         map.z_max = range.value.zmax;
-        const bool two_d = read_setting_boolean("GRIDMAP", "2D");
-        if (map.confirm_contours(two_d)) {
-            grid_map_options o = read_map_options(two_d, grid_name);
-            o.plot_symbols = read_setting_boolean("SYMAP", "PLOT_SYMBOLS");
-            o.plot_labels = read_setting_boolean("RADLAB", "PLOT_LABELS");
+        if (map.confirm_contours(two_d_map != 0)) {
+            grid_map_options o = read_map_options(two_d_map != 0, grid_name);
+            o.plot_symbols = plot_symbols;
+            o.plot_labels = plot_labels;
             map.make_map(sheet, o);
         }
     }
@@ -358,50 +323,17 @@ bool grid_reserves_object::run()
     return true;
 }
 
-void run_reserves_2d(datasheet_grid& sheet)
+io_error run_reserves_2d(const grid_reserves_options& options, datasheet_grid& sheet, run_context& context)
 {
-    grid_reserves_object reserves(&sheet);
-    reserves.run();
+    grid_reserves_object reserves(options, &sheet, context);
+    return reserves.run() ? io_error{} : told_failure();
 }
 
 // ---- IDATA_VOLUME ----
 
-solid_reserves_object::solid_reserves_object()
+solid_reserves_object::solid_reserves_object(const solid_reserves_options& options, run_context& context)
+    : solid_reserves_options(options), context_(&context)
 {
-    const std::string s = "RESERVES";
-    surface_grid = read_setting_string(s, "SURFACE_GRID");
-    boolean_model = read_setting_string(s, "BOOLEAN_MODEL");
-    grid_name = read_setting_string(s, "GRID_NAME");
-    min_grade = read_setting_real(s, "MIN_GRADE");
-    max_grade = read_setting_real(s, "MAX_GRADE");
-    interburden_filter = read_setting_boolean(s, "INTERBURDEN_FILTER");
-    max_interbed_thickness = read_setting_real(s, "MAX_INTERBED_THICKNESS");
-    zone_thickness_filter = read_setting_boolean(s, "ZONE_THICKNESS_FILTER");
-    waste_cutoff = read_setting_real(s, "WASTE_CUTOFF");
-    total_ore_filter = read_setting_boolean(s, "TOTAL_ORE_FILTER");
-    total_ore_filter_min = read_setting_real(s, "TOTAL_ORE_FILTER_MIN");
-    stripping_ratio_filter = read_setting_boolean(s, "STRIPPING_RATIO_FILTER");
-    max_stripping_ratio = read_setting_real(s, "MAX_STRIPPING_RATIO");
-    stripping_ratio_method = read_setting_integer(s, "STRIPPING_RATIO_METHOD");
-    polygon_clipping = read_setting_boolean(s, "POLYGON_CLIPPING");
-    polygon_file = read_setting_string("TABLES", "POLYGON_TABLE");
-    distance_filter = read_setting_boolean(s, "DISTANCE_FILTER");
-    distance_cutoff = read_setting_real(s, "DISTANCE_CUTOFF");
-    units.density_conversion = read_setting_boolean(s, "DENSITY_CONVERSION");
-    units.density_factor = read_setting_real(s, "DENSITY_FACTOR");
-    create_report = read_setting_boolean(s, "CREATE_REPORT");
-    verbose_report = read_setting_boolean(s, "VERBOSE_REPORT");
-    distance_qualifications = read_setting_boolean(s, "DISTANCE_QUALIFICATIONS");
-    proven_distance = read_setting_real(s, "PROVEN_DISTANCE");
-    probable_distance = read_setting_real(s, "PROBABLE_DISTANCE");
-    inferred_distance = read_setting_real(s, "INFERRED_DISTANCE");
-    units.length_units = read_setting_string(s, "LENGTH_UNITS");
-    units.mass_units = read_setting_string(s, "MASS_UNITS");
-    units.decimals = read_setting_integer(s, "DECIMALS");
-    include_block_diagram = read_setting_boolean("GENERIC_BLOCK_DIAGRAM", "INCLUDE_BLOCK_DIAGRAM");
-    voxel_style = read_setting_integer("GENERIC_BLOCK_DIAGRAM", "VOXEL_STYLE");
-    resample = read_setting_boolean("SAMPLING_METHOD", "RESAMPLE");
-    resample_interval = read_setting_real("SAMPLING_METHOD", "RESAMPLE_INTERVAL");
 }
 
 void solid_reserves_object::line(const std::string& text)
@@ -424,10 +356,10 @@ bool solid_reserves_object::solid_block(const std::string& title, bool with_volu
     if (!create_report) return true;
     solid_model_object m;
     if (io_error e = m.load_from_file(file)) {
-        show_io_error(e);
+        context_->error(e);
         return false;
     }
-    const solid_statistics s = solid_model_statistics(m, file, 1);
+    const solid_statistics s = solid_model_statistics(m, file, 1, *context_);
     const int d = units.decimals;
     std::string head = verbose_report ? title + ":" : dotted(title + " ", 61);
     if (with_volume) head += " " + units.volume_text(s.non_zero_volume);
@@ -450,22 +382,21 @@ bool solid_reserves_object::solid_block(const std::string& title, bool with_volu
 
 void solid_reserves_object::finish()
 {
-    status_done();
     if (!create_report) return;
     report_file = user_folder + "Untitled.Txt";
-    if (write_report(report_file, report)) open_report(report_file);
+    if (write_report(report_file, report, *context_)) open_report(report_file);
 }
 
 bool solid_reserves_object::run()
 {
     if (boolean_model.empty()) {
-        message_box(dialog_kind::error,
+        context_->error(
                     "Error: The name of the solid model that is to be created is blank.  Please specify a name for "
                     "the solid model to be created and try again.");
         return false;
     }
     if (grid_name.empty()) {
-        message_box(dialog_kind::error,
+        context_->error(
                     "Error: The name of the grid model that is to be created is blank.  Please specify a name for "
                     "the grid model to be created and try again.");
         return false;
@@ -477,14 +408,14 @@ bool solid_reserves_object::run()
     }
     const int d = units.decimals;
     const auto fail = [this](const io_error& e) {
-        show_io_error(e);
+        context_->error(e);
         finish();
         return false;
     };
 
     solid_model_object grade;
     if (io_error e = grade.load_from_file(grade_model)) {
-        show_io_error(e);
+        context_->error(e);
         return false;
     }
     if (create_report && verbose_report) {
@@ -513,7 +444,7 @@ bool solid_reserves_object::run()
         if (!solid_block("Original Model Statistics", false, grade_model)) return finish(), false;
     }
 
-    if (io_error e = solid_boolean_filter(grade_model, boolean_model, min_grade, max_grade)) return fail(e);
+    if (io_error e = solid_boolean_filter(grade_model, boolean_model, min_grade, max_grade, *context_)) return fail(e);
     if (!solid_block("Ore (1) vs Non-Ore (0) Statistics (" + format_real(d, min_grade) + " to " +
                          format_real(d, max_grade) + ")",
                      true, boolean_model))
@@ -523,10 +454,10 @@ bool solid_reserves_object::run()
     const auto ore_filter = [&](int mode, double cutoff, const std::string& title) {
         bool mismatch = false;
         if (io_error e = solid_ore_filter(boolean_model, boolean_model, mode, cutoff, !surface_grid.empty(),
-                                          surface_grid, &mismatch))
+                                          surface_grid, &mismatch, *context_))
             return fail(e);
         if (mismatch && !warned) {
-            message_box(dialog_kind::warning, "Solid and grid have different dimensions.");
+            context_->warn("Solid and grid have different dimensions.");
             warned = true;
         }
         return solid_block(title, true, boolean_model) || (finish(), false);
@@ -550,7 +481,7 @@ bool solid_reserves_object::run()
 
     if (polygon_clipping) {
         if (std::filesystem::exists(polygon_file)) {
-            if (io_error e = solid_polygon_clip(boolean_model, boolean_model, polygon_file, false)) return fail(e);
+            if (io_error e = solid_polygon_clip(boolean_model, boolean_model, polygon_file, false, *context_)) return fail(e);
             if (!solid_block("After Polygon Clipping", true, boolean_model)) return finish(), false;
         } else if (!ignore_missing_polygon(polygon_file)) {
             finish();
@@ -559,16 +490,16 @@ bool solid_reserves_object::run()
     }
 
     if (distance_filter) {
-        if (io_error e = solid_distance_filter_points(samples, boolean_model, boolean_model, distance_cutoff))
+        if (io_error e = solid_distance_filter_points(samples, boolean_model, boolean_model, distance_cutoff, *context_))
             return fail(e);
         if (!solid_block("After distance (" + format_real(6, distance_cutoff) + ") filter", true, boolean_model))
             return finish(), false;
     }
 
-    if (io_error e = solid_ore_thickness_grid(boolean_model, grid_name)) return fail(e);
+    if (io_error e = solid_ore_thickness_grid(boolean_model, grid_name, *context_)) return fail(e);
 
     if (units.density_conversion) {
-        status_message("Converting node values from thicknesses to mass units ...");
+        context_->status("Converting node values from thicknesses to mass units ...");
         solid_model_object ore;
         if (io_error e = ore.load_from_file(boolean_model)) return fail(e);
         if (io_error e = grid_constant_math(3, grid_name, grid_name,
@@ -578,7 +509,8 @@ bool solid_reserves_object::run()
 
     if (create_report && distance_qualifications) {
         const io_result<distance_reserves> r =
-            solid_distance_reserves(samples, boolean_model, proven_distance, probable_distance, inferred_distance);
+            solid_distance_reserves(samples, boolean_model, proven_distance, probable_distance, inferred_distance,
+                                    *context_);
         if (r.error) return fail(r.error);
         line("");
         line("Distance-Qualified Reserves");
@@ -594,24 +526,23 @@ bool solid_reserves_object::run()
         line("   Inferred Reserve Cutoff Distance ... " + format_real(d, inferred_distance) + " " + units.length_units);
     }
 
-    status_done();
-    if (read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM"))
-        show_grid_map(sheet, read_setting_boolean("GRIDMAP", "2D"), grid_name);
+    if (create_diagram) show_grid_map(sheet, two_d_map != 0, grid_name);
     if (include_block_diagram) {
         ore_scene_request request;
         request.model_file = boolean_model;
         request.voxel_style = voxel_style;
-        if (io_error e = show_ore_scene(request)) show_io_error(e);
+        if (io_error e = show_ore_scene(request)) context_->error(e);
     }
     finish();
     return true;
 }
 
-void run_idata_volume(datasheet_grid& sheet, int track, const std::string& model)
+io_error run_idata_volume(const solid_reserves_options& options, datasheet_grid& sheet, int track,
+                          const std::string& model, run_context& context)
 {
-    solid_reserves_object reserves;
+    solid_reserves_object reserves(options, context);
     reserves.sheet = &sheet;
     reserves.track = track;
     reserves.grade_model = model;
-    reserves.run();
+    return reserves.run() ? io_error{} : told_failure();
 }

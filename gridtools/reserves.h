@@ -14,6 +14,7 @@
 #include "core/io_error.h"
 
 class datasheet_grid;
+class run_context;
 struct datasheet_cells;
 
 // What the reserves need of the layers above: the I-Data extractor of the
@@ -38,12 +39,44 @@ struct report_units {
 // "   " + label + " " padded with "." to the width, a blank and the number.
 std::string reserves_parameter_line(const std::string& label, int width, const std::string& number);
 
-// RESERVES_2D: the settings of section RES2D.
-class grid_reserves_object {
+// One of RES2D's five attribute filters (FILTER_A, A_COLUMN,
+// FILTER_A_MIN, FILTER_A_MAX, ... E).
+struct reserve_attribute_filter {
+    bool filter = false;
+    int32_t column = 0;
+    double min = 0, max = 0;
+};
+
+// RESERVES_2D: section RES2D, the polygon table and the map's GRIDMAP 2D,
+// SYMAP PLOT_SYMBOLS and RADLAB PLOT_LABELS.
+struct grid_reserves_options {
+    int32_t x_column = 1, y_column = 2, thickness_column = 3;
+    bool thickness_filter = false;
+    double thickness_cutoff = 0;
+    bool stripping_filter = false;
+    int32_t overburden_column = 0;
+    double stripping_cutoff = 0;
+    reserve_attribute_filter attribute[5];
+    bool polyclip = false;
+    std::string polygon_file;
+    bool distance_filter = false;
+    double distance_cutoff = 0;
+    std::string grid_name;
+    int32_t node_density = 0;  // GRIDSIZE NODE_DENSITY, read with the others as the command starts
+    bool create_report = false, verbose_report = false, distance_report = false;
+    double proven_distance = 0, probable_distance = 0, inferred_distance = 0;
+    report_units units;
+    int32_t two_d_map = 1;  // GRIDMAP 2D, a choice: 1 the 2D map
+    bool plot_symbols = false, plot_labels = false;
+};
+grid_reserves_options read_grid_reserves_options();
+
+class grid_reserves_object : public grid_reserves_options {
 public:
-    explicit grid_reserves_object(datasheet_grid* sheet);
+    grid_reserves_object(const grid_reserves_options& options, datasheet_grid* sheet, run_context& context);
     // The run; false when it ended early (no points, a refused dimension
-    // or gridding step, Abort at the missing polygon).
+    // or gridding step, Abort at the missing polygon), the reason told
+    // through the context.
     bool run();
 
     // The report so far (also when not written).
@@ -51,24 +84,7 @@ public:
     std::string report_file;  // written when CREATE_REPORT is set
 
     datasheet_grid* sheet = nullptr;
-    int x_column = 1, y_column = 2, thickness_column = 3;
-    bool thickness_filter = false;
-    double thickness_cutoff = 0;
-    bool stripping_filter = false;
-    int overburden_column = 0;
-    double stripping_cutoff = 0;
-    bool filter[5] = {};
-    int column[5] = {};
-    double filter_min[5] = {}, filter_max[5] = {};
     std::string title[5];
-    bool polyclip = false;
-    std::string polygon_file;
-    bool distance_filter = false;
-    double distance_cutoff = 0;
-    std::string grid_name;
-    bool create_report = false, verbose_report = false, distance_report = false;
-    double proven_distance = 0, probable_distance = 0, inferred_distance = 0;
-    report_units units;
 
 private:
     void line(const std::string& text);
@@ -78,20 +94,13 @@ private:
     bool distance_grid(const std::string& output);
     void finish(bool show);
     std::string temp_[4];
+    run_context& context_;
 };
 
-// IDATA_VOLUME: the settings of section RESERVES.
-class solid_reserves_object {
-public:
-    solid_reserves_object();
-    bool run();
-
-    std::string report;
-    std::string report_file;
-
-    datasheet_grid* sheet = nullptr;
-    int64_t track = 0;
-    std::string grade_model;
+// IDATA_VOLUME: section RESERVES, the polygon table, the block diagram of
+// GENERIC_BLOCK_DIAGRAM, the sampling of SAMPLING_METHOD and the map of
+// GRIDMAP.
+struct solid_reserves_options {
     std::string surface_grid, boolean_model, grid_name;
     double min_grade = 0, max_grade = 0;
     bool interburden_filter = false;
@@ -102,7 +111,7 @@ public:
     double total_ore_filter_min = 0;
     bool stripping_ratio_filter = false;
     double max_stripping_ratio = 0;
-    int stripping_ratio_method = 1;
+    int32_t stripping_ratio_method = 1;
     bool polygon_clipping = false;
     std::string polygon_file;
     bool distance_filter = false;
@@ -110,21 +119,42 @@ public:
     bool create_report = false, verbose_report = false, distance_qualifications = false;
     double proven_distance = 0, probable_distance = 0, inferred_distance = 0;
     bool include_block_diagram = false;
-    int voxel_style = 1;
+    int32_t voxel_style = 1;
     bool resample = false;
     double resample_interval = 0;
     report_units units;
+    bool create_diagram = false;
+    int32_t two_d_map = 1;  // GRIDMAP 2D, a choice: 1 the 2D map
+};
+solid_reserves_options read_solid_reserves_options();
+
+class solid_reserves_object : public solid_reserves_options {
+public:
+    solid_reserves_object(const solid_reserves_options& options, run_context& context);
+    // The run; false when it ended early, the reason told through the
+    // context.
+    bool run();
+
+    std::string report;
+    std::string report_file;
+
+    datasheet_grid* sheet = nullptr;
+    int64_t track = 0;
+    std::string grade_model;
 
 private:
     void line(const std::string& text);
     void parameter(const std::string& label, double value, int kind);
     bool solid_block(const std::string& title, bool with_volume, const std::string& file);
     void finish();
+    run_context* context_;
 };
 
 // Asks Abort or Ignore for a polygon file that is not there: true to go on
 // without clipping.
 bool ignore_missing_polygon(const std::string& file);
 
-void run_reserves_2d(datasheet_grid& sheet);
-void run_idata_volume(datasheet_grid& sheet, int track, const std::string& grade_model);
+// The commands; false and an early end fail them.
+io_error run_reserves_2d(const grid_reserves_options& options, datasheet_grid& sheet, run_context& context);
+io_error run_idata_volume(const solid_reserves_options& options, datasheet_grid& sheet, int track,
+                          const std::string& grade_model, run_context& context);

@@ -11,8 +11,7 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/services.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/solid_model.h"
 #include "gridtools/export_file.h"
 #include "gridtools/routine_ids.h"
@@ -27,9 +26,9 @@ std::string side_folder(const std::string& chosen)
     return folder;
 }
 
-io_error load_export_model(solid_model_object& model, const std::string& model_file)
+io_error load_export_model(solid_model_object& model, const std::string& model_file, run_context& context)
 {
-    status_message("Loading " + model_file + " ...");
+    context.status("Loading " + model_file + " ...");
     if (io_error e = model.load_from_file(model_file)) return e;
     if (!model.has_voxels())
         return {io_error_code::not_found, "Error: " + model_file + " solid model does not exist."};
@@ -48,12 +47,15 @@ struct written_range {
     }
 };
 
-void layer_progress(int32_t done, int32_t count) { status_progress(count > 0 ? double(done) / count : 1.0); }
+void layer_progress(run_context& context, int32_t done, int32_t count)
+{
+    context.progress(count > 0 ? double(done) / count : 1.0);
+}
 
 // Starts the program on the file and minimises the main window.
-void launch_viewer(const std::string& executable, const std::string& file)
+void launch_viewer(run_context& context, const std::string& executable, const std::string& file)
 {
-    status_message("");
+    context.status("");
     if (run_program(executable, {file}) && solid_export_hooks().minimise_main_window)
         solid_export_hooks().minimise_main_window();
 }
@@ -115,9 +117,9 @@ io_error model_export_object::export_ascii_xyzg(const std::string& model_file, c
                 "SOLID_EXPORT ASCII_DELIMITER " + std::to_string(delimiter_code) + " is no character code (1 to 255)."};
     const char c = static_cast<char>(static_cast<unsigned char>(delimiter_code));
     solid_model_object model;
-    if (io_error e = load_export_model(model, model_file)) return e;
-    status_message("Converting to ASCII XYZ format [" + output_file + "] ...");
-    status_progress(0);
+    if (io_error e = load_export_model(model, model_file, context)) return e;
+    context.status("Converting to ASCII XYZ format [" + output_file + "] ...");
+    context.progress(0);
     export_file out;
     if (io_error e = out.open(output_file)) return e;
     if (header) {
@@ -140,7 +142,7 @@ io_error model_export_object::export_ascii_xyzg(const std::string& model_file, c
                 out.line(export_fixed(model.x_of_column(i), xyz_decimals) + y + z +
                          export_fixed(model.voxels[model.index_of(i, j, k)], g_decimals));
         }
-        layer_progress(k + 1, model.nz);
+        layer_progress(context, k + 1, model.nz);
     }
     return out.commit();
 }
@@ -150,8 +152,8 @@ io_error model_export_object::export_noesys(const std::string& model_file, const
                                             const solid_value_filter& filter) const
 {
     solid_model_object model;
-    if (io_error e = load_export_model(model, model_file)) return e;
-    status_message("Converting to NOeSYS-compatible ASCII [" + output_file + "] ...");
+    if (io_error e = load_export_model(model, model_file, context)) return e;
+    context.status("Converting to NOeSYS-compatible ASCII [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
     written_range range;
@@ -163,7 +165,7 @@ io_error model_export_object::export_noesys(const std::string& model_file, const
                 range.add(v);
                 out.line(format_long_real(v));
             }
-        layer_progress(i + 1, model.nx);
+        layer_progress(context, i + 1, model.nx);
     }
     if (io_error e = out.commit()) return e;
     if (launch) {
@@ -172,9 +174,9 @@ io_error model_export_object::export_noesys(const std::string& model_file, const
                                          noesys_template_text(output_file, model.nx, model.ny, model.nz, range.minimum,
                                                               range.maximum)))
             return e;
-        launch_viewer(executable, template_file);
+        launch_viewer(context, executable, template_file);
     }
-    status_message("");
+    context.status("");
     return {};
 }
 
@@ -183,8 +185,8 @@ io_error model_export_object::export_slicer(const std::string& model_file, const
                                             bool launch, const solid_value_filter& filter) const
 {
     solid_model_object model;
-    if (io_error e = load_export_model(model, model_file)) return e;
-    status_message("Converting to Slicer-compatible binary [" + output_file + "] ...");
+    if (io_error e = load_export_model(model, model_file, context)) return e;
+    context.status("Converting to Slicer-compatible binary [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
     written_range range;
@@ -197,7 +199,7 @@ io_error model_export_object::export_slicer(const std::string& model_file, const
                 range.add(written);
                 out.put_binary<float>(written);
             }
-        layer_progress(k + 1, model.nz);
+        layer_progress(context, k + 1, model.nz);
     }
     if (io_error e = out.commit()) return e;
     const std::string metadata = side_folder(side_file_folder) + "SlicrMDF.GM";
@@ -205,8 +207,8 @@ io_error model_export_object::export_slicer(const std::string& model_file, const
             metadata, slicer_metadata_text(output_file, variable_name, model.nx, model.ny, model.nz, range.minimum,
                                                         range.maximum)))
         return e;
-    if (launch) launch_viewer(executable, metadata);
-    status_message("");
+    if (launch) launch_viewer(context, executable, metadata);
+    context.status("");
     return {};
 }
 
@@ -217,50 +219,21 @@ io_error model_export_object::export_voxel_analyst(const std::string&, const std
             "The Voxel Analyst format cannot be exported: this build cannot write a model's voxels in it."};
 }
 
-void run_solid_export()
+io_error run_solid_export(const solid_export_options& o, run_context& context)
 {
-    const std::string s = "SOLID_EXPORT";
-    const std::string model = read_setting_string(s, "SOLID_NAME");
-    const std::string output = read_setting_string(s, "OUTPUT_NAME");
-    const int32_t format = read_setting_integer(s, "OUTPUT_FORMAT");
-    const auto filter_of = [&s](const std::string& prefix) {
-        solid_value_filter f;
-        f.filter = read_setting_boolean(s, prefix + "_FILTER");
-        f.lower = read_setting_real(s, prefix + "_LOWER_THRESHOLD");
-        f.lower_replacement = read_setting_real(s, prefix + "_LOWER_REPLACEMENT");
-        f.upper = read_setting_real(s, prefix + "_UPPER_THRESHOLD");
-        f.upper_replacement = read_setting_real(s, prefix + "_UPPER_REPLACEMENT");
-        return f;
-    };
-    const model_export_object exporter;
-    io_error e;
-    switch (format) {
+    const model_export_object exporter(context);
+    switch (o.output_format) {
     case 1:
-        e = exporter.export_ascii_xyzg(model, output, read_setting_boolean(s, "ASCII_HEADER"),
-                                       read_setting_integer(s, "ASCII_G_DECIMALS"),
-                                       read_setting_integer(s, "ASCII_XYZ_DECIMALS"),
-                                       read_setting_integer(s, "ASCII_DELIMITER"));
-        break;
+        return exporter.export_ascii_xyzg(o.solid_name, o.output_name, o.ascii_header, o.ascii_g_decimals,
+                                          o.ascii_xyz_decimals, o.ascii_delimiter);
     case 2:
-        e = exporter.export_noesys(model, output, read_setting_string(s, "NOESYS_PATH"),
-                                   read_setting_boolean(s, "EXECUTE_NOESYS"), filter_of("NOESYS"));
-        break;
+        return exporter.export_noesys(o.solid_name, o.output_name, o.noesys_path, o.execute_noesys, o.noesys_filter());
     case 3:
-        e = exporter.export_slicer(model, output, read_setting_string(s, "SLICER_VARIABLE_NAME"),
-                                   read_setting_string(s, "SLICER_PATH"), read_setting_boolean(s, "EXECUTE_SLICER"),
-                                   filter_of("SLICER"));
-        break;
-    case 4:
-        e = exporter.export_voxel_analyst(model, output, read_setting_string(s, "VOXEL_PATH"),
-                                          read_setting_boolean(s, "EXECUTE_VOXEL"));
-        break;
-    default: break;
+        return exporter.export_slicer(o.solid_name, o.output_name, o.slicer_variable_name, o.slicer_path,
+                                      o.execute_slicer, o.slicer_filter());
+    case 4: return exporter.export_voxel_analyst(o.solid_name, o.output_name, o.voxel_path, o.execute_voxel);
+    default: return {};
     }
-    status_done();
-    show_io_error(e);
 }
 
-void register_solid_export_routine()
-{
-    register_routine(routine::solid_export, [] { run_solid_export(); });
-}
+void register_solid_export_routine() { register_routine(routine::solid_export, run_solid_export); }

@@ -18,10 +18,8 @@
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/raster/raster.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/solid_model.h"
-#include "gridding/solid_modelling.h"
 #include "gridtools/grid_morph.h"
 #include "gridtools/routine_ids.h"
 #include "gridtools/solid_operations.h"
@@ -63,15 +61,16 @@ std::string frame_name(const solid_morph_options& o, int32_t frame, const char* 
 // One run of SOLID_MORPH: the common range and the frame list.
 struct solid_morph_run {
     const solid_morph_options& options;
+    run_context& context;
     double g_min = 0, g_max = 0;
     std::string list_file;
 
     // The frame's picture from its model, then its name in the list.
     io_error add_frame(const std::string& model_file, int32_t frame) const
     {
-        status_message("Solid morph: frame " + int_to_text(frame) + " of " + int_to_text(options.total_frames) +
+        context.status("Solid morph: frame " + int_to_text(frame) + " of " + int_to_text(options.total_frames) +
                        " ...");
-        status_progress(double(frame) / double(options.total_frames));
+        context.progress(double(frame) / double(options.total_frames));
         solid_model_object model;
         if (io_error e = model.load_from_file(model_file)) return e;
         const std::string picture = solid_frame_picture(options, frame);
@@ -84,6 +83,15 @@ void remove_quietly(const std::string& file)
 {
     std::error_code ignored;
     fs::remove(file, ignored);
+}
+
+// The value range of a model file's defined voxels.
+io_error scan_model_g_range(const std::string& model_file, double& g_min, double& g_max)
+{
+    solid_model_object model;
+    if (io_error e = model.load_from_file(model_file)) return e;
+    model.scan_g_range(g_min, g_max);
+    return {};
 }
 
 } // namespace
@@ -128,7 +136,8 @@ std::vector<std::string> morph_model_lines(const morph_model_scene& s,
     return lines;
 }
 
-io_result<morph_model_scene> morph_solids_scene(const datasheet_cells& sheet, const morph_solids_options& o)
+io_result<morph_model_scene> morph_solids_scene(const datasheet_cells& sheet, const morph_solids_options& o,
+                                                run_context& context)
 {
     morph_model_scene scene;
     scene.group_name = o.group_name;
@@ -140,13 +149,13 @@ io_result<morph_model_scene> morph_solids_scene(const datasheet_cells& sheet, co
         if (!parse_text_field(sheet.cell(o.file_column, row), name) || name.empty()) continue;
         const std::string file = model_inside(base, name);
         if (file.empty()) {
-            status_message("Warning: " + name + " lies outside the project folder.");
+            context.status("Warning: " + name + " lies outside the project folder.");
             continue;
         }
         scene.steps.push_back({name, o.increments});
         solid_model_object model;
         if (io_error e = model.load_from_file(file)) {
-            show_io_error(e);
+            context.error(e);
             continue;
         }
         double g_min = 0, g_max = 0;
@@ -168,21 +177,11 @@ io_result<morph_model_scene> morph_solids_scene(const datasheet_cells& sheet, co
     return scene;
 }
 
-int e4_object::morph_solids(const datasheet_cells& sheet)
+io_error e4_object::morph_solids(const morph_solids_options& o, const datasheet_cells& sheet, run_context& context)
 {
-    const std::string s = "MORPH_SOLIDS";
-    morph_solids_options o;
-    o.file_column = read_setting_integer(s, "FILE_COLUMN");
-    o.group_name = read_setting_string(s, "GROUP_NAME");
-    o.increments = read_setting_integer(s, "INCREMENTS");
-    const io_result<morph_model_scene> scene = morph_solids_scene(sheet, o);
-    if (!scene.ok()) {
-        show_io_error(scene.error);
-        return 1;
-    }
-    if (io_error e = write_morph_model_scene(scene.value)) show_io_error(e);
-    status_done();
-    return 1;
+    const io_result<morph_model_scene> scene = morph_solids_scene(sheet, o, context);
+    if (!scene.ok()) return scene.error;
+    return write_morph_model_scene(scene.value);
 }
 
 std::string solid_frame_model(const solid_morph_options& o, int32_t frame) { return frame_name(o, frame, ".mod"); }
@@ -226,74 +225,56 @@ io_error save_solid_frame_picture(const solid_model_object& m, double g_min, dou
     return {};
 }
 
-void solid_morph_movie(datasheet_grid& grid, const solid_morph_options& o)
+io_error solid_morph_movie(datasheet_grid& grid, const solid_morph_options& o, run_context& context)
 {
-    if (o.total_frames < 2 || o.total_frames > 255) {
-        message_box(dialog_kind::error, "The total number of frames must lie between 2 and 255.");
-        return;
-    }
+    if (o.total_frames < 2 || o.total_frames > 255)
+        return {io_error_code::bad_value, "The total number of frames must lie between 2 and 255."};
     double a_min = 0, a_max = 0, b_min = 0, b_max = 0;
-    if (!scan_solid_file_g_range(o.initial_model, a_min, a_max)) return;
-    if (!scan_solid_file_g_range(o.final_model, b_min, b_max)) return;
-    solid_morph_run run{o, 0, 0, {}};
+    if (io_error e = scan_model_g_range(o.initial_model, a_min, a_max)) return e;
+    if (io_error e = scan_model_g_range(o.final_model, b_min, b_max)) return e;
+    solid_morph_run run{o, context, 0, 0, {}};
     run.g_min = 1e27, run.g_max = -1e27;
     widen_range(run.g_min, run.g_max, a_min, a_max);
     widen_range(run.g_min, run.g_max, b_min, b_max);
     if (!(run.g_max - run.g_min >= 1e-6)) {
         message_dialog(dialog_kind::error, "Sorry ... There is nothing to map (g-range = zero).", dialog_button::ok,
                        dialog_result::ok, std::nullopt, "ERROR: Nothing To Map");
-        return;
+        return told_failure();
     }
     std::error_code ignored;
     if (!o.output_folder.empty()) fs::create_directories(o.output_folder, ignored);
     const fs::path base = morph_base_folder();
     run.list_file = (base / "tmprec.tmp").string();
     remove_quietly(run.list_file);
-    const auto fail = [](const io_error& e) {
-        show_io_error(e);
-        status_done();
-    };
-    if (io_error e = run.add_frame(o.initial_model, 1)) return fail(e);
+    if (io_error e = run.add_frame(o.initial_model, 1)) return e;
     const std::string temp_a = (base / "TEMP.A").string(), temp_b = (base / "TEMP.B").string();
     for (int32_t c = 1; c <= o.total_frames - 2; ++c) {
         const double t = double(c) / double(o.total_frames);
         const std::string frame_model = solid_frame_model(o, c + 1);
-        io_error e = solid_constant_math(3, o.initial_model, temp_a, 1 - t);
-        if (!e) e = solid_constant_math(3, o.final_model, temp_b, t);
-        if (!e) e = solid_solid_math(1, temp_a, temp_b, frame_model);
+        io_error e = solid_constant_math(3, o.initial_model, temp_a, 1 - t, context);
+        if (!e) e = solid_constant_math(3, o.final_model, temp_b, t, context);
+        if (!e) e = solid_solid_math(1, temp_a, temp_b, frame_model, context);
         if (!e) e = run.add_frame(frame_model, c + 1);
-        if (e) return fail(e);
-        if (status_aborted()) {
-            status_done();
-            return;
-        }
+        if (e) return e;
+        // A Cancel ends the movie without its list, as the user asked.
+        if (context.cancelled()) return {};
         if (!o.save_models) remove_quietly(frame_model);
     }
-    if (io_error e = run.add_frame(o.final_model, o.total_frames)) return fail(e);
+    if (io_error e = run.add_frame(o.final_model, o.total_frames)) return e;
 
     list_morph_frames(grid, run.list_file, o.delay);
-    status_done();
-}
-
-void run_solid_morph(datasheet_grid& grid)
-{
-    const std::string s = "SOLID_MORPH";
-    solid_morph_options o;
-    o.initial_model = read_setting_string(s, "INITIAL_MODEL");
-    o.final_model = read_setting_string(s, "FINAL_MODEL");
-    o.total_frames = read_setting_integer(s, "TOTAL_FRAMES");
-    o.save_models = read_setting_boolean(s, "SAVE_MODELS");
-    o.delay = read_setting_integer(s, "DELAY");
-    o.output_folder = read_setting_string(s, "OUTPUT_FOLDER");
-    o.root_name = read_setting_string(s, "ROOT_NAME");
-    solid_morph_movie(grid, o);
+    return {};
 }
 
 void register_solid_morph_routines()
 {
-    register_routine(routine::e4_object::morph_solids, [](datasheet_grid& grid) {
-        e4_object e4;
-        e4.morph_solids(cells_of_sheet(grid));
-    });
-    register_routine(routine::solid_morph, [](datasheet_grid& grid) { run_solid_morph(grid); });
+    register_routine(routine::e4_object::morph_solids,
+                     [](const morph_solids_options& options, datasheet_grid& grid, run_context& context) {
+                         e4_object e4;
+                         return e4.morph_solids(options, cells_of_sheet(grid), context);
+                     });
+    register_routine(routine::solid_morph,
+                     [](const solid_morph_options& options, datasheet_grid& grid, run_context& context) {
+                         return solid_morph_movie(grid, options, context);
+                     });
 }

@@ -12,6 +12,7 @@
 #include "core/io_error.h"
 
 class datasheet_grid;
+class run_context;
 class solid_model_object;
 struct datasheet_cells;
 
@@ -49,7 +50,8 @@ struct morph_solids_options {
 // 100. Every listed model gets INCREMENTS steps but the last one that
 // loaded, which gets 0. Names that lead outside the project folder are
 // left out with a status warning. No model that loads: an error.
-io_result<morph_model_scene> morph_solids_scene(const datasheet_cells& sheet, const morph_solids_options& options);
+io_result<morph_model_scene> morph_solids_scene(const datasheet_cells& sheet, const morph_solids_options& options,
+                                                run_context& context);
 
 // The element (its NAME the group name, then morph_model_lines) into a
 // new scene, which is finished (starting the viewer); the scene's first
@@ -58,8 +60,9 @@ io_error write_morph_model_scene(const morph_model_scene& scene);
 
 class e4_object {
 public:
-    // MORPH_SOLIDS over the sheet's cells; always 1.
-    int morph_solids(const datasheet_cells& sheet);
+    // MORPH_SOLIDS over the sheet's cells: the scene's element, or the
+    // first failure.
+    io_error morph_solids(const morph_solids_options& options, const datasheet_cells& sheet, run_context& context);
 };
 
 // ---- SOLID_MORPH ----
@@ -91,11 +94,9 @@ io_error save_solid_frame_picture(const solid_model_object& model, double g_min,
 // frame list. The frame list ("tmprec.tmp" of the project folder) goes
 // into the datasheet (layout MOVIE) with the delay, PICSHOW FILE_COLUMN 1
 // and DELAY_COLUMN 2 are stored and the slide show is opened. Without
-// save_models the intermediate frame models are deleted.
-void solid_morph_movie(datasheet_grid& grid, const solid_morph_options& options);
-
-// Reads SOLID_MORPH and runs solid_morph_movie.
-void run_solid_morph(datasheet_grid& grid);
+// save_models the intermediate frame models are deleted. Each refusal
+// and failure is the outcome; "Nothing To Map" is its own dialog.
+io_error solid_morph_movie(datasheet_grid& grid, const solid_morph_options& options, run_context& context);
 
 // Registers MORPH_SOLIDS (over the cells of the grid it is handed) and
 // SOLID_MORPH under their ids.

@@ -12,8 +12,6 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
@@ -39,14 +37,14 @@ const float* column_of(const solid_model_object& m, int32_t i, int32_t j)
 // Every voxel through f(value, i, j, k) -> new value, columns outermost,
 // the progress posted after each column.
 template <class F>
-void each_voxel(solid_model_object& m, F f)
+void each_voxel(solid_model_object& m, run_context& context, F f)
 {
     for (int32_t i = 0; i < m.nx; ++i) {
         for (int32_t j = 0; j < m.ny; ++j) {
             float* c = column_of(m, i, j);
             for (int32_t k = 0; k < m.nz; ++k) c[k] = f(c[k], i, j, k);
         }
-        status_progress(double(i) / m.nx);
+        context.progress(double(i) / m.nx);
     }
 }
 
@@ -177,9 +175,9 @@ double point_reach::nearest(double x, double y, double z) const
 // ---- Distance filters and reserves ----
 
 io_error solid_distance_filter_columns(const datasheet_cells& sheet, int x_column, int y_column,
-                                       const std::string& input_file, const std::string& output_file, double cutoff)
+                                       const std::string& input_file, const std::string& output_file, double cutoff, run_context& context)
 {
-    status_message("Extracting data from spreadsheet into memory stream ...");
+    context.status("Extracting data from spreadsheet into memory stream ...");
     std::vector<xyzg_point> points;
     for (int row = 1; row < sheet.row_count && sheet.cell; ++row) {
         double x = 0, y = 0;
@@ -189,26 +187,26 @@ io_error solid_distance_filter_columns(const datasheet_cells& sheet, int x_colum
     if (points.empty()) return {io_error_code::bad_value, no_points_text};
     solid_model_object m;
     if (io_error e = load_model(m, input_file)) return e;
-    status_message("Performing distance filtering ...");
+    context.status("Performing distance filtering ...");
     const point_reach reach(points, 2);
     for (int32_t i = 0; i < m.nx; ++i) {
         for (int32_t j = 0; j < m.ny; ++j)
             if (!reach.any_within(m.x_of_column(i), m.y_of_row(j), 0, cutoff))
                 std::fill_n(column_of(m, i, j), m.nz, 0.0f);
-        status_progress(double(i) / m.nx);
+        context.progress(double(i) / m.nx);
     }
     return m.save_to_file(output_file);
 }
 
 io_error solid_distance_filter_points(int32_t point_count, const std::string& input_file,
-                                      const std::string& output_file, double cutoff)
+                                      const std::string& output_file, double cutoff, run_context& context)
 {
     const std::vector<xyzg_point> points = first_points(point_count);
     solid_model_object m;
     if (io_error e = load_model(m, input_file)) return e;
-    status_message("Performing distance filtering ...");
+    context.status("Performing distance filtering ...");
     const point_reach reach(points, 3);
-    each_voxel(m, [&](float v, int32_t i, int32_t j, int32_t k) {
+    each_voxel(m, context, [&](float v, int32_t i, int32_t j, int32_t k) {
         return reach.any_within(m.x_of_column(i), m.y_of_row(j), m.z_of_layer(k), cutoff) ? v : 0.0f;
     });
     return m.save_to_file(output_file);
@@ -216,7 +214,7 @@ io_error solid_distance_filter_points(int32_t point_count, const std::string& in
 
 distance_reserves classify_distance_reserves(const solid_model_object& m, const std::vector<xyzg_point>& points,
                                              double proven_cutoff, double probable_cutoff, double inferred_cutoff,
-                                             bool use_tree)
+                                             bool use_tree, run_context& context)
 {
     int64_t counts[4] = {};
     const point_reach reach(use_tree ? points : std::vector<xyzg_point>{}, 3);
@@ -238,7 +236,7 @@ distance_reserves classify_distance_reserves(const solid_model_object& m, const 
                 ++counts[d <= proven_cutoff ? 0 : d <= probable_cutoff ? 1 : d <= inferred_cutoff ? 2 : 3];
             }
         }
-        status_progress(double(i) / m.nx);
+        context.progress(double(i) / m.nx);
     }
     const double voxel = m.x_spacing * m.y_spacing * m.z_spacing;
     return {double(counts[0]) * voxel, double(counts[1]) * voxel, double(counts[2]) * voxel,
@@ -247,22 +245,22 @@ distance_reserves classify_distance_reserves(const solid_model_object& m, const 
 
 io_result<distance_reserves> solid_distance_reserves(int32_t point_count, const std::string& model_file,
                                                      double proven_cutoff, double probable_cutoff,
-                                                     double inferred_cutoff)
+                                                     double inferred_cutoff, run_context& context)
 {
     const std::vector<xyzg_point> points = first_points(point_count);
     xyzg_points.clear();
     if (points.empty()) return io_error{io_error_code::bad_value, no_points_text};
     solid_model_object m;
     if (io_error e = load_model(m, model_file)) return e;
-    status_message("Performing distance filtering ...");
-    return classify_distance_reserves(m, points, proven_cutoff, probable_cutoff, inferred_cutoff);
+    context.status("Performing distance filtering ...");
+    return classify_distance_reserves(m, points, proven_cutoff, probable_cutoff, inferred_cutoff, true, context);
 }
 
 // ---- Statistics ----
 
-solid_statistics solid_model_statistics(const solid_model_object& m, const std::string& model_name, double factor)
+solid_statistics solid_model_statistics(const solid_model_object& m, const std::string& model_name, double factor, run_context& context)
 {
-    status_message("Evaluating " + model_name + " model statistics...");
+    context.status("Evaluating " + model_name + " model statistics...");
     solid_statistics s;
     s.voxel_area = m.x_spacing * m.y_spacing;
     s.voxel_volume = s.voxel_area * m.z_spacing;
@@ -288,12 +286,12 @@ solid_statistics solid_model_statistics(const solid_model_object& m, const std::
 }
 
 std::string solid_statistics_text(const solid_model_object& m, const std::string& model_name, bool output_percent,
-                                  double conversion_factor)
+                                  double conversion_factor, run_context& context)
 {
-    const solid_statistics s = solid_model_statistics(m, model_name, conversion_factor);
-    status_message("Computing total voxels ...");
+    const solid_statistics s = solid_model_statistics(m, model_name, conversion_factor, context);
+    context.status("Computing total voxels ...");
     const int64_t total = int64_t(m.nx) * m.ny * m.nz;
-    status_message("Generating report ...");
+    context.status("Generating report ...");
     const auto r = [](double v) { return format_real(6, v); };
     std::string t;
     t += "Solid Model Statistics\n";
@@ -331,32 +329,27 @@ std::string solid_statistics_text(const solid_model_object& m, const std::string
 }
 
 io_result<std::string> solid_statistics_report(const std::string& model_file, bool output_percent,
-                                               double conversion_factor)
+                                               double conversion_factor, run_context& context)
 {
     solid_model_object m;
     if (io_error e = load_model(m, model_file)) return e;
-    const std::string text = solid_statistics_text(m, model_file, output_percent, conversion_factor);
+    const std::string text = solid_statistics_text(m, model_file, output_percent, conversion_factor, context);
     const std::string file = project_report_folder() + "Untitled.Txt";
     const std::string failure = write_file_safely(file, text);
-    status_done();
     if (!failure.empty()) return io_error{io_error_code::cannot_write, "Cannot create file \"" + file + "\". " + failure};
     if (gridding_hooks().open_document) gridding_hooks().open_document(file);
     return file;
 }
 
-void run_solid_statistics()
+io_error run_solid_statistics(const solid_statistics_options& o, run_context& context)
 {
-    const io_result<std::string> done =
-        solid_statistics_report(read_setting_string("MODSTATS", "INPUT_FILE"),
-                                read_setting_boolean("MODSTATS", "OUTPUT_PERCENT"),
-                                read_setting_real("MODSTATS", "CONVERSION_FACTOR"));
-    if (!done.ok()) show_io_error(done.error);
+    return solid_statistics_report(o.input_file, o.output_percent, o.conversion_factor, context).error;
 }
 
 // ---- Voxel arithmetic and filters ----
 
 io_error solid_constant_math(int operation, const std::string& input_file, const std::string& output_file,
-                             double constant)
+                             double constant, run_context& context)
 {
     if (operation < 1 || operation > 4)
         return {io_error_code::bad_value, "Solid <-> constant math: operation " + int_to_text(operation) +
@@ -365,8 +358,8 @@ io_error solid_constant_math(int operation, const std::string& input_file, const
         return {io_error_code::bad_value, "Solid <-> constant math: a division by 0 is not possible."};
     solid_model_object m;
     if (io_error e = load_model(m, input_file)) return e;
-    status_message("Performing solid <-> constant math ...");
-    each_voxel(m, [&](float v, int32_t, int32_t, int32_t) {
+    context.status("Performing solid <-> constant math ...");
+    each_voxel(m, context, [&](float v, int32_t, int32_t, int32_t) {
         if (null_voxel_value(v)) return v;
         const double d = v;
         switch (operation) {
@@ -380,13 +373,13 @@ io_error solid_constant_math(int operation, const std::string& input_file, const
 }
 
 io_error solid_density_conversion(const std::string& input_file, const std::string& output_file,
-                                  double density_factor)
+                                  double density_factor, run_context& context)
 {
     solid_model_object m;
     if (io_error e = load_model(m, input_file)) return e;
-    status_message("Performing solid density conversion ...");
+    context.status("Performing solid density conversion ...");
     const double voxel = m.x_spacing * m.y_spacing * m.z_spacing;
-    each_voxel(m, [&](float v, int32_t, int32_t, int32_t) {
+    each_voxel(m, context, [&](float v, int32_t, int32_t, int32_t) {
         return null_voxel_value(v) ? v : float(double(v) * density_factor * voxel);
     });
     return m.save_to_file(output_file);
@@ -394,14 +387,14 @@ io_error solid_density_conversion(const std::string& input_file, const std::stri
 
 io_error solid_grid_filter(const std::string& input_solid, const std::string& input_grid,
                            const std::string& output_file, int operation, double upper_multiplier,
-                           double lower_multiplier, double upper_value, double lower_value)
+                           double lower_multiplier, double upper_value, double lower_value, run_context& context)
 {
     solid_model_object m;
     if (io_error e = load_model(m, input_solid)) return e;
     grid_object g;
     if (io_error e = load_matching_grid(g, input_grid, m)) return e;
-    status_message("Performing single-grid filtering ...");
-    each_voxel(m, [&](float v, int32_t i, int32_t j, int32_t k) {
+    context.status("Performing single-grid filtering ...");
+    each_voxel(m, context, [&](float v, int32_t i, int32_t j, int32_t k) {
         if (null_voxel_value(v)) return v;
         const double z = m.z_of_layer(k), s = g.nodes[std::size_t(i)][std::size_t(j)];
         if (operation == 1) return float(double(v) * (z >= s ? upper_multiplier : lower_multiplier));
@@ -414,15 +407,15 @@ io_error solid_grid_filter(const std::string& input_solid, const std::string& in
 
 io_error solid_two_grid_filter(const std::string& input_solid, const std::string& upper_grid,
                                const std::string& lower_grid, const std::string& output_file,
-                               double upper_multiplier, double middle_multiplier, double lower_multiplier)
+                               double upper_multiplier, double middle_multiplier, double lower_multiplier, run_context& context)
 {
     solid_model_object m;
     if (io_error e = load_model(m, input_solid)) return e;
     grid_object upper, lower;
     if (io_error e = load_matching_grid(upper, upper_grid, m)) return e;
     if (io_error e = load_matching_grid(lower, lower_grid, m)) return e;
-    status_message("Performing double-grid filtering ...");
-    each_voxel(m, [&](float v, int32_t i, int32_t j, int32_t k) {
+    context.status("Performing double-grid filtering ...");
+    each_voxel(m, context, [&](float v, int32_t i, int32_t j, int32_t k) {
         if (null_voxel_value(v)) return v;
         const double z = m.z_of_layer(k);
         const double f = z >= upper.nodes[std::size_t(i)][std::size_t(j)]   ? upper_multiplier
@@ -434,12 +427,12 @@ io_error solid_two_grid_filter(const std::string& input_solid, const std::string
 }
 
 io_error solid_boolean_filter(const std::string& input_file, const std::string& output_file, double lower_threshold,
-                              double upper_threshold)
+                              double upper_threshold, run_context& context)
 {
     solid_model_object m;
     if (io_error e = load_model(m, input_file)) return e;
-    status_message("Performing solid boolean filter ...");
-    each_voxel(m, [&](float v, int32_t, int32_t, int32_t) {
+    context.status("Performing solid boolean filter ...");
+    each_voxel(m, context, [&](float v, int32_t, int32_t, int32_t) {
         return lower_threshold <= v && v <= upper_threshold ? 1.0f : 0.0f;
     });
     return m.save_to_file(output_file);
@@ -447,12 +440,12 @@ io_error solid_boolean_filter(const std::string& input_file, const std::string& 
 
 io_error solid_range_filter(const std::string& input_file, const std::string& output_file, bool lo_pass,
                             double lo_threshold, double lo_replacement, bool hi_pass, double hi_threshold,
-                            double hi_replacement)
+                            double hi_replacement, run_context& context)
 {
     solid_model_object m;
     if (io_error e = load_model(m, input_file)) return e;
-    status_message("Applying range filter ...");
-    each_voxel(m, [&](float v, int32_t, int32_t, int32_t) {
+    context.status("Applying range filter ...");
+    each_voxel(m, context, [&](float v, int32_t, int32_t, int32_t) {
         if (null_voxel_value(v)) return v;
         if (lo_pass && v > lo_threshold) v = float(lo_replacement);
         if (hi_pass && v < hi_threshold) v = float(hi_replacement);
@@ -461,11 +454,11 @@ io_error solid_range_filter(const std::string& input_file, const std::string& ou
     return m.save_to_file(output_file);
 }
 
-io_error solid_ore_thickness_grid(const std::string& input_file, const std::string& output_file)
+io_error solid_ore_thickness_grid(const std::string& input_file, const std::string& output_file, run_context& context)
 {
     solid_model_object m;
     if (io_error e = load_model(m, input_file)) return e;
-    status_message("Converting solid to grid ...");
+    context.status("Converting solid to grid ...");
     grid_object g = grid_over(m);
     for (int32_t i = 0; i < m.nx; ++i) {
         for (int32_t j = 0; j < m.ny; ++j) {
@@ -474,20 +467,20 @@ io_error solid_ore_thickness_grid(const std::string& input_file, const std::stri
             for (int32_t k = 0; k < m.nz; ++k) sum += c[k];
             g.nodes[std::size_t(i)][std::size_t(j)] = sum * m.z_spacing;
         }
-        status_progress(double(i) / m.nx);
+        context.progress(double(i) / m.nx);
     }
     return g.save_to_file(output_file);
 }
 
 io_error solid_overburden_grid(const std::string& input_grid, const std::string& input_model,
-                               const std::string& output_file)
+                               const std::string& output_file, run_context& context)
 {
     grid_object surface;
     if (io_error e = surface.load_from_file(input_grid)) return e;
     solid_model_object m;
     if (io_error e = load_model(m, input_model)) return e;
     if (!grid_matches_solid(surface, m)) return {io_error_code::bad_value, "Solid and grid have different dimensions."};
-    status_message("Converting solid to overburden grid ...");
+    context.status("Converting solid to overburden grid ...");
     grid_object g = grid_over(m);
     for (int32_t i = 0; i < m.nx; ++i) {
         for (int32_t j = 0; j < m.ny; ++j) {
@@ -501,7 +494,7 @@ io_error solid_overburden_grid(const std::string& input_grid, const std::string&
                 if (m.z_of_layer(k) <= s && c[k] < 0.1f) ++layers;
             g.nodes[std::size_t(i)][std::size_t(j)] = layers * m.z_spacing;
         }
-        status_progress(double(i) / m.nx);
+        context.progress(double(i) / m.nx);
     }
     return g.save_to_file(output_file);
 }
@@ -577,12 +570,12 @@ void ore_filter_column(float* c, int32_t nz, double dz, int mode, double cutoff)
 }
 
 io_error solid_ore_filter(const std::string& input_file, const std::string& output_file, int mode, double cutoff,
-                          bool use_surface, const std::string& surface_grid, bool* surface_mismatch)
+                          bool use_surface, const std::string& surface_grid, bool* surface_mismatch, run_context& context)
 {
     if (surface_mismatch) *surface_mismatch = false;
     if (mode < 1 || mode > 6)
         return {io_error_code::bad_value, "Ore filter mode " + int_to_text(mode) + " is not one of 1 to 6."};
-    status_message("Implementing ore filter ...");
+    context.status("Implementing ore filter ...");
     solid_model_object m;
     if (io_error e = load_model(m, input_file)) return e;
     bool clipped = false;
@@ -590,8 +583,8 @@ io_error solid_ore_filter(const std::string& input_file, const std::string& outp
         grid_object g;
         if (io_error e = g.load_from_file(surface_grid)) return e;
         if (grid_matches_solid(g, m)) {
-            status_message("Clipping nodes above surface ...");
-            each_voxel(m, [&](float v, int32_t i, int32_t j, int32_t k) {
+            context.status("Clipping nodes above surface ...");
+            each_voxel(m, context, [&](float v, int32_t i, int32_t j, int32_t k) {
                 return m.z_of_layer(k) > g.nodes[std::size_t(i)][std::size_t(j)] ? -1.0f : v;
             });
             clipped = true;
@@ -601,11 +594,11 @@ io_error solid_ore_filter(const std::string& input_file, const std::string& outp
     }
     for (int32_t i = 0; i < m.nx; ++i) {
         for (int32_t j = 0; j < m.ny; ++j) ore_filter_column(column_of(m, i, j), m.nz, m.z_spacing, mode, cutoff);
-        status_progress(double(i) / m.nx);
+        context.progress(double(i) / m.nx);
     }
     if (clipped) {
-        status_message("Converting air voxels to waste voxels ...");
-        each_voxel(m, [](float v, int32_t, int32_t, int32_t) { return v < -0.1f ? 0.0f : v; });
+        context.status("Converting air voxels to waste voxels ...");
+        each_voxel(m, context, [](float v, int32_t, int32_t, int32_t) { return v < -0.1f ? 0.0f : v; });
     }
     return m.save_to_file(output_file);
 }
@@ -613,7 +606,7 @@ io_error solid_ore_filter(const std::string& input_file, const std::string& outp
 // ---- Two models, polygons ----
 
 io_error solid_solid_math(int operation, const std::string& input_a, const std::string& input_b,
-                          const std::string& output_file)
+                          const std::string& output_file, run_context& context)
 {
     if (operation < 1 || operation > 4)
         return {io_error_code::bad_value, "Solid <-> solid math: operation " + int_to_text(operation) +
@@ -626,8 +619,8 @@ io_error solid_solid_math(int operation, const std::string& input_a, const std::
         return {io_error_code::bad_value, "Solid model dimensions must match [" + fs::path(input_a).filename().string() +
                                               "," + fs::path(input_b).filename().string() + "]."};
     }
-    status_message("Performing solid <-> solid math ...");
-    each_voxel(a, [&](float va, int32_t i, int32_t j, int32_t k) {
+    context.status("Performing solid <-> solid math ...");
+    each_voxel(a, context, [&](float va, int32_t i, int32_t j, int32_t k) {
         const float vb = column_of(b, i, j)[k];
         if (null_voxel_value(va) || null_voxel_value(vb)) return null_voxel;
         const double x = va, y = vb;
@@ -642,11 +635,11 @@ io_error solid_solid_math(int operation, const std::string& input_a, const std::
 }
 
 io_error solid_polygon_clip(const std::string& input_file, const std::string& output_file,
-                            const std::string& polygon_file, bool zero_interior)
+                            const std::string& polygon_file, bool zero_interior, run_context& context)
 {
     solid_model_object m;
     if (io_error e = load_model(m, input_file)) return e;
-    status_message("Clipping solid model ...");
+    context.status("Clipping solid model ...");
     polystream_object polygon;
     polygon.load_from_file(polygon_file);
     if (polygon.size() / xy_object::record_bytes < 3)
@@ -655,7 +648,7 @@ io_error solid_polygon_clip(const std::string& input_file, const std::string& ou
         for (int32_t j = 0; j < m.ny; ++j)
             if (polygon.contains_point(m.x_of_column(i), m.y_of_row(j)) == zero_interior)
                 std::fill_n(column_of(m, i, j), m.nz, 0.0f);
-        status_progress(double(i) / m.nx);
+        context.progress(double(i) / m.nx);
     }
     return m.save_to_file(output_file);
 }

@@ -19,6 +19,7 @@
 
 #include "core/geometry.h"
 #include "core/io_error.h"
+#include "core/run_context.h"
 
 struct datasheet_cells;
 class solid_model_object;
@@ -60,11 +61,13 @@ private:
 // cut-off (planar, <= keeps) become 0. No point: code no_points_error.
 io_error solid_distance_filter_columns(const datasheet_cells& sheet, int x_column, int y_column,
                                        const std::string& input_file, const std::string& output_file,
-                                       double cutoff);
+                                       double cutoff,
+    run_context& context = program_run_context());
 // The first point_count points of xyzg_points: voxels with no point within
 // the cut-off (3D) become 0; with no points every voxel does.
 io_error solid_distance_filter_points(int32_t point_count, const std::string& input_file,
-                                      const std::string& output_file, double cutoff);
+                                      const std::string& output_file, double cutoff,
+    run_context& context = program_run_context());
 
 // Voxels above 0.01 classed by the distance to the nearest of the first
 // point_count points of xyzg_points, as volumes; xyzg_points is emptied.
@@ -73,12 +76,14 @@ struct distance_reserves {
 };
 io_result<distance_reserves> solid_distance_reserves(int32_t point_count, const std::string& model_file,
                                                      double proven_cutoff, double probable_cutoff,
-                                                     double inferred_cutoff);
+                                                     double inferred_cutoff,
+    run_context& context = program_run_context());
 // The same over a loaded model and given points (the brute-force scan
 // when use_tree is false; the benchmark compares the two).
 distance_reserves classify_distance_reserves(const solid_model_object& model, const std::vector<xyzg_point>& points,
                                              double proven_cutoff, double probable_cutoff, double inferred_cutoff,
-                                             bool use_tree = true);
+                                             bool use_tree = true,
+    run_context& context = program_run_context());
 
 // solid_model_statistics: the voxel sums and extremes.
 struct solid_statistics {
@@ -92,36 +97,53 @@ struct solid_statistics {
     double maximum = -1e27, minimum_above_zero = 1e27, minimum = 1e27;
 };
 solid_statistics solid_model_statistics(const solid_model_object& model, const std::string& model_name,
-                                        double factor);
+                                        double factor,
+    run_context& context = program_run_context());
 // The report's text, one "label" + value line each.
 std::string solid_statistics_text(const solid_model_object& model, const std::string& model_name,
-                                  bool output_percent, double conversion_factor);
+                                  bool output_percent, double conversion_factor,
+    run_context& context = program_run_context());
 // Writes "Untitled.Txt" in the project folder and opens it; its path.
 io_result<std::string> solid_statistics_report(const std::string& model_file, bool output_percent,
-                                               double conversion_factor);
-// SOLID_STATS: MODSTATS INPUT_FILE, OUTPUT_PERCENT, CONVERSION_FACTOR.
-void run_solid_statistics();
+                                               double conversion_factor,
+    run_context& context = program_run_context());
+// SOLID_STATS: section MODSTATS.
+struct solid_statistics_options {
+    std::string input_file;
+    bool output_percent = false;
+    double conversion_factor = 1;
+};
+solid_statistics_options read_solid_statistics_options();
+io_error run_solid_statistics(const solid_statistics_options& options, run_context& context);
 
 // Operation 1 +, 2 -, 3 x, 4 /; nulls stay. A division by a constant 0 is
 // refused.
 io_error solid_constant_math(int operation, const std::string& input_file, const std::string& output_file,
-                             double constant);
+                             double constant,
+    run_context& context = program_run_context());
 io_error solid_density_conversion(const std::string& input_file, const std::string& output_file,
-                                  double density_factor);
+                                  double density_factor,
+    run_context& context = program_run_context());
 io_error solid_grid_filter(const std::string& input_solid, const std::string& input_grid,
                            const std::string& output_file, int operation, double upper_multiplier,
-                           double lower_multiplier, double upper_value, double lower_value);
+                           double lower_multiplier, double upper_value, double lower_value,
+    run_context& context = program_run_context());
 io_error solid_two_grid_filter(const std::string& input_solid, const std::string& upper_grid,
                                const std::string& lower_grid, const std::string& output_file,
-                               double upper_multiplier, double middle_multiplier, double lower_multiplier);
+                               double upper_multiplier, double middle_multiplier, double lower_multiplier,
+    run_context& context = program_run_context());
 io_error solid_boolean_filter(const std::string& input_file, const std::string& output_file, double lower_threshold,
-                              double upper_threshold);
+                              double upper_threshold,
+    run_context& context = program_run_context());
 io_error solid_range_filter(const std::string& input_file, const std::string& output_file, bool lo_pass,
                             double lo_threshold, double lo_replacement, bool hi_pass, double hi_threshold,
-                            double hi_replacement);
-io_error solid_ore_thickness_grid(const std::string& input_file, const std::string& output_file);
+                            double hi_replacement,
+    run_context& context = program_run_context());
+io_error solid_ore_thickness_grid(const std::string& input_file, const std::string& output_file,
+    run_context& context = program_run_context());
 io_error solid_overburden_grid(const std::string& input_grid, const std::string& input_model,
-                               const std::string& output_file);
+                               const std::string& output_file,
+    run_context& context = program_run_context());
 
 // One run of consecutive layers of a column: top and bottom layer index.
 struct ore_interval {
@@ -142,12 +164,15 @@ void ore_filter_column(float* column, int32_t nz, double z_spacing, int mode, do
 // gives warning (the caller shows "Solid and grid have different
 // dimensions.") and the filter runs without it.
 io_error solid_ore_filter(const std::string& input_file, const std::string& output_file, int mode, double cutoff,
-                          bool use_surface, const std::string& surface_grid, bool* surface_mismatch = nullptr);
+                          bool use_surface, const std::string& surface_grid, bool* surface_mismatch = nullptr,
+    run_context& context = program_run_context());
 
 // Operation 1 +, 2 -, 3 x, 4 / (null where B is 0); null where either is.
 // Models of other lattices: "Solid model dimensions must match [A,B]."
 io_error solid_solid_math(int operation, const std::string& input_a, const std::string& input_b,
-                          const std::string& output_file);
+                          const std::string& output_file,
+    run_context& context = program_run_context());
 // Columns inside the polygon (zero_interior) or outside it become 0.
 io_error solid_polygon_clip(const std::string& input_file, const std::string& output_file,
-                            const std::string& polygon_file, bool zero_interior);
+                            const std::string& polygon_file, bool zero_interior,
+    run_context& context = program_run_context());

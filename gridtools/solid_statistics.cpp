@@ -5,11 +5,9 @@
 #include "core/datasheet_grid.h"
 #include "core/error_object.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/style_records.h"
 #include "gridding/grid_statistics.h"
 #include "core/solid_model.h"
@@ -18,15 +16,6 @@
 #include "platform/safe_file_write.h"
 
 namespace {
-
-// The model, or an empty one after the loader's message.
-void load_solid_reported(solid_model_object& m, const std::string& file)
-{
-    if (io_error e = m.load_from_file(file)) {
-        show_io_error(e);
-        m = solid_model_object();
-    }
-}
 
 // The voxel at the node nearest to (x, y, z), clamped to the lattice.
 float nearest_voxel(const solid_model_object& m, double x, double y, double z)
@@ -59,21 +48,17 @@ solid_kgram_pairs solid_kgram_values(const solid_model_object& m, const datashee
     return out;
 }
 
-void run_solid_kgram(const datasheet_cells& sheet)
+io_error run_solid_kgram(const solid_kgram_options& o, const datasheet_cells& sheet)
 {
-    const std::string s = "SOLID_KGRAM";
-    symbol_value symbol;
-    read_setting_symbol(s, "SYMBOL", symbol);
-    const kgram_symbol look{symbol.number, symbol.colour, read_setting_real(s, "SYMBOL_SIZE")};
+    const kgram_symbol look{o.symbol.number, o.symbol.colour, o.symbol_size};
     solid_model_object m;
-    load_solid_reported(m, read_setting_string(s, "SOLID_NAME"));
-    const solid_kgram_pairs result =
-        solid_kgram_values(m, sheet, read_setting_integer(s, "X_COLUMN"), read_setting_integer(s, "Y_COLUMN"),
-                           read_setting_integer(s, "Z_COLUMN"), read_setting_integer(s, "G_COLUMN"));
+    if (io_error e = m.load_from_file(o.solid_name)) return e;
+    const solid_kgram_pairs result = solid_kgram_values(m, sheet, o.x_column, o.y_column, o.z_column, o.g_column);
     m = solid_model_object();
     show_kgram_plot("Kgram", result.pairs, look,
                     "Correlation Coefficient = " +
                         (result.correlation ? format_real(6, *result.correlation) : std::string("n/a")));
+    return {};
 }
 
 std::vector<sheet_cell_edit> solid_residual_edits(const solid_model_object& m, const datasheet_cells& sheet,
@@ -103,17 +88,16 @@ std::vector<sheet_cell_edit> solid_residual_edits(const solid_model_object& m, c
     return edits;
 }
 
-void run_solid_residuals(datasheet_grid& grid, const datasheet_cells& sheet)
+io_error run_solid_residuals(const solid_residual_options& o, datasheet_grid& grid, const datasheet_cells& sheet)
 {
-    const std::string s = "SOLID_RESIDUALS";
     solid_model_object m;
-    load_solid_reported(m, read_setting_string(s, "SOLID_NAME"));
-    const std::vector<sheet_cell_edit> edits = solid_residual_edits(
-        m, sheet, read_setting_integer(s, "X_COLUMN"), read_setting_integer(s, "Y_COLUMN"),
-        read_setting_integer(s, "Z_COLUMN"), read_setting_integer(s, "G_OBSERVED_COLUMN"),
-        read_setting_integer(s, "G_PREDICTED_COLUMN"), read_setting_integer(s, "RESIDUALS_COLUMN"));
+    if (io_error e = m.load_from_file(o.solid_name)) return e;
+    const std::vector<sheet_cell_edit> edits =
+        solid_residual_edits(m, sheet, o.x_column, o.y_column, o.z_column, o.g_observed_column,
+                             o.g_predicted_column, o.residuals_column);
     for (const sheet_cell_edit& e : edits) grid.SetCell(e.column, e.row, e.text);
     if (!edits.empty()) mark_sheet_changed(grid);
+    return {};
 }
 
 std::vector<double> solid_histogram_values(std::string_view file_text)
@@ -132,16 +116,14 @@ std::vector<double> solid_histogram_values(std::string_view file_text)
     return values;
 }
 
-void run_solid_histogram()
+io_error run_solid_histogram(const solid_histogram_options& o, run_context& context)
 {
-    const std::string file = read_setting_string("SOLID_HISTOGRAM", "INPUT_FILE");
-    status_message("Extracting nodes into histogram input array ...");
+    const std::string& file = o.input_file;
+    context.status("Extracting nodes into histogram input array ...");
     std::string bytes;
-    if (!read_whole_file(file, bytes)) {
-        message_box(dialog_kind::error, "Error: " + file + " solid model does not exist.");
-        return;
-    }
+    if (!read_whole_file(file, bytes)) return {io_error_code::not_found, "Error: " + file + " solid model does not exist."};
     const std::vector<double> values = solid_histogram_values(bytes);
-    status_message("Creating histogram...");
+    context.status("Creating histogram...");
     show_histogram_plot("Histogram", values);
+    return {};
 }

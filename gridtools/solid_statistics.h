@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
+#include "gridtools/solid_tool_options.h"
+
 class datasheet_grid;
+class run_context;
 struct datasheet_cells;
 class solid_model_object;
 
@@ -26,9 +30,9 @@ struct solid_kgram_pairs {
 };
 solid_kgram_pairs solid_kgram_values(const solid_model_object& model, const datasheet_cells& sheet,
                                      int32_t x_column, int32_t y_column, int32_t z_column, int32_t g_column);
-// SOLID_KGRAM: X_COLUMN, Y_COLUMN, Z_COLUMN, G_COLUMN, SOLID_NAME, SYMBOL,
-// SYMBOL_SIZE; the plot "Kgram" with "Correlation Coefficient = " r.
-void run_solid_kgram(const datasheet_cells& sheet);
+// SOLID_KGRAM: the plot "Kgram" with "Correlation Coefficient = " r; a
+// model that does not load fails it.
+io_error run_solid_kgram(const solid_kgram_options& options, const datasheet_cells& sheet);
 
 // One datasheet cell to write.
 struct sheet_cell_edit {
@@ -43,13 +47,14 @@ std::vector<sheet_cell_edit> solid_residual_edits(const solid_model_object& mode
                                                   int32_t x_column, int32_t y_column, int32_t z_column,
                                                   int32_t g_observed_column, int32_t g_predicted_column,
                                                   int32_t residuals_column);
-// SOLID_RESID: section SOLID_RESIDUALS; the cells are written into the
-// grid in place (cells beyond it are dropped) and the grid, when a cell
-// was written, marked as changed.
-void run_solid_residuals(datasheet_grid& grid, const datasheet_cells& sheet);
+// SOLID_RESID: the cells are written into the grid in place (cells
+// beyond it are dropped) and the grid, when a cell was written, marked as
+// changed; a model that does not load fails it and writes nothing.
+io_error run_solid_residuals(const solid_residual_options& options, datasheet_grid& grid,
+                             const datasheet_cells& sheet);
 
 // The voxel values of a model file read as text lines: the 12 header
 // lines skipped, lines that are not numbers and null values left out.
 std::vector<double> solid_histogram_values(std::string_view file_text);
-// SOLID_HIST: SOLID_HISTOGRAM INPUT_FILE; the plot "Histogram".
-void run_solid_histogram();
+// SOLID_HIST: the plot "Histogram"; a file that cannot be read fails it.
+io_error run_solid_histogram(const solid_histogram_options& options, run_context& context);

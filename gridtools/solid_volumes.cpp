@@ -9,10 +9,8 @@
 #include "commands/program_routines.h"
 #include "commands/strat_type_cache.h"
 #include "core/error_object.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/solid_model.h"
 #include "gridtools/routine_ids.h"
 #include "gridtools/sheet_access.h"
@@ -67,31 +65,6 @@ std::vector<std::pair<volume_kind, std::string>> shown_kinds(const unit_volume_o
 
 volume_unit undefined_volume_unit() { return {"Undefined", -1, 0}; }
 
-unit_volume_options read_unit_volume_options(const std::string& s)
-{
-    unit_volume_options o;
-    o.input_file = read_setting_string(s, "INPUT_FILE");
-    o.show_nodes = read_setting_boolean(s, "SHOW_NODES");
-    o.show_volume = read_setting_boolean(s, "SHOW_VOLUME");
-    o.show_mass = read_setting_boolean(s, "SHOW_MASS");
-    o.show_percent = read_setting_boolean(s, "SHOW_PERCENT");
-    o.elevation_suffix = read_setting_string(s, "ELEVATION_SUFFIX");
-    o.node_suffix = read_setting_string(s, "NODE_SUFFIX");
-    o.volume_suffix = read_setting_string(s, "VOLUME_SUFFIX");
-    o.mass_suffix = read_setting_string(s, "MASS_SUFFIX");
-    o.percent_suffix = read_setting_string(s, "PERCENT_SUFFIX");
-    o.all_layers = read_setting_boolean(s, "ALL_LAYERS");
-    o.top_elevation = read_setting_real(s, "TOP_ELEVATION");
-    o.base_elevation = read_setting_real(s, "BASE_ELEVATION");
-    o.interval = read_setting_real(s, "INTERVAL");
-    o.decimals = read_setting_integer(s, "DECIMALS");
-    if (s == "LITH_VOLUME") {
-        o.show_all_units = read_setting_boolean(s, "SHOW_ALL_UNITS");
-        o.sort_by_name = read_setting_boolean(s, "SORT_BY_NAME");
-    }
-    return o;
-}
-
 std::vector<volume_interval> volume_intervals(const solid_model_object& m, const unit_volume_options& o)
 {
     std::vector<volume_interval> intervals;
@@ -125,7 +98,7 @@ std::string fixed_volume_interval_error(const unit_volume_options& o)
 }
 
 volume_table unit_volume_cells(const solid_model_object& m, const std::vector<volume_unit>& units,
-                               const std::vector<volume_interval>& intervals)
+                               const std::vector<volume_interval>& intervals, run_context& context)
 {
     const size_t slot_count = units.size();
     volume_table cells(intervals.size(), std::vector<volume_cell>(slot_count));
@@ -135,7 +108,7 @@ volume_table unit_volume_cells(const solid_model_object& m, const std::vector<vo
     const size_t columns = size_t(std::max(m.nx, 0)) * size_t(std::max(m.ny, 0));
     for (size_t n = 0; n < intervals.size(); ++n) {
         const volume_interval& in = intervals[n];
-        status_message("Computing " + format_real(6, in.top) + " to " + format_real(6, in.bottom) +
+        context.status("Computing " + format_real(6, in.top) + " to " + format_real(6, in.bottom) +
                        " volumetrics...");
         std::vector<volume_cell>& row = cells[n];
         for (int32_t k = 0; k < m.nz && m.has_voxels(); ++k) {
@@ -165,7 +138,7 @@ volume_table unit_volume_cells(const solid_model_object& m, const std::vector<vo
         }
         if (total > 0)
             for (volume_cell& c : row) c.percent = c.volume / total * 100;
-        status_progress(double(n + 1) / double(intervals.size()));
+        context.progress(double(n + 1) / double(intervals.size()));
     }
     return cells;
 }
@@ -229,37 +202,28 @@ std::vector<std::vector<std::string>> unit_volume_rows(const std::vector<volume_
     return rows;
 }
 
-solid_volumetrics_object::solid_volumetrics_object(const std::string& settings_section)
-    : section(settings_section), options(read_unit_volume_options(settings_section))
-{
-}
+solid_volumetrics_object::solid_volumetrics_object(const unit_volume_options& settings) : options(settings) {}
 
-void solid_volumetrics_object::Run(datasheet_grid& grid)
+io_error solid_volumetrics_object::Run(datasheet_grid& grid, run_context& context)
 {
     solid_model_object model;
-    if (io_error e = model.load_from_file(options.input_file)) {
-        show_io_error(e);
-        return;
-    }
-    if (!options.all_layers && !(options.interval > 0)) {
-        message_box(dialog_kind::error, "Error: The elevation interval must be greater than 0.");
-        return;
-    }
-    if (const std::string refused = fixed_volume_interval_error(options); !refused.empty()) {
-        message_box(dialog_kind::error, refused);
-        return;
-    }
+    if (io_error e = model.load_from_file(options.input_file)) return e;
+    if (!options.all_layers && !(options.interval > 0))
+        return {io_error_code::bad_value, "Error: The elevation interval must be greater than 0."};
+    if (const std::string refused = fixed_volume_interval_error(options); !refused.empty())
+        return {io_error_code::too_large, refused};
     const std::vector<volume_interval> intervals = volume_intervals(model, options);
-    const volume_table cells = unit_volume_cells(model, units, intervals);
+    const volume_table cells = unit_volume_cells(model, units, intervals, context);
     const auto rows = unit_volume_rows(units, intervals, cells, options);
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < rows[r].size(); ++c)
             if (!rows[r][c].empty() || r == 0) write_sheet_cell(grid, int(c) + 1, int(r), rows[r][c]);
     mark_sheet_changed(grid);
-    status_done();
+    return {};
 }
 
-lithmod_volumetrics_object::lithmod_volumetrics_object() : solid_volumetrics_object("LITH_VOLUME")
+lithmod_volumetrics_object::lithmod_volumetrics_object(const unit_volume_options& settings, run_context& context)
+    : solid_volumetrics_object(settings)
 {
     try {
         if (dm && dm->connection().is_open()) {
@@ -271,32 +235,33 @@ lithmod_volumetrics_object::lithmod_volumetrics_object() : solid_volumetrics_obj
                                             rows->field("Density").as_real()));
         }
     } catch (const std::exception& e) {
-        status_message(e.what());
+        context.status(e.what());
     }
     units.push_back(undefined_volume_unit());
 }
 
-stratmod_volumetrics_object::stratmod_volumetrics_object() : solid_volumetrics_object("STRATVOL")
+stratmod_volumetrics_object::stratmod_volumetrics_object(const unit_volume_options& settings)
+    : solid_volumetrics_object(settings)
 {
     load_strat_type_cache();
     for (const StratTypeRecord& t : strat_type_cache()) units.push_back(unit_of(t.name, t.g_value, t.density));
     units.push_back(undefined_volume_unit());
 }
 
-void report_lith_volumes(datasheet_grid& grid)
+io_error report_lith_volumes(const unit_volume_options& options, datasheet_grid& grid, run_context& context)
 {
-    lithmod_volumetrics_object volumes;
-    volumes.Run(grid);
+    lithmod_volumetrics_object volumes(options, context);
+    return volumes.Run(grid, context);
 }
 
-void report_strat_volumes(datasheet_grid& grid)
+io_error report_strat_volumes(const unit_volume_options& options, datasheet_grid& grid, run_context& context)
 {
-    stratmod_volumetrics_object volumes;
-    volumes.Run(grid);
+    stratmod_volumetrics_object volumes(options);
+    return volumes.Run(grid, context);
 }
 
 void register_unit_volume_routines()
 {
-    register_routine(routine::report_lith_volumes, [](datasheet_grid& grid) { report_lith_volumes(grid); });
-    register_routine(routine::report_strat_volumes, [](datasheet_grid& grid) { report_strat_volumes(grid); });
+    register_routine(routine::report_lith_volumes, report_lith_volumes);
+    register_routine(routine::report_strat_volumes, report_strat_volumes);
 }

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
+#include "gridtools/solid_tool_options.h"
+
 class datasheet_grid;
+class run_context;
 class solid_model_object;
 
 // One unit of the list: name (at most 80 characters), G-value, density.
@@ -41,7 +45,6 @@ struct unit_volume_options {
     int decimals = 2;
     bool show_all_units = true, sort_by_name = true;  // lithology only
 };
-unit_volume_options read_unit_volume_options(const std::string& section);
 
 // With all_layers one interval per voxel level, the top level first,
 // each the level's slab (centre +- z spacing / 2). Otherwise from
@@ -62,7 +65,7 @@ std::string fixed_volume_interval_error(const unit_volume_options& options);
 // has any.
 using volume_table = std::vector<std::vector<volume_cell>>;
 volume_table unit_volume_cells(const solid_model_object& model, const std::vector<volume_unit>& units,
-                               const std::vector<volume_interval>& intervals);
+                               const std::vector<volume_interval>& intervals, run_context& context);
 
 // The datasheet's rows, row 0 the titles, each row's texts from column 1:
 // "MaxZ", "MinZ", the unit names, "Total"; one row per kind switched on
@@ -77,34 +80,33 @@ class solid_volumetrics_object {
 public:
     virtual ~solid_volumetrics_object() = default;
     // Loads INPUT_FILE, computes the table and writes it into the grid
-    // from row 0; a model that does not load is shown and nothing is
-    // written.
-    void Run(datasheet_grid& grid);
+    // from row 0; a model that does not load or intervals that are
+    // refused fail it, and nothing is written.
+    io_error Run(datasheet_grid& grid, run_context& context);
 
-    const std::string section;
     const unit_volume_options options;
     // The units in order, the undefined entry last.
     std::vector<volume_unit> units;
 
 protected:
-    explicit solid_volumetrics_object(const std::string& settings_section);
+    explicit solid_volumetrics_object(const unit_volume_options& settings);
 };
 
 // Units from the project's LithType rows (SHOW_ALL_UNITS, SORT_BY_NAME
 // for Name, else G-Value).
 class lithmod_volumetrics_object : public solid_volumetrics_object {
 public:
-    lithmod_volumetrics_object();
+    lithmod_volumetrics_object(const unit_volume_options& settings, run_context& context);
 };
 
 // Units from the stratigraphy type cache, in G-value order.
 class stratmod_volumetrics_object : public solid_volumetrics_object {
 public:
-    stratmod_volumetrics_object();
+    explicit stratmod_volumetrics_object(const unit_volume_options& settings);
 };
 
-void report_lith_volumes(datasheet_grid& grid);
-void report_strat_volumes(datasheet_grid& grid);
+io_error report_lith_volumes(const unit_volume_options& options, datasheet_grid& grid, run_context& context);
+io_error report_strat_volumes(const unit_volume_options& options, datasheet_grid& grid, run_context& context);
 
 // Registers both under their ids (gridtools/routine_ids.h).
 void register_unit_volume_routines();

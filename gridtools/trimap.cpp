@@ -12,12 +12,10 @@
 #include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_map.h"
 #include "gridtools/background_layer.h"
@@ -277,27 +275,12 @@ bool smooth_tin_line(std::vector<tin_point>& line, int32_t passes, bool second_p
 
 // ---------------------------------------------------------------------------
 
-tricon_object::tricon_object()
+tricon_object::tricon_object(const tricon_options& options, run_context& context)
+    : tricon_options(options), context_(&context)
 {
-    const std::string s = "CONTOURS";
-    include_contours = read_setting_boolean(s, "INCLUDE_CONTOURS");
-    smoothing_passes = read_setting_integer(s, "SMOOTHING_FACTOR");
-    regular_intervals = read_setting_boolean(s, "REGULAR_INTERVALS");
-    read_setting_line_type(s, "UNLABELED_LTYPE", unlabelled_line_type);
-    include_labels = read_setting_boolean(s, "INCLUDE_LABELS");
-    read_setting_line_type(s, "LABELED_LTYPE", labelled_line_type);
-    font_colour = read_setting_integer(s, "FONT_COLOR");
-    font_size = read_setting_real(s, "FONT_SIZE");
-    opaque = read_setting_boolean(s, "OPAQUE");
-    opaque_colour = read_setting_integer(s, "OPAQUE_COLOR");
-    label_spacing = read_setting_real(s, "LABEL_SPACING");
-    automatic_decimals = read_setting_boolean(s, "AUTOMATIC_DECIMALS");
-    label_decimals = read_setting_integer(s, "LABEL_DECIMALS");
-    contour_interval = read_setting_real(s, "CONTOUR_INTERVAL");
-    labelling_interval = read_setting_real(s, "LABELING_INTERVAL");
-    skip_zero_level = read_setting_boolean(s, "SKIP_ZERO_LEVEL");
-    contour_line_table = read_setting_string("TABLES", "CONTOUR_LINE_TABLE");
 }
+
+tricon_object::tricon_object() : tricon_object(read_tricon_options(), program_run_context()) {}
 
 double tricon_object::map_x(int32_t x) const { return double(x) / tin_integer_scale * (xmax_ - xmin_) + xmin_; }
 double tricon_object::map_y(int32_t y) const { return double(y) / tin_integer_scale * (ymax_ - ymin_) + ymin_; }
@@ -332,7 +315,7 @@ void tricon_object::write_level_lines(const contour_level_record& record, const 
 
 io_result<bool> tricon_object::contour(triangle_stream& stream, g_object& plot)
 {
-    status_message("Integerizing triangle vertices ...");
+    context_->status("Integerizing triangle vertices ...");
     xmin_ = ymin_ = 1e308;
     xmax_ = ymax_ = -1e308;
     double zmin = 1e308, zmax = -1e308;
@@ -358,10 +341,10 @@ io_result<bool> tricon_object::contour(triangle_stream& stream, g_object& plot)
         }
     }
 
-    status_message("Contouring triangle network ...");
-    status_message("   Generating contour table ...");
+    context_->status("Contouring triangle network ...");
+    context_->status("   Generating contour table ...");
     contour_table_options options;
-    options.regular = regular_intervals;
+    options.regular = regular_intervals != 0;
     options.table_file = contour_line_table;
     options.label_decimals = label_decimals;
     options.automatic_decimals = automatic_decimals;
@@ -387,7 +370,7 @@ io_result<bool> tricon_object::contour(triangle_stream& stream, g_object& plot)
     std::vector<tin_segment> segments;
     for (const contour_level_record& record : table.value) {
         if (skip_zero_level && std::fabs(record.level) < 0.00001) continue;
-        status_message("Interval = " + format_real(6, record.level));
+        context_->status("Interval = " + format_real(6, record.level));
         segments.clear();
         tin_segment s;
         for (size_t i = 1; i < stream.size(); ++i) {
@@ -397,17 +380,23 @@ io_result<bool> tricon_object::contour(triangle_stream& stream, g_object& plot)
             if (tin_triangle_segment(t, record.level, s)) segments.push_back(s);
         }
         if (!segments.empty()) write_level_lines(record, join_tin_segments(segments), plot);
-        if (zmax > zmin) status_progress((record.level - zmin) / (zmax - zmin));
-        if (status_aborted()) return false;
+        if (zmax > zmin) context_->progress((record.level - zmin) / (zmax - zmin));
+        if (context_->cancelled()) return false;
     }
     return true;
 }
 
+io_result<bool> contour_triangle_network(const tricon_options& options, triangle_stream& stream, g_object& plot,
+                                         run_context& context)
+{
+    if (!options.include_contours) return true;
+    tricon_object tricon(options, context);
+    return tricon.contour(stream, plot);
+}
+
 io_result<bool> contour_triangle_network(triangle_stream& stream, g_object& plot)
 {
-    tricon_object tricon;
-    if (!tricon.include_contours) return true;
-    return tricon.contour(stream, plot);
+    return contour_triangle_network(read_tricon_options(), stream, plot, program_run_context());
 }
 
 // ---------------------------------------------------------------------------
@@ -421,43 +410,41 @@ datasheet_cells sheet_cells_of(datasheet_grid* sheet)
     return utilities ? utilities() : datasheet_cells{};
 }
 
-trimap_object::trimap_object()
+trimap_object::trimap_object(const trimap_options& options, run_context& context)
+    : trimap_options(options), context_(&context)
 {
-    include_contours = read_setting_boolean("CONTOURS", "INCLUDE_CONTOURS");
-    include_colorfill = read_setting_boolean("COLORFILL", "INCLUDE_COLORFILL");
-    x_column = read_setting_integer("MAP", "X_COLUMN");
-    y_column = read_setting_integer("MAP", "Y_COLUMN");
-    z_column = read_setting_integer("MAP", "Z_COLUMN");
-    dimensioning = read_setting_integer("BORDER", "DIMENSIONING");
 }
+
+trimap_object::trimap_object() : trimap_object(read_trimap_options(), program_run_context()) {}
 
 namespace {
 
 // The shading of the stream's triangles as one colour-fill record.
-void write_triangle_shading(const triangle_stream& stream, g_object& plot, double z_min, double z_max)
+void write_triangle_shading(const triangle_stream& stream, g_object& plot, double z_min, double z_max,
+                            run_context& context)
 {
-    status_message("Color shading ...");
+    context.status("Color shading ...");
     plot.triangles.Clear();
     for (size_t i = 1; i < stream.size(); ++i) plot.triangles.AddTriangle(stream[i].p1, stream[i].p2, stream[i].p3);
     plot.write_color_fill(-1, colorfill_scale(z_min, z_max), true);
-    status_message("Triangles have been processed.");
+    context.status("Triangles have been processed.");
 }
 
 } // namespace
 
 bool trimap_object::run(datasheet_grid* sheet)
 {
+    run_context& context = *context_;
     const bool surface = include_contours || include_colorfill;
     const int z = surface ? z_column : -1;
     const datasheet_cells cells = sheet_cells_of(sheet);
     point_extents extents;
     if (const io_error e = extract_datasheet_points(cells, x_column, y_column, z, extents)) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
     if (include_contours && control_points.size() < 4) {
         show_error_screen(1055, "");
-        status_done();
         return false;
     }
     if (surface && !confirm_contour_intervals(extents.zmin, extents.zmax)) return false;
@@ -466,16 +453,16 @@ bool trimap_object::run(datasheet_grid* sheet)
     try {
         plot = std::make_unique<diagram_object>(1, "EzMap");
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, e.what());
+        context.error(e.what());
         return false;
     }
     draw_background_bitmap(*plot);
     bool ok = true;
     if (surface) {
         ok = decluster_points();
-        if (ok && read_setting_boolean("EZMAP", "INTERPOLATE_EDGE_POINTS")) {
+        if (ok && interpolate_edge_points) {
             if (const io_error e = add_edge_points(control_points)) {
-                show_io_error(e);
+                context.error(e);
                 ok = false;
             }
         }
@@ -483,17 +470,15 @@ bool trimap_object::run(datasheet_grid* sheet)
         if (ok) {
             triangulate_points(control_points, stream, random);
             remove_super_triangle_points(control_points);
-            if (include_colorfill) write_triangle_shading(stream, *plot, extents.zmin, extents.zmax);
-            if (read_setting_boolean("EZMAP", "INCLUDE_NETWORK")) {
-                TLineTypeRec network;
-                read_setting_line_type("EZMAP", "NETWORK_STYLE", network);
+            if (include_colorfill) write_triangle_shading(stream, *plot, extents.zmin, extents.zmax, context);
+            if (include_network) {
                 list_stream triangles;
                 triangles.assign(stream.data() + 1, int64_t((stream.size() - 1) * sizeof(triangle_record)));
-                plot->write_triangle_edges(-1, network, triangles);
+                plot->write_triangle_edges(-1, network_style, triangles);
             }
-            status_message("Contouring triangles ...");
-            const io_result<bool> traced = contour_triangle_network(stream, *plot);
-            if (!traced.ok()) show_io_error(traced.error);
+            context.status("Contouring triangles ...");
+            const io_result<bool> traced = contour_triangle_network(contours, stream, *plot, context);
+            if (!traced.ok()) context.error(traced.error);
             ok = traced.ok() && traced.value;
         }
     }
@@ -507,28 +492,27 @@ bool trimap_object::run(datasheet_grid* sheet)
                 y1 = d->Ymax;
             }
         } else if (dimensioning == 3) {
-            x0 = read_setting_real("BORDER", "X_MIN");
-            y0 = read_setting_real("BORDER", "Y_MIN");
-            x1 = read_setting_real("BORDER", "X_MAX");
-            y1 = read_setting_real("BORDER", "Y_MAX");
+            x0 = border_x_min;
+            y0 = border_y_min;
+            x1 = border_x_max;
+            y1 = border_y_max;
         }
         const double diagonal = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
         const auto& points = trimap_hooks().point_layer;
         if (points) {
             ok = points(cells, *plot, x_column, y_column, diagonal);
         } else {
-            status_message("The point layer is not available in this build.");
+            context.status("The point layer is not available in this build.");
         }
     }
     if (ok) {
         plot->write_map_border();
-        if (include_colorfill && read_setting_boolean("2D_COLOR_LEGEND", "ACTIVE"))
+        if (include_colorfill && colour_legend)
             write_map_color_legend(*plot, extents.zmin, extents.zmax);
-        status_message("Cleaning memory ...");
+        context.status("Cleaning memory ...");
     }
     plot->finish(true, true, 1.0);
     plot.reset();
-    status_message("Done with map.");
-    status_done();
+    context.status("Done with map.");
     return ok;
 }

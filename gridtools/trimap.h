@@ -20,6 +20,7 @@
 
 class g_object;
 class datasheet_grid;
+class run_context;
 struct datasheet_cells;
 struct contour_level_record;
 
@@ -70,20 +71,11 @@ struct tin_level_lines {
 // first and second passes; every segment ends up taken.
 tin_level_lines join_tin_segments(std::vector<tin_segment>& segments);
 
-class tricon_object {
-public:
-    // Reads the CONTOURS options and TABLES CONTOUR_LINE_TABLE.
-    tricon_object();
-
-    // Integerizes the stream's corners in place (record 0 is skipped),
-    // builds the contour table and writes every level's lines into plot.
-    // False when the user aborted; an error when the contour table could
-    // not be built or read.
-    io_result<bool> contour(triangle_stream& stream, g_object& plot);
-
+// Section CONTOURS and TABLES CONTOUR_LINE_TABLE.
+struct tricon_options {
     bool include_contours = false;
     int32_t smoothing_passes = 0;
-    bool regular_intervals = true;
+    int32_t regular_intervals = 1;  // a choice: 1 regular intervals, 0 the contour line table
     TLineTypeRec unlabelled_line_type;
     bool include_labels = false;
     TLineTypeRec labelled_line_type;
@@ -98,16 +90,36 @@ public:
     double labelling_interval = 0;
     bool skip_zero_level = false;
     std::string contour_line_table;
+};
+tricon_options read_tricon_options();
+
+class tricon_object : public tricon_options {
+public:
+    tricon_object(const tricon_options& options, run_context& context);
+    // Reads the options, the program's run context: for the stereonet
+    // density contours of diagrams/.
+    tricon_object();
+
+    // Integerizes the stream's corners in place (record 0 is skipped),
+    // builds the contour table and writes every level's lines into plot.
+    // False when the user aborted; an error when the contour table could
+    // not be built or read.
+    io_result<bool> contour(triangle_stream& stream, g_object& plot);
 
 private:
     void write_level_lines(const contour_level_record& record, const tin_level_lines& lines, g_object& plot) const;
     double xmin_ = 0, xmax_ = 0, ymin_ = 0, ymax_ = 0;
+    run_context* context_;
     double map_x(int32_t x) const;
     double map_y(int32_t y) const;
 };
 
 // Contours the stream into plot; nothing when CONTOURS INCLUDE_CONTOURS is
 // off. The stream's corners are left in integer units.
+io_result<bool> contour_triangle_network(const tricon_options& options, triangle_stream& stream, g_object& plot,
+                                         run_context& context);
+// The same with the options read now and the program's run context, for
+// the model slices of diagramprograms/ and the benchmark.
 io_result<bool> contour_triangle_network(triangle_stream& stream, g_object& plot);
 
 // What EZMAP needs of the layers above: the point symbols and labels of
@@ -123,20 +135,37 @@ trimap_services& trimap_hooks();
 // of the utilities datasheet when there is no grid or converter.
 datasheet_cells sheet_cells_of(datasheet_grid* sheet);
 
-// The EZMAP command.
-class trimap_object {
+// The EZMAP command: CONTOURS INCLUDE_CONTOURS, COLORFILL
+// INCLUDE_COLORFILL, MAP X_COLUMN, Y_COLUMN, Z_COLUMN, BORDER DIMENSIONING
+// and its box, EZMAP's edge points and network, 2D_COLOR_LEGEND ACTIVE and
+// the contours' options.
+struct trimap_options {
+    bool include_contours = false;
+    bool include_colorfill = false;
+    int32_t x_column = 0, y_column = 0, z_column = 0;
+    int32_t dimensioning = 2;
+    double border_x_min = 0, border_y_min = 0, border_x_max = 0, border_y_max = 0;
+    bool interpolate_edge_points = false;
+    bool include_network = false;
+    TLineTypeRec network_style;
+    bool colour_legend = false;
+    tricon_options contours;
+};
+trimap_options read_trimap_options();
+
+class trimap_object : public trimap_options {
 public:
-    // Reads CONTOURS INCLUDE_CONTOURS, COLORFILL INCLUDE_COLORFILL, MAP
-    // X_COLUMN, Y_COLUMN, Z_COLUMN and BORDER DIMENSIONING.
+    trimap_object(const trimap_options& options, run_context& context);
+    // Reads the options, the program's run context: for the EZMAP runner
+    // of datasheet/.
     trimap_object();
     // Draws the map "EzMap" from the datasheet grid (null: the utilities
     // datasheet). False when the map could not be made or was cut short.
     bool run(datasheet_grid* sheet);
 
-    bool include_contours = false;
-    bool include_colorfill = false;
-    int x_column = 0, y_column = 0, z_column = 0;
-    int32_t dimensioning = 2;
     // The generator of the network's z jitter (empty: clock-seeded).
     uniform_random random;
+
+private:
+    run_context* context_;
 };

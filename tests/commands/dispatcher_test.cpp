@@ -1188,12 +1188,15 @@ TEST_F(DispatcherRoutines, ARowRunsTheCommandRoutineRegisteredUnderItsId)
 TEST_F(DispatcherRoutines, NamesSharingABranchRunTheSameRoutine)
 {
     int statistics = 0, strat_texts = 0;
-    register_routine(R::run_solid_statistics, [&] { ++statistics; });
+    register_routine(R::run_solid_statistics, [&](const solid_statistics_options&, run_context&) {
+        ++statistics;
+        return io_error{};
+    });
     register_routine(R::strat_to_text, [&](const strat_export_options&, run_context&) {
         ++strat_texts;
         return io_error{};
     });
-    write_declared_keys({"point exports"});
+    write_declared_keys({"point exports", "solid statistics"});
     for (const char* name : {"MODSTATS", "SOLID_STATS"}) execute_subroutine(name);
     for (const char* name : {"STRAT2ASCII", "STRAT_2_TEXT"}) execute_subroutine(name);
     EXPECT_EQ(statistics, 2);

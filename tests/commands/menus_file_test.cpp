@@ -427,10 +427,11 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
           "contact sections", "diagram frame", "lith model source", "surface fence", "data model build",
           "point exports", "picked layout", "log programs", "strat efence", "hydrosurvey", "strat modeling",
           "contact picker", "plot window", "aquifer export and extract idata", "surface objects command",
-          "grid strat programs", "exchange imports", "datasheet conversions", "cluster analysis",
-          "column statistics", "datasheet filter", "datasheet solid filters", "solid modelling", "solid slices",
-          "geostat", "utility runners", "datasheet imports", "point diagrams", "histograms", "legend block",
-          "grid tools", "borehole map", "grid export"})
+          "grid strat programs", "exchange imports", "datasheet conversions", "cluster analysis", "column statistics",
+          "datasheet filter", "datasheet solid filters", "solid modelling", "solid slices", "geostat",
+          "utility runners", "datasheet imports", "point diagrams", "histograms", "legend block", "grid tools",
+          "borehole map", "grid export", "solid statistics", "unit volumes", "solid morphs", "fracture disc model",
+          "solid export", "point volumes", "pit extraction", "reserves", "triangle network maps"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 

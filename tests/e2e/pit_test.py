@@ -132,7 +132,8 @@ class PitExtraction(unittest.TestCase):
         self.assertIn("<<KCL>>DEFINE: in line 18 failed.", log)
         self.assertIn('KCL Error: line 18: "5.0" lies outside the option\'s range, -90 to 0; '
                       'EXTRACT MAX_SLOPE was not changed.', log)
-        # A settings file edited by hand still reaches the command's own check.
+        # A settings file edited by hand still reaches the command's own
+        # check, which fails the command's line: the run ends with status 1.
         settings = os.path.join(self.run_.user_folder, "MenuSettings.ini")
         with open(settings, encoding="utf-8", newline="") as f:
             text = f.read()
@@ -143,8 +144,9 @@ class PitExtraction(unittest.TestCase):
         for made in (self.path("pit.grd"), self.path("out.mod")):
             if os.path.exists(made):
                 os.remove(made)
-        log, report = self.run_pit(None)
+        log, report = self.run_pit(None, status=1)
         self.assertIn("Error: Maximum slope must be negative.", log)
+        self.assertRegex(log, r"<<KCL>>EXECUTE: EXTRACT_SOLID in line \d+ failed\.")
         self.assertFalse(os.path.exists(report))
         self.assertFalse(os.path.exists(self.path("pit.grd")))
 

@@ -18,6 +18,7 @@
 #include "core/geometry.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
@@ -511,9 +512,10 @@ TEST_F(PitExtraction, RunWritesTheReportInTheUserFolderAndTheScene)
     st.write_integer("GENERIC_BLOCK_DIAGRAM", "VOXEL_STYLE", 1);
     st.write_bool("GRIDMAP", "SKIRT", true);
     st.write_bool("GRIDMAP", "CREATE_DIAGRAM", false);
+    st.write_bool("GRIDMAP", "2D", true);
     scene_capture_test::scene_capture scenes;
-    extraction_object extraction;
-    EXPECT_EQ(extraction.Run(), folder + "Untitled.Txt");
+    extraction_object extraction(read_extract_solid_options());
+    EXPECT_EQ(extraction.Run(program_run_context()), folder + "Untitled.Txt");
     // The scene: the output model as the isosurface "Solid" at the lower
     // threshold, and the excavation grid as the surface "Excavation" with
     // its skirt.
@@ -538,9 +540,13 @@ TEST_F(PitExtraction, RunWritesTheReportInTheUserFolderAndTheScene)
     fs::remove(folder + "Untitled.Txt");
     st.write_string("EXTRACT", "MAX_SLOPE", "10");
     message_scope messages;
-    extraction_object refused;
-    EXPECT_EQ(refused.Run(), "");
+    extraction_object refused(read_extract_solid_options());
+    EXPECT_EQ(refused.Run(program_run_context()), "");
     EXPECT_FALSE(fs::exists(folder + "Untitled.Txt"));
+    // The command fails then, its reason told already.
+    const io_error failed = run_extract_solid(read_extract_solid_options(), program_run_context());
+    EXPECT_TRUE(failed.failed());
+    EXPECT_TRUE(failed.text.empty());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
 #include "core/settings_store.h"
@@ -70,6 +71,7 @@ struct PointVolumes : ::testing::Test {
         s.write_float("ANOMALY_MAP", "MIN_VALUE", 1);
         s.write_float("ANOMALY_MAP", "MIN_AREA", 0);
         s.write_bool("GRIDMAP", "CREATE_DIAGRAM", false);
+        s.write_bool("GRIDMAP", "2D", true);
         s.write_integer("TRENDREP", "X_COLUMN", 1);
         s.write_integer("TRENDREP", "Y_COLUMN", 2);
         s.write_integer("TRENDREP", "Z_COLUMN", 3);
@@ -133,7 +135,9 @@ TEST(PrismVolume, PlanAreaTimesMeanThickness)
     for (const prism_case& c : cases) EXPECT_DOUBLE_EQ(prism_volume(c.t), c.volume);
     triangle_stream stream = {triangle_record{{9, 9, 9}, {99, 9, 9}, {9, 99, 9}}, cases[0].t, cases[2].t};
     double volume = -1;
-    sum_prism_volumes(stream, volume);
+    collecting_run_context context;
+    sum_prism_volumes(stream, volume, context);
+    EXPECT_EQ(context.texts(report_severity::status), std::vector<std::string>{"Adding volumes for 2 prisms..."});
     EXPECT_DOUBLE_EQ(volume, 6.5);  // the leading record is not a triangle
 }
 
@@ -142,7 +146,7 @@ TEST(PrismVolume, PlanAreaTimesMeanThickness)
 TEST_F(PointVolumes, UnitSquareOfThicknessOneHoldsOne)
 {
     sheet = {{"0", "0", "1"}, {"1", "0", "1"}, {"1", "1", "1"}, {"0", "1", "1"}, {"x", "", "2"}};
-    ezvolume_object v(nullptr);
+    ezvolume_object v(read_ez_volume_options(), nullptr, program_run_context());
     v.random = seeded_random(1);
     ASSERT_TRUE(v.Run());
     EXPECT_NEAR(v.volume, 1.0, 1e-4);  // the network's z jitter is 1e-5 of the range at most
@@ -167,7 +171,7 @@ TEST_F(PointVolumes, FilterKeepsTheRangeAndNotesTheRest)
     settings_store->write_bool("EZVOLUME", "FILTER", true);
     settings_store->write_float("EZVOLUME", "FILTER_Z_MIN", 5);
     settings_store->write_float("EZVOLUME", "FILTER_Z_MAX", 5);
-    ezvolume_object v(nullptr);
+    ezvolume_object v(read_ez_volume_options(), nullptr, program_run_context());
     v.random = seeded_random(2);
     ASSERT_TRUE(v.Run());
     EXPECT_EQ(v.points_removed, 2);
@@ -183,7 +187,7 @@ TEST_F(PointVolumes, FilterKeepsTheRangeAndNotesTheRest)
 TEST_F(PointVolumes, FewerThanFourPointsWriteNoReport)
 {
     sheet = {{"0", "0", "1"}, {"1", "0", "1"}, {"1", "1", "1"}, {"0", "1", "abc"}};
-    ezvolume_object v(nullptr);
+    ezvolume_object v(read_ez_volume_options(), nullptr, program_run_context());
     EXPECT_FALSE(v.Run());
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(std::filesystem::exists(folder + "Untitled.Txt"));
@@ -204,7 +208,7 @@ TEST_F(PointVolumes, SingleLayerIgnoresItsWeight)
     for (const char* weight : {"", "1", "2", "0.25"}) {
         sheet = {{"a.grd", weight}};
         weirdmap_object map;
-        ASSERT_TRUE(map.Run(nullptr)) << weight;
+        ASSERT_TRUE(map.Run(read_anomaly_map_options(), nullptr, program_run_context())) << weight;
         EXPECT_EQ(map.layers, 1);
         results.push_back(nodes_of(folder + "anomaly.grd"));
     }
@@ -227,7 +231,7 @@ TEST_F(PointVolumes, LayersAddInEitherOrderAndBadRowsAreSkipped)
     std::filesystem::create_directories(folder + "../outside");
     write_grid("../outside/c.grd", layer_a);
     sheet = {{"a.grd", "1"}, {"b.grd", "3"}};
-    ASSERT_TRUE(weirdmap_object().Run(nullptr));
+    ASSERT_TRUE(weirdmap_object().Run(read_anomaly_map_options(), nullptr, program_run_context()));
     const std::vector<double> forward = nodes_of(folder + "anomaly.grd");
     // The other order, with rows that are skipped: a missing file, a
     // weight that is not a number, a file outside the project folder and
@@ -235,7 +239,7 @@ TEST_F(PointVolumes, LayersAddInEitherOrderAndBadRowsAreSkipped)
     sheet = {{"missing.grd", ""}, {"b.grd", "3"}, {"a.grd", "heavy"}, {"../outside/c.grd", "1"}, {"", "5"},
              {"a.grd", ""}};
     weirdmap_object map;
-    ASSERT_TRUE(map.Run(nullptr));
+    ASSERT_TRUE(map.Run(read_anomaly_map_options(), nullptr, program_run_context()));
     EXPECT_EQ(map.layers, 2);
     const std::vector<double> backward = nodes_of(folder + "anomaly.grd");
     for (size_t i = 0; i < forward.size(); ++i) EXPECT_NEAR(forward[i], backward[i], 1e-9);
@@ -256,7 +260,7 @@ TEST_F(PointVolumes, MinimumAreaFilterRunsOnTheResult)
     settings_store->write_bool("ANOMALY_MAP", "FILTER", true);
     settings_store->write_float("ANOMALY_MAP", "MIN_VALUE", 1);
     settings_store->write_float("ANOMALY_MAP", "MIN_AREA", 150);  // larger than one node's 100
-    ASSERT_TRUE(weirdmap_object().Run(nullptr));
+    ASSERT_TRUE(weirdmap_object().Run(read_anomaly_map_options(), nullptr, program_run_context()));
     for (double v : nodes_of(folder + "anomaly.grd")) EXPECT_EQ(v, 0);
 }
 
@@ -268,16 +272,15 @@ TEST_F(PointVolumes, TrendReportIsWrittenAndOpened)
         const double x = (i * 37) % 100, y = (i * 61) % 100;
         sheet.push_back({std::to_string(x), std::to_string(y), std::to_string(3 + 0.5 * x - 0.2 * y + 0.01 * x * y)});
     }
-    run_trend_report(nullptr);
+    EXPECT_FALSE(run_trend_report(read_trend_report_options(), nullptr).failed());
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], folder + "TRENDREP.TXT");
     EXPECT_TRUE(std::filesystem::exists(opened[0]));
     sheet.clear();
     opened.clear();
-    run_trend_report(nullptr);
+    const io_error none = run_trend_report(read_trend_report_options(), nullptr);
     EXPECT_TRUE(opened.empty());
-    ASSERT_FALSE(messages->texts().empty());
-    EXPECT_NE(messages->texts().back().find("Not enough readable data"), std::string::npos);
+    EXPECT_NE(none.text.find("Not enough readable data"), std::string::npos) << none.text;
 }
 
 } // namespace

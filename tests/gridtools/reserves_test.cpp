@@ -14,6 +14,7 @@
 
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
 #include "core/settings_store.h"
@@ -80,6 +81,8 @@ protected:
         s.write_integer("GRIDDING", "METHOD", 8);
         s.write_bool("GRIDMAP", "CREATE_DIAGRAM", false);
         s.write_bool("GRIDMAP", "2D", true);
+        s.write_bool("SYMAP", "PLOT_SYMBOLS", false);
+        s.write_bool("RADLAB", "PLOT_LABELS", false);
         const std::string r = "RES2D";
         s.write_integer(r, "X_COLUMN", 1);
         s.write_integer(r, "Y_COLUMN", 2);
@@ -124,7 +127,7 @@ const char* const head = "Orvane 2D Volumetric Report\n-------------------------
 
 TEST_F(Reserves, NoFilterReportsTheInitialVolumeAndMapsTheSameGrid)
 {
-    grid_reserves_object r(nullptr);
+    grid_reserves_object r(read_grid_reserves_options(), nullptr, program_run_context());
     ASSERT_TRUE(r.run());
     // The thickness values sum to 90 over cells of 10 x 10.
     EXPECT_EQ(r.report, std::string(head) + "Initial Thickness Model ..................... 9,000.0 Cubic Feet\n");
@@ -153,7 +156,7 @@ TEST_F(Reserves, FiltersInOrderWithMassAndDistanceClasses)
     s.write_float(r2, "PROBABLE_DISTANCE", 10);
     s.write_float(r2, "INFERRED_DISTANCE", 20);
     s.write_bool(r2, "DENSITY_CONVERSION", true);
-    grid_reserves_object r(nullptr);
+    grid_reserves_object r(read_grid_reserves_options(), nullptr, program_run_context());
     ASSERT_TRUE(r.run());
     // Thickness: the nodes of 1 and 2 (sum 5) go. Stripping: overburden /
     // thickness above 1 where 2 i > 1 + i + j (sum 30 more). Cu outside
@@ -185,7 +188,7 @@ TEST_F(Reserves, StrippingCutoffZeroKeepsOnlyBareOrEmptyNodes)
     ini_store& s = *settings_store;
     s.write_bool("RES2D", "STRIPPING_FILTER", true);
     s.write_float("RES2D", "STRIPPING_CUTOFF", 0);
-    grid_reserves_object r(nullptr);
+    grid_reserves_object r(read_grid_reserves_options(), nullptr, program_run_context());
     ASSERT_TRUE(r.run());
     // Overburden 0 only in the column i = 0: thickness 1 + 2 + 3 + 4.
     EXPECT_NE(r.report.find("After Implementing Stripping Ratio Filter ... 1,000.0 Cubic Feet\n"), std::string::npos)
@@ -196,7 +199,7 @@ TEST_F(Reserves, NothingLeftReportsZeroAndShowsTheBox)
 {
     settings_store->write_bool("RES2D", "THICKNESS_FILTER", true);
     settings_store->write_float("RES2D", "THICKNESS_CUTOFF", 100);
-    grid_reserves_object r(nullptr);
+    grid_reserves_object r(read_grid_reserves_options(), nullptr, program_run_context());
     ASSERT_TRUE(r.run());
     EXPECT_NE(r.report.find("After Applying Thickness Filter ............. 0.0 Cubic Feet\n"), std::string::npos)
         << r.report;
@@ -211,7 +214,7 @@ TEST_F(Reserves, PolygonClipAndTheMissingFile)
     {
         // Missing: unattended the answer is Abort; the report is written
         // but not opened.
-        grid_reserves_object r(nullptr);
+        grid_reserves_object r(read_grid_reserves_options(), nullptr, program_run_context());
         EXPECT_FALSE(r.run());
         ASSERT_FALSE(messages->questions.empty());
         EXPECT_NE(messages->questions.back().text.find("Unable to locate " + folder + "polygon.tab polygon file."),
@@ -222,13 +225,13 @@ TEST_F(Reserves, PolygonClipAndTheMissingFile)
     }
     {
         messages->answer = dialog_result::ignore;
-        grid_reserves_object r(nullptr);
+        grid_reserves_object r(read_grid_reserves_options(), nullptr, program_run_context());
         EXPECT_TRUE(r.run());
         EXPECT_EQ(opened.size(), 1u);
     }
     // A polygon around the columns i = 0 to 2: thickness 10 + 14 + 18.
     test_env::write_file(folder + "polygon.tab", "-5\t-5\n25\t-5\n25\t35\n-5\t35\n");
-    grid_reserves_object r(nullptr);
+    grid_reserves_object r(read_grid_reserves_options(), nullptr, program_run_context());
     ASSERT_TRUE(r.run());
     EXPECT_NE(r.report.find("After Polygon Clipping ...................... 4,200.0 Cubic Feet\n"), std::string::npos)
         << r.report;
@@ -240,7 +243,7 @@ TEST_F(Reserves, VerboseBlocksAndParameters)
     s.write_bool("RES2D", "VERBOSE_REPORT", true);
     s.write_bool("RES2D", "THICKNESS_FILTER", true);
     s.write_float("RES2D", "THICKNESS_CUTOFF", 0.5);
-    grid_reserves_object r(nullptr);
+    grid_reserves_object r(read_grid_reserves_options(), nullptr, program_run_context());
     ASSERT_TRUE(r.run());
     const std::string& t = r.report;
     EXPECT_NE(t.find("   Minimum acceptable thickness ................ 0.5 Feet\n"), std::string::npos) << t;
@@ -263,7 +266,7 @@ TEST_F(Reserves, VerboseBlocksAndParameters)
 TEST_F(Reserves, NoReadablePointsEndsTheRun)
 {
     sheet = {{"a", "b", "c"}};
-    grid_reserves_object r(nullptr);
+    grid_reserves_object r(read_grid_reserves_options(), nullptr, program_run_context());
     EXPECT_FALSE(r.run());
     EXPECT_TRUE(shown("Not enough readable data"));
     EXPECT_FALSE(fs::exists(folder + "reserves.grd"));
@@ -319,7 +322,7 @@ protected:
     }
     solid_reserves_object reserves()
     {
-        solid_reserves_object r;
+        solid_reserves_object r(read_solid_reserves_options(), program_run_context());
         r.track = 7;
         r.grade_model = folder + "grades.mod";
         return r;

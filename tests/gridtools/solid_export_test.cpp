@@ -17,6 +17,7 @@
 #include "commands/program_routines.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "gridtools/routine_ids.h"
@@ -41,7 +42,8 @@ class SolidExport : public ::testing::Test {
 protected:
     std::unique_ptr<ini_store> saved;
     std::string folder;
-    model_export_object exporter;
+    collecting_run_context context;
+    model_export_object exporter{context};
     std::string model_file, output;
 
     void SetUp() override
@@ -205,25 +207,21 @@ TEST_F(SolidExport, CommandReadsItsSection)
     settings_store->write_bool("SOLID_EXPORT", "ASCII_HEADER", false);
 
     settings_store->write_integer("SOLID_EXPORT", "OUTPUT_FORMAT", 5);
-    {
-        message_scope messages;
-        (*find_routine(routine::solid_export))();
-    }
+    const auto run = [] {
+        message_scope quiet;  // the keys of the other formats are not in the settings here
+        return (*find_routine(routine::solid_export))(read_solid_export_options(), program_run_context());
+    };
+    EXPECT_FALSE(run().failed());
     EXPECT_FALSE(std::filesystem::exists(output));
 
     settings_store->write_integer("SOLID_EXPORT", "OUTPUT_FORMAT", 1);
-    {
-        message_scope messages;
-        (*find_routine(routine::solid_export))();
-    }
+    EXPECT_FALSE(run().failed());
     const auto lines = lines_of(read_bytes(output));
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[1], "10.0,100.0,-5.0,1");
 
     settings_store->write_integer("SOLID_EXPORT", "OUTPUT_FORMAT", 4);
-    message_scope messages;
-    (*find_routine(routine::solid_export))();
-    EXPECT_EQ(count_messages(messages, "The Voxel Analyst format cannot be exported"), 1);
+    EXPECT_NE(run().text.find("The Voxel Analyst format cannot be exported"), std::string::npos);
 }
 
 } // namespace

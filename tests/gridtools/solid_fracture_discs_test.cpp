@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <algorithm>
 #include <QStringList>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "core/geometry.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
 #include "core/settings_store.h"
@@ -59,6 +61,14 @@ protected:
         const char* keys[] = {"X_COLUMN", "Y_COLUMN", "Z_COLUMN", "DIRECTION_COLUMN", "DIP_COLUMN", "RADIUS_COLUMN"};
         for (int n = 0; n < 6; ++n) settings_store->write_integer("DISCMOD", keys[n], n + 1);
         settings_store->write_string("DISCMOD", "SOLID_NAME", folder + "discs.mod");
+        // The command reads every key as it starts.
+        settings_store->write_bool("DISCMOD", "NEGATE_NODES", false);
+        settings_store->write_bool("DISCMOD", "CREATE_DIAGRAM", false);
+        settings_store->write_string("DISCMOD", "DIAGRAM_TITLE", "");
+        settings_store->write_bool("DISCMOD", "ISOSURFACE", false);
+        settings_store->write_integer("DISCMOD", "VOXEL_STYLE", 1);
+        settings_store->write_bool("DISCMOD", "INCLUDE_LEGEND", false);
+        settings_store->write_string("DISCMOD", "LEGEND_TITLE", "");
     }
     void TearDown() override
     {
@@ -158,7 +168,13 @@ TEST_F(FractureDiscs, TheCommandNegatesAndShowsTheScene)
     settings_store->write_string("DISCMOD", "LEGEND_TITLE", "Distance");
     settings_store->write_integer("DISCMOD", "VOXEL_STYLE", 2);
     scene_capture_test::scene_capture scenes;
-    run_disc_model(cells_of(rows));
+    collecting_run_context context;
+    ASSERT_FALSE(run_disc_model(read_disc_model_options(), cells_of(rows), context).failed());
+    EXPECT_EQ(context.texts(report_severity::status),
+              (std::vector<std::string>{"Interpolating model based on fracture discs ...",
+                                        "Performing solid <-> constant math ..."}));
+    // The interpolation ends at 1, before the negation's own steps.
+    EXPECT_NE(std::find(context.steps.begin(), context.steps.end(), 1.0), context.steps.end());
     solid_model_object m;
     ASSERT_FALSE(m.load_from_file(folder + "discs.mod"));
     EXPECT_EQ(m.nx, 11);
@@ -187,7 +203,7 @@ TEST_F(FractureDiscs, TheCommandNegatesAndShowsTheScene)
     // With one disc the negated model is checked by python3 too.
     const std::vector<std::vector<std::string>> one = {{"", "X", "Y", "Z", "Dir", "Dip", "R"},
                                                        {"1", "45", "52", "48", "30", "40", "20"}};
-    run_disc_model(cells_of(one));
+    ASSERT_FALSE(run_disc_model(read_disc_model_options(), cells_of(one), context).failed());
     EXPECT_LT(python_check(folder + "discs.mod", {45, 52, 48, 30, 40, 20, 0}, -1), 1e-6);
 }
 
@@ -196,9 +212,9 @@ TEST_F(FractureDiscs, NoDiscRowMeansNoModel)
     const std::vector<std::vector<std::string>> rows = {{"", "X", "Y", "Z", "Dir", "Dip", "R"},
                                                         {"1", "50", "50", "50", "0", "0", ""}};
     message_scope messages;
-    run_disc_model(cells_of(rows));
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].second, "Unable to extract any discs.");
+    EXPECT_EQ(run_disc_model(read_disc_model_options(), cells_of(rows), program_run_context()).text,
+              "Unable to extract any discs.");
+    EXPECT_TRUE(messages.messages.empty()) << "the command branch shows it";
     EXPECT_FALSE(fs::exists(folder + "discs.mod"));
 }
 

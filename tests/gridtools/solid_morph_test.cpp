@@ -22,9 +22,11 @@
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "gridtools/grid_morph.h"
+#include "gridtools/solid_tool_options.h"
 #include "tests/gridding/scene_capture.h"
 #include "tests/gridding/solid_test_support.h"
 #include "tests/gridtools/sheet_fixture.h"
@@ -133,7 +135,7 @@ TEST_F(SolidMorphs, ListedModelsAndTheirSteps)
     o.file_column = 2, o.group_name = "Morph", o.increments = 10;
 
     const io_result<morph_model_scene> three =
-        morph_solids_scene(morph_cells({{"x", "low.mod"}, {"x", ""}, {"x", "  high.mod "}, {"x", "mid.mod"}}), o);
+        morph_solids_scene(morph_cells({{"x", "low.mod"}, {"x", ""}, {"x", "  high.mod "}, {"x", "mid.mod"}}), o, program_run_context());
     ASSERT_TRUE(three.ok()) << three.error.text;
     EXPECT_EQ(three.value.steps,
               (std::vector<morph_model_step>{{"low.mod", 10}, {"high.mod", 10}, {"mid.mod", 0}}));
@@ -147,7 +149,7 @@ TEST_F(SolidMorphs, ListedModelsAndTheirSteps)
     // The last listed model does not load: it is listed, with the steps,
     // and the last one that loaded ends the play.
     const io_result<morph_model_scene> failing =
-        morph_solids_scene(morph_cells({{"", "mid.mod"}, {"", "high.mod"}, {"", "gone.mod"}}), o);
+        morph_solids_scene(morph_cells({{"", "mid.mod"}, {"", "high.mod"}, {"", "gone.mod"}}), o, program_run_context());
     ASSERT_TRUE(failing.ok());
     EXPECT_EQ(failing.value.steps,
               (std::vector<morph_model_step>{{"mid.mod", 10}, {"high.mod", 0}, {"gone.mod", 10}}));
@@ -160,15 +162,15 @@ TEST_F(SolidMorphs, ListedModelsAndTheirSteps)
     const std::string outside = (fs::path(folder).parent_path().parent_path() / "low.mod").string();
     fs::copy_file(folder + "low.mod", outside, fs::copy_options::overwrite_existing);
     const io_result<morph_model_scene> guarded =
-        morph_solids_scene(morph_cells({{"", "../low.mod"}, {"", outside}, {"", "sub/../mid.mod"}, {"", "low.mod"}}), o);
+        morph_solids_scene(morph_cells({{"", "../low.mod"}, {"", outside}, {"", "sub/../mid.mod"}, {"", "low.mod"}}), o, program_run_context());
     ASSERT_TRUE(guarded.ok());
     EXPECT_EQ(guarded.value.steps,
               (std::vector<morph_model_step>{{"sub/../mid.mod", 10}, {"low.mod", 0}}));
     fs::remove(outside);
 
     // Nothing to play.
-    EXPECT_FALSE(morph_solids_scene(morph_cells({{"", " "}, {"low.mod"}}), o).ok()) << "an empty column";
-    EXPECT_FALSE(morph_solids_scene(morph_cells({{"", "gone.mod"}}), o).ok()) << "no model loads";
+    EXPECT_FALSE(morph_solids_scene(morph_cells({{"", " "}, {"low.mod"}}), o, program_run_context()).ok()) << "an empty column";
+    EXPECT_FALSE(morph_solids_scene(morph_cells({{"", "gone.mod"}}), o, program_run_context()).ok()) << "no model loads";
 }
 
 TEST_F(SolidMorphs, TheCommandWritesTheMorphingModelScene)
@@ -183,7 +185,9 @@ TEST_F(SolidMorphs, TheCommandWritesTheMorphingModelScene)
     s.write_string("MORPH_SOLIDS", "GROUP_NAME", "Steps");
     s.write_integer("MORPH_SOLIDS", "INCREMENTS", 4);
     e4_object e4;
-    EXPECT_EQ(e4.morph_solids(morph_cells({{"a.mod"}, {"b&c.mod"}})), 1);
+    EXPECT_FALSE(e4.morph_solids(read_morph_solids_options(), morph_cells({{"a.mod"}, {"b&c.mod"}}),
+                                 program_run_context())
+                     .failed());
     EXPECT_TRUE(messages->texts().empty()) << messages->texts()[0];
     ASSERT_EQ(scenes.count(), 1u);
     // Python's parser reads the element (the name's "&" escaped by the
@@ -197,10 +201,9 @@ TEST_F(SolidMorphs, TheCommandWritesTheMorphingModelScene)
     EXPECT_NE(scenes.texts[0].find("MNAME=\"b&amp;c.mod\""), std::string::npos);
     scene_test::expect_valid(scenes.files[0]);
 
-    EXPECT_EQ(e4.morph_solids(morph_cells({})), 1);
+    const io_error none = e4.morph_solids(read_morph_solids_options(), morph_cells({}), program_run_context());
     EXPECT_EQ(scenes.count(), 1u) << "an empty list writes no scene";
-    ASSERT_EQ(messages->texts().size(), 1u);
-    EXPECT_NE(messages->texts()[0].find("names no solid model"), std::string::npos) << messages->texts()[0];
+    EXPECT_NE(none.text.find("names no solid model"), std::string::npos) << none.text;
 }
 
 class SolidMorphMovie : public SolidMorphs {
@@ -231,12 +234,19 @@ protected:
         SolidMorphs::TearDown();
     }
     std::string listed(int row) { return sheet.Cell(1, row); }
+    // The movie, its failure shown as its command shows it.
+    io_error movie()
+    {
+        const io_error e = solid_morph_movie(sheet, o, program_run_context());
+        program_run_context().error(e);
+        return e;
+    }
 };
 
 TEST_F(SolidMorphMovie, FiveFramesBlendByTheFrameFraction)
 {
     o.total_frames = 5;
-    solid_morph_movie(sheet, o);
+    EXPECT_FALSE(movie().failed());
     EXPECT_TRUE(messages->texts().empty()) << messages->texts()[0];
     // Frame c + 1 is first x (1 - c / 5) + last x c / 5: t = 0.2, 0.4, 0.6;
     // the null stays null.
@@ -274,7 +284,7 @@ TEST_F(SolidMorphMovie, FiveFramesBlendByTheFrameFraction)
 TEST_F(SolidMorphMovie, TwoFramesComputeNothingAndUnsavedFramesGo)
 {
     o.total_frames = 2;
-    solid_morph_movie(sheet, o);
+    movie();
     EXPECT_EQ(listed(1), (fs::path(o.output_folder) / "m_001.jpg").string());
     EXPECT_EQ(listed(2), (fs::path(o.output_folder) / "m_002.jpg").string());
     EXPECT_FALSE(fs::exists(folder + "TEMP.A")) << "no blend";
@@ -282,7 +292,7 @@ TEST_F(SolidMorphMovie, TwoFramesComputeNothingAndUnsavedFramesGo)
     o.total_frames = 4;
     o.save_models = false;
     o.root_name = "u";
-    solid_morph_movie(sheet, o);
+    movie();
     for (int frame = 1; frame <= 4; ++frame) {
         EXPECT_FALSE(fs::exists(solid_frame_model(o, frame))) << frame;
         EXPECT_TRUE(fs::exists(solid_frame_picture(o, frame))) << frame;
@@ -295,13 +305,13 @@ TEST_F(SolidMorphMovie, RefusalsListNothing)
 {
     for (int32_t total : {1, 256}) {
         o.total_frames = total;
-        solid_morph_movie(sheet, o);
+        movie();
     }
     o.total_frames = 3;
     o.final_model = model("flat.mod", {0, 0, null_voxel, 0});
-    solid_morph_movie(sheet, o);
+    movie();
     o.final_model = folder + "gone.mod";
-    solid_morph_movie(sheet, o);
+    EXPECT_TRUE(movie().failed());
     const strings texts = messages->texts();
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_NE(texts[0].find("between 2 and 255"), std::string::npos) << texts[0];

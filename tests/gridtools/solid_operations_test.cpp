@@ -455,7 +455,11 @@ TEST_F(SolidOperations, StatisticsReportIsWrittenAndOpened)
     settings_store->write_string("MODSTATS", "INPUT_FILE", file);
     settings_store->write_bool("MODSTATS", "OUTPUT_PERCENT", false);
     settings_store->write_float("MODSTATS", "CONVERSION_FACTOR", 1);
-    run_solid_statistics();
+    collecting_run_context context;
+    EXPECT_FALSE(run_solid_statistics(read_solid_statistics_options(), context).failed());
+    EXPECT_EQ(context.texts(report_severity::status),
+              (std::vector<std::string>{"Evaluating " + file + " model statistics...", "Computing total voxels ...",
+                                        "Generating report ..."}));
     EXPECT_EQ(opened, folder + "Untitled.Txt");
     const std::string text = test_env::read_file(folder + "Untitled.Txt");
     EXPECT_NE(text.find("   Center of Mass (x y z).................. " + format_real(6, 0.75) + "  " +
@@ -464,6 +468,10 @@ TEST_F(SolidOperations, StatisticsReportIsWrittenAndOpened)
         << text;
     EXPECT_NE(text.find("   Mean node value ........................ " + format_real(6, 2)), std::string::npos);
     EXPECT_FALSE(solid_statistics_report(folder + "missing.mod", false, 1).ok());
+    // The command fails with the file named.
+    settings_store->write_string("MODSTATS", "INPUT_FILE", folder + "missing.mod");
+    const io_error missing = run_solid_statistics(read_solid_statistics_options(), context);
+    EXPECT_NE(missing.text.find("missing.mod"), std::string::npos) << missing.text;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
@@ -124,18 +125,19 @@ TEST_F(SolidStatistics, ResidualCellsAndNanOnANullVoxel)
     datasheet_grid grid(7, 4);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 7; ++c) grid.SetCell(c, r, rows[size_t(r)][size_t(c)]);
-    run_solid_residuals(grid, cells_of_sheet(grid));
+    EXPECT_FALSE(run_solid_residuals(read_solid_residual_options(), grid, cells_of_sheet(grid)).failed());
     for (const sheet_cell_edit& e : expected) EXPECT_EQ(grid.Cell(e.column, e.row), e.text) << e.column << "," << e.row;
     EXPECT_EQ(grid.Cell(5, 3), "keep");
     EXPECT_EQ(grid.Cell(6, 3), "keep");
     EXPECT_EQ(grid.Tag, 1);
 
-    // A model that does not load: its message, and the sheet unchanged.
+    // A model that does not load fails the command with the file named,
+    // and the sheet is unchanged.
     settings_store->write_string(s, "SOLID_NAME", folder + "gone.mod");
     datasheet_grid untouched(7, 4);
-    message_scope messages;
-    run_solid_residuals(untouched, statistics_cells(rows));
-    EXPECT_EQ(messages.texts().size(), 1u);
+    const io_error failed = run_solid_residuals(read_solid_residual_options(), untouched, statistics_cells(rows));
+    EXPECT_TRUE(failed.failed());
+    EXPECT_NE(failed.text.find("gone.mod"), std::string::npos) << failed.text;
     EXPECT_EQ(untouched.Tag, 0);
 }
 
@@ -162,10 +164,17 @@ TEST_F(SolidStatistics, HistogramValuesSkipTheHeaderAndTheNulls)
         drawn = v;
         return true;
     };
-    message_scope messages;
-    run_solid_histogram();
-    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].second);
+    collecting_run_context context;
+    EXPECT_FALSE(run_solid_histogram(read_solid_histogram_options(), context).failed());
+    EXPECT_EQ(context.texts(report_severity::status),
+              (std::vector<std::string>{"Extracting nodes into histogram input array ...", "Creating histogram..."}));
     EXPECT_EQ(drawn.size(), 7u);
+    // A file that is not there fails the command and draws nothing.
+    settings_store->write_string("SOLID_HISTOGRAM", "INPUT_FILE", folder + "gone.mod");
+    drawn.clear();
+    const io_error missing = run_solid_histogram(read_solid_histogram_options(), context);
+    EXPECT_EQ(missing.text, "Error: " + folder + "gone.mod solid model does not exist.");
+    EXPECT_TRUE(drawn.empty());
 }
 
 TEST_F(SolidStatistics, CrossPlotCommandHandsTheTableAndTheCoefficient)
@@ -190,7 +199,7 @@ TEST_F(SolidStatistics, CrossPlotCommandHandsTheTableAndTheCoefficient)
         size = look.size;
         return true;
     };
-    run_solid_kgram(statistics_cells(rows));
+    EXPECT_FALSE(run_solid_kgram(read_solid_kgram_options(), statistics_cells(rows)).failed());
     // m = 1, 2, 3 against G = 2, 4, 6: r = 1.
     ASSERT_EQ(table.size(), 4u);
     EXPECT_EQ(table[0], "Observed|Modelled");

@@ -16,6 +16,8 @@
 #include "commands/strat_type_cache.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
+#include "gridtools/solid_tool_options.h"
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
 #include "core/solid_model.h"
@@ -119,7 +121,12 @@ protected:
     void SetUp() override
     {
         UnitVolumes::SetUp();
-        cells = unit_volume_cells(column_model(2, 4, 0.5, 1, {1, 1, 2, null_voxel, 1, 2, 2, 7}), units, intervals);
+        collecting_run_context context;
+        cells = unit_volume_cells(column_model(2, 4, 0.5, 1, {1, 1, 2, null_voxel, 1, 2, 2, 7}), units, intervals,
+                                  context);
+        // One status line and one step for each interval.
+        EXPECT_EQ(context.texts(report_severity::status).size(), intervals.size());
+        EXPECT_EQ(context.steps, (std::vector<double>{0.25, 0.5, 0.75, 1}));
     }
 };
 
@@ -217,8 +224,8 @@ TEST_F(UnitVolumes, AVoxelBelongsToEveryUnitWithinTheTolerance)
         {null_voxel, {0, 0, 0, 1}},
     };
     for (const match_case& c : cases) {
-        const volume_table cells =
-            unit_volume_cells(column_model(1, 1, 0, 1, {c.voxel}), units, {{0.5, -0.5}});
+        collecting_run_context context;
+        const volume_table cells = unit_volume_cells(column_model(1, 1, 0, 1, {c.voxel}), units, {{0.5, -0.5}}, context);
         std::vector<int64_t> nodes;
         for (const volume_cell& cell : cells[0]) nodes.push_back(cell.nodes);
         EXPECT_EQ(nodes, c.nodes) << c.voxel;
@@ -283,7 +290,7 @@ TEST_F(UnitVolumeCommands, LithologyTableOverFixedIntervals)
                                          "VALUES (1, 'Sand', 2, 1, 1), (2, 'Clay', 1.5, 2, 0)"));
     options("LITH_VOLUME");
     datasheet_grid g(10, 3);
-    report_lith_volumes(g);
+    EXPECT_FALSE(report_lith_volumes(read_unit_volume_options("LITH_VOLUME"), g, program_run_context()).failed());
     // Cell area 6, each interval holding two half levels (30 m3 each).
     const std::vector<strings> expected{
         {"MaxZ", "MinZ", "Clay", "Sand", "Undefined", "Total"},
@@ -301,7 +308,7 @@ TEST_F(UnitVolumeCommands, LithologyTableOverFixedIntervals)
     // Only the types shown in legends, by G-value: clay's voxels are
     // undefined then.
     settings_store->write_bool("LITH_VOLUME", "SHOW_ALL_UNITS", false);
-    lithmod_volumetrics_object shown;
+    lithmod_volumetrics_object shown(read_unit_volume_options("LITH_VOLUME"), program_run_context());
     ASSERT_EQ(shown.units.size(), 2u);
     EXPECT_EQ(shown.units[0].name, "Sand");
     EXPECT_EQ(shown.units[1].name, "Undefined");
@@ -321,7 +328,7 @@ TEST_F(UnitVolumeCommands, StratigraphyFromTheTypeCache)
     settings_store->write_bool("STRATVOL", "ALL_LAYERS", true);
     settings_store->write_integer("STRATVOL", "DECIMALS", 0);
     datasheet_grid g(10, 2);
-    report_strat_volumes(g);
+    EXPECT_FALSE(report_strat_volumes(read_unit_volume_options("STRATVOL"), g, program_run_context()).failed());
     EXPECT_EQ(g.Cell(3, 0), std::string(80, 'T')) << "names are cut to 80 characters";
     EXPECT_EQ(sheet_rows(g, 6, 6)[4], (strings{"75", "65", "0 t", "180 t", "0 t", "180 t"}))
         << "the bottom level last";
@@ -334,13 +341,13 @@ TEST_F(UnitVolumeCommands, FailuresWriteNothing)
     options("LITH_VOLUME");
     settings_store->write_float("LITH_VOLUME", "INTERVAL", 0);
     datasheet_grid g(10, 3);
-    report_lith_volumes(g);
+    const io_error no_interval = report_lith_volumes(read_unit_volume_options("LITH_VOLUME"), g, program_run_context());
     settings_store->write_float("LITH_VOLUME", "INTERVAL", 10);
     settings_store->write_string("LITH_VOLUME", "INPUT_FILE", folder + "/missing.mod");
-    report_lith_volumes(g);
-    ASSERT_EQ(messages->texts().size(), 2u);
-    EXPECT_NE(messages->texts()[0].find("interval"), std::string::npos) << messages->texts()[0];
-    EXPECT_NE(messages->texts()[1].find("missing.mod"), std::string::npos) << messages->texts()[1];
+    const io_error missing = report_lith_volumes(read_unit_volume_options("LITH_VOLUME"), g, program_run_context());
+    EXPECT_NE(no_interval.text.find("interval"), std::string::npos) << no_interval.text;
+    EXPECT_NE(missing.text.find("missing.mod"), std::string::npos) << missing.text;
+    EXPECT_TRUE(messages->texts().empty()) << "the command branch shows them";
     EXPECT_EQ(g.Cell(1, 0), "");
     EXPECT_EQ(g.Tag, 0);
 }
