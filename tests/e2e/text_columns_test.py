@@ -1,7 +1,8 @@
 """OV2006 running the datasheet diagrams from a command file (/HIDE) on a
 sheet whose first column holds station names: each command that would read
 that column as numbers refuses by the column's caption and number, writes
-no plot, and the run goes on to the next line.
+no plot, and the run goes on to the next line. A refused ROSE fails its
+line, so the /HIDE run ends with status 1.
 
 Runs under /usr/bin/python3."""
 import os
@@ -38,15 +39,20 @@ class TextColumnsRefused(unittest.TestCase):
             f.write("".join("%s\t%d\t%d\t%d\r\n" % r for r in ROWS))
         lines = ["DATASHEET: " + sheet, "DEFINE: GENERAL 2D_DISPLAY F"]
         plots = []
+        rose_lines = []
         for i, (command, settings, _, _) in enumerate(CASES):
             plot = os.path.join(folder, "case%d.vs6" % i)
             plots.append(plot)
             lines.append("DEFINE: GENERAL 2D_OUTPUT " + plot)
             lines += ["DEFINE: %s %s" % kv for kv in settings.items()]
             lines.append("EXECUTE: " + command)
+            if command == "ROSE":
+                rose_lines.append(len(lines))
         rc, out, log = run.run_command_file(os.path.join(folder, "columns.kcl"), "\n".join(lines + ["EXIT:", ""]),
                                             timeout=120)
-        self.assertEqual(rc, 0, out)
+        self.assertEqual(rc, 1, out)
+        for line in rose_lines:
+            self.assertIn("<<KCL>>EXECUTE: ROSE in line %d failed." % line, log)
         for (command, settings, caption, ending), plot in zip(CASES, plots):
             column = next(v for k, v in settings.items() if k.endswith("_COLUMN") and v == "1")
             with self.subTest(command=command, caption=caption):
