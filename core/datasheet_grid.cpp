@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 
 std::array<char, datasheet_letter_count> datasheet_column_type_letters = [] {
     std::array<char, datasheet_letter_count> letters{};
@@ -132,13 +132,19 @@ std::string no_number_column_text(const datasheet_cells& sheet, int column, cons
 }
 
 bool number_columns_usable(const datasheet_cells& sheet, const std::vector<number_column_use>& columns,
-                           const std::string& ending)
+                           const std::string& ending, run_context& context)
 {
     if (!sheet.cell || sheet.row_count < 2) return true;
     for (const number_column_use& use : columns)
         if (use.column >= 1 && !column_holds_number(sheet, use.column, use.bearings)) {
-            message_box(dialog_kind::error, no_number_column_text(sheet, use.column, use.what) + ending);
+            context.error(no_number_column_text(sheet, use.column, use.what) + ending);
             return false;
         }
     return true;
+}
+
+bool number_columns_usable(const datasheet_cells& sheet, const std::vector<number_column_use>& columns,
+                           const std::string& ending)
+{
+    return number_columns_usable(sheet, columns, ending, program_run_context());
 }

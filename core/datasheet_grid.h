@@ -109,3 +109,7 @@ struct number_column_use {
 // number or the sheet has no data rows.
 bool number_columns_usable(const datasheet_cells& sheet, const std::vector<number_column_use>& columns,
                            const std::string& ending);
+// The same told through a run context, as an error.
+class run_context;
+bool number_columns_usable(const datasheet_cells& sheet, const std::vector<number_column_use>& columns,
+                           const std::string& ending, run_context& context);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "core/run_context.h"
 #include "core/utilities_datasheet.h"
 #include "diagrams/borehole_track_statistics.h"
 #include "diagrams/fracture_rose.h"
@@ -42,8 +43,13 @@ void register_sheet_diagrams()
                      [](const scattergram_options& options, datasheet_grid& sheet, run_context& context) {
                          return make_scattergram(cells_of_sheet(sheet), options, context);
                      });
-    register_routine(R::run_rose_diagram, [](datasheet_grid& sheet) { run_rose(cells_of_sheet(sheet)); });
-    register_routine(R::run_stereonet, [](datasheet_grid& sheet) { run_stereonet(cells_of_sheet(sheet)); });
+    register_routine(R::run_rose_diagram,
+                     [](const rose_command_options& options, datasheet_grid& sheet, run_context& context) {
+                         return run_rose(cells_of_sheet(sheet), options, context);
+                     });
+    register_routine(R::run_stereonet, [](const stereo_options& options, datasheet_grid& sheet, run_context& context) {
+        return run_stereonet(cells_of_sheet(sheet), options, context);
+    });
     register_routine(R::run_lineation_map,
                      [](datasheet_grid& sheet) { run_lineation_map(cells_of_sheet(sheet)); });
     register_routine(R::run_lineation_grid,
@@ -74,9 +80,9 @@ void register_sheet_diagrams()
             repaint_utilities_datasheet();
         }
     });
-    register_routine(R::run_three_point_contour, [] { run_three_point_contour(); });
-    register_routine(R::logs_to_rose, [] { run_fracture_rose(); });
-    register_routine(R::run_rose_map, [] { run_rose_map(); });
+    register_routine(R::run_three_point_contour, run_three_point_contour);
+    register_routine(R::logs_to_rose, run_fracture_rose);
+    register_routine(R::run_rose_map, run_rose_map);
 }
 
 // The statistics, histogram, cross-plot, polynomial fit and point layers
@@ -165,22 +171,22 @@ void register_diagrams_commands()
     register_grid_diagrams();
     register_command_routines({
         {"3POINT", grid_command(R::run_three_point)},
-        {"3POINT_CONTOUR", plain_command(R::run_three_point_contour)},
+        {"3POINT_CONTOUR", options_command(R::run_three_point_contour, read_three_point_contour_options)},
         {"HISTOGRAM", grid_command(R::run_histogram)},
         {"IDATA_HISTGRM", options_command(R::idata_histogram, read_idata_histogram_options)},
         {"IDATA_STATS", options_command(R::idata_statistics, read_idata_statistics_options)},
         {"LINGRID", grid_command(R::run_lineation_grid)},
         {"LINMAP", grid_command(R::run_lineation_map)},
-        {"LOGS2ROSE", plain_command(R::logs_to_rose)},
+        {"LOGS2ROSE", options_command(R::logs_to_rose, read_fracture_rose_options)},
         {"MULTIHIST", grid_command(R::run_multi_histogram)},
         {"PDATA_HISTGRM", options_command(R::pdata_histogram, read_pdata_histogram_options)},
         {"PDATA_STATS", options_command(R::pdata_statistics, read_pdata_statistics_options)},
-        {"ROSE", grid_command(R::run_rose_diagram)},
-        {"ROSE_MAP", plain_command(R::run_rose_map)},
+        {"ROSE", options_grid_command(R::run_rose_diagram, read_rose_command_options)},
+        {"ROSE_MAP", options_command(R::run_rose_map, read_rose_map_options)},
         {"SCATTERGRAM", options_grid_command(R::make_scattergram, read_scattergram_options)},
         {"SPHERE2D", grid_command(R::run_sphere_2d)},
         {"SPHERE3D", grid_command(R::run_sphere_3d)},
-        {"STEREO", grid_command(R::run_stereonet)},
+        {"STEREO", options_grid_command(R::run_stereonet, read_stereo_options)},
         {"TERNARY", options_grid_command(R::run_ternary, read_ternary_options)},
     });
 }

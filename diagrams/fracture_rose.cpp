@@ -8,8 +8,7 @@
 #include "boreholedb/project_dimensions.h"
 #include "core/general_routines.h"
 #include "core/error_object.h"
-#include "core/message_box.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_transforms.h"
 
@@ -50,9 +49,6 @@ struct location_row_keeper {
     }
 };
 
-const char* const insufficient_data = "Uable to create diagram - insufficient data.";
-const char* const bad_class_interval = "The class interval must be one of 1, 2, 5, 10, 15, 20, 30, 40 or 45 degrees.";
-
 } // namespace
 
 std::vector<orientation_record> borehole_fracture_readings(int64_t borehole)
@@ -69,7 +65,7 @@ std::vector<orientation_record> borehole_fracture_readings(int64_t borehole)
     return out;
 }
 
-void run_fracture_rose()
+io_error run_fracture_rose(const fracture_rose_options& options, run_context& context)
 {
     location_row_keeper keep;
     std::vector<orientation_record> readings;
@@ -77,55 +73,35 @@ void run_fracture_rose()
         const std::vector<orientation_record> one = borehole_fracture_readings(b.id);
         readings.insert(readings.end(), one.begin(), one.end());
     }
-    if (readings.empty()) {
-        message_box(dialog_kind::warning, insufficient_data);
-        return;
-    }
-    rose_object rose;
-    rose.read_settings(false);
-    if (rose_sector_count(rose.cell_width) == 0) {
-        message_box(dialog_kind::warning, bad_class_interval);
-        return;
-    }
-    rose_statistics stats;
-    if (!rose.compute(readings, stats)) {
-        message_box(dialog_kind::warning, insufficient_data);
-        return;
-    }
-    diagram_object plot(1, "ROSE");
-    rose.writer = &plot;
-    rose.draw(stats);
-    plot.finish(true, true, 1.0);
+    return plot_rose(readings, options.rose, options.legend, "ROSE", context);
 }
 
-void run_rose_map()
+io_error run_rose_map(const fracture_rose_options& options, run_context& context)
 {
     location_row_keeper keep;
     const double size = project_diagram_size();
-    const double hw = size * read_setting_real("ROSE_MAP", "ROSE_WIDTH") * 0.005;
-    const double hh = size * read_setting_real("ROSE_MAP", "ROSE_HEIGHT") * 0.005;
-    {
-        rose_object options;
-        options.read_settings(false);
-        if (rose_sector_count(options.cell_width) == 0) {
-            message_box(dialog_kind::warning, bad_class_interval);
-            return;
-        }
+    const double hw = size * options.rose_width * 0.005;
+    const double hh = size * options.rose_height * 0.005;
+    if (rose_sector_count(options.rose.cell_width) == 0) {
+        context.warn(rose_class_interval_text);
+        return told_failure();
     }
     diagram_object map(1, "MHST");
     // The rose of one borehole and the same rose moved onto the map are
     // scratch plots of this run in the user folder.
     const std::string rose_file = make_temp_file_name("rose");
     const std::string placed_file = make_temp_file_name("rmap");
+    io_error failure;
     for (const fracture_borehole& b : enabled_fracture_boreholes()) {
         const std::vector<orientation_record> readings = borehole_fracture_readings(b.id);
         if (readings.empty()) continue;
         bool drawn = false;
         {
             diagram_object one(1, rose_file);
-            rose_object rose;
+            rose_object rose(options.rose);
+            rose.context = &context;
+            rose.legend_block = options.legend;
             rose.writer = &one;
-            rose.read_settings(false);
             rose.title_text = b.name;
             // A rose whose readings are all filtered out draws nothing,
             // and there is nothing to place.
@@ -137,13 +113,15 @@ void run_rose_map()
                                  b.easting + hw, b.northing + hh))
             continue;
         if (const io_error e = map.append_plot_file(placed_file); e.failed()) {
-            show_io_error(e);
+            context.error(e);
+            failure = told_failure();
             break;
         }
     }
     std::error_code ignored;
     std::filesystem::remove(rose_file, ignored);
     std::filesystem::remove(placed_file, ignored);
-    if (read_setting_boolean("MAP_BORDER", "PLOT_BORDER")) map.write_map_border();
+    if (options.plot_border) map.write_map_border();
     map.finish(true, true, 1.0);
+    return failure;
 }

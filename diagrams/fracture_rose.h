@@ -13,9 +13,12 @@
 std::vector<orientation_record> borehole_fracture_readings(int64_t borehole);
 
 // LOGS2ROSE: the plot "ROSE" of every enabled borehole's fractures; with
-// none, ROSE's warning and no plot.
-void run_fracture_rose();
+// none (or none the filters accept, or a class interval outside the
+// nine), ROSE's warning through the context, no plot and a failure.
+io_error run_fracture_rose(const fracture_rose_options& options, run_context& context);
 // ROSE_MAP: the plot "MHST" of the roses, each scaled into the rectangle
 // of ROSE_WIDTH by ROSE_HEIGHT per cent of the project's diagram size
-// around its collar, and the map border.
-void run_rose_map();
+// around its collar, and the map border. A class interval outside the
+// nine fails before anything is drawn; a rose that cannot be added to the
+// map is told and fails the command after the map is written.
+io_error run_rose_map(const fracture_rose_options& options, run_context& context);

@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "core/general_routines.h"
 #include "plotfile/compound_writer.h"
@@ -58,6 +57,12 @@ double five_significant_figures(double v)
     return std::nearbyint(v * scale) / scale;
 }
 
+// A status line through the rose's context, when it has one.
+void rose_status(run_context* context, const std::string& text)
+{
+    if (context) context->status(text);
+}
+
 std::string degrees_text(double v, int decimals) { return format_real(decimals, v) + " Degrees"; }
 
 } // namespace
@@ -99,64 +104,11 @@ int rose_sector_count(int cell_width)
     }
 }
 
-void rose_object::read_settings(bool endpoint_from_settings)
-{
-    endpoint = endpoint_from_settings && read_setting_boolean("ROSE", "ENDPOINT_BASED");
-    frequency = read_setting_boolean("ROSE", "FREQUENCY_DIAGRAM");
-    full = read_setting_boolean("ROSE", "FULL_DIAGRAM");
-    filter1 = read_setting_boolean("AZIMUTH_FILTER", "FILTER_1");
-    filter1_min = read_setting_real("AZIMUTH_FILTER", "FILTER_1_MIN");
-    filter1_max = read_setting_real("AZIMUTH_FILTER", "FILTER_1_MAX");
-    filter2 = read_setting_boolean("AZIMUTH_FILTER", "FILTER_2");
-    filter2_min = read_setting_real("AZIMUTH_FILTER", "FILTER_2_MIN");
-    filter2_max = read_setting_real("AZIMUTH_FILTER", "FILTER_2_MAX");
-    min_length_on = read_setting_boolean("LENGTH_FILTER", "MIN_LENGTH_FILTER");
-    min_length = read_setting_real("LENGTH_FILTER", "MIN_LENGTH");
-    max_length_on = read_setting_boolean("LENGTH_FILTER", "MAX_LENGTH_FILTER");
-    max_length = read_setting_real("LENGTH_FILTER", "MAX_LENGTH");
-    rotate = read_setting_boolean("ROSE", "ROTATE_DATA");
-    rotation = read_setting_integer("ROSE", "ROTATION_AMOUNT");
-    bidirectional = read_setting_boolean("ROSE", "BIDIRECTIONAL");
-    circles = read_setting_boolean("ROSE", "PLOT_CIRCLES");
-    circle_colour = read_setting_integer("ROSE", "CIRCLE_COLOR");
-    manual_spacing = read_setting_boolean("ROSE", "MANUAL_CIRCLE_SPACING");
-    spacing = read_setting_real("ROSE", "CIRCLE_SPACING");
-    axis_labels = read_setting_boolean("ROSE", "PLOT_AXIS_LABELS");
-    axis_label_colour = read_setting_integer("ROSE", "AXIS_LABEL_COLOR");
-    axis_label_size = read_setting_real("ROSE", "AXIS_LABEL_SIZE");
-    percent_labels = read_setting_boolean("ROSE", "PERCENT_LABELS");
-    rays = read_setting_boolean("ROSE", "PLOT_RAYS");
-    ray_colour = read_setting_integer("ROSE", "RAY_COLOR");
-    ray_spacing = read_setting_integer("ROSE", "RAY_SPACING");
-    ray_labels = read_setting_boolean("ROSE", "PLOT_RAY_LABELS");
-    radial_ray_labels = read_setting_boolean("ROSE", "RADIAL_RAY_LABELS");
-    read_setting_font_2d("ROSE", "RAY_LABEL_FONT", ray_label_font);
-    ray_label_spacing = read_setting_integer("ROSE", "RAY_LABEL_SPACING");
-    petals = read_setting_boolean("ROSE", "PLOT_PETALS");
-    petal_outline_colour = read_setting_integer("ROSE", "PETAL_OUTLINE_COLOR");
-    petal_outline_thickness = read_setting_integer("ROSE", "PETAL_OUTLINE_THICKNESS");
-    transparent_petals = read_setting_boolean("ROSE", "TRANSPARENT_PETALS");
-    fill_colour = read_setting_integer("ROSE", "FILL_COLOR");
-    cell_width = read_setting_integer("ROSE", "CELL_WIDTH");
-    mean_ray = read_setting_boolean("ROSE", "PLOT_MEAN_RAY");
-    mean_ray_colour = read_setting_integer("ROSE", "MEAN_RAY_COLOR");
-    mean_ray_thickness = read_setting_integer("ROSE", "MEAN_RAY_THICKNESS");
-    mean_arc = read_setting_boolean("ROSE", "PLOT_MEAN_ARC");
-    mean_arc_colour = read_setting_integer("ROSE", "MEAN_ARC_COLOR");
-    mean_arc_thickness = read_setting_integer("ROSE", "MEAN_ARC_THICKNESS");
-    confidence_level = read_setting_integer("ROSE", "CONFIDENCE_INTERVAL");
-    title = read_setting_boolean("ROSE", "PLOT_TITLE");
-    title_text = read_setting_string("ROSE", "TITLE");
-    read_setting_font_2d("ROSE", "TITLE_FONT", title_font);
-    minimum_radius = read_setting_real("ROSE", "MINIMUM_RADIUS");
-    legend = read_setting_boolean("ROSE", "PLOT_LEGEND");
-}
-
 bool rose_object::compute(const std::vector<orientation_record>& input, rose_statistics& st) const
 {
     const int sectors = rose_sector_count(cell_width);
     if (sectors == 0) return false;
-    status_message("Scanning data ...");
+    rose_status(context, "Scanning data ...");
     std::vector<orientation_record> accepted;
     st = {};
     for (orientation_record r : input) {
@@ -183,7 +135,7 @@ bool rose_object::compute(const std::vector<orientation_record>& input, rose_sta
     }
     if (st.n == 0 || st.total_length <= 0) return false;
 
-    status_message("Calculating statistics ...");
+    rose_status(context, "Calculating statistics ...");
     std::vector<double> v(static_cast<size_t>(sectors) + 2, 0.0);
     const auto add = [&](double azimuth, double length) {
         const int k = static_cast<int>(std::trunc(azimuth / cell_width + 1));
@@ -194,7 +146,7 @@ bool rose_object::compute(const std::vector<orientation_record>& input, rose_sta
         if (bidirectional) add(r.azimuth + 180, r.length);
     }
 
-    status_message(frequency ? "Calculating frequency statistics ..." : "Calculating length-based statistics ...");
+    rose_status(context, frequency ? "Calculating frequency statistics ..." : "Calculating length-based statistics ...");
     double c = 0, s = 0;
     for (const orientation_record& r : accepted) {
         const double a = r.azimuth * rose_radians;
@@ -279,33 +231,17 @@ std::vector<std::pair<std::string, std::string>> rose_object::legend_rows(const 
     return rows;
 }
 
-plot_rect statistics_legend_box(g_object& writer, const std::string& section)
+plot_rect statistics_legend_box(g_object& writer, const statistics_legend_options& options)
 {
-    return writer.extent_box_percent(read_setting_real(section, "LEGEND_WIDTH"),
-                                     read_setting_real(section, "LEGEND_HEIGHT"),
-                                     read_setting_real(section, "LEGEND_X_OFFSET"),
-                                     read_setting_real(section, "LEGEND_Y_OFFSET"));
+    return writer.extent_box_percent(options.width, options.height, options.x_offset, options.y_offset);
 }
 
-void write_statistics_legend(g_object& writer, const std::string& section, const plot_rect& box,
+void write_statistics_legend(g_object& writer, const statistics_legend_options& options, const plot_rect& box,
                              const std::vector<std::pair<std::string, std::string>>& rows)
 {
     writer.table_rows.Clear();
     for (const auto& [left, right] : rows) writer.table_rows.AddRow(left, right);
-    text_table_fields t;
-    read_setting_line_type(section, "LEGEND_BORDER_LTYPE", t.BorderLtype);
-    t.PlotTitle = read_setting_boolean(section, "LEGEND_PLOT_TITLE");
-    t.Title = read_setting_string(section, "LEGEND_TITLE");
-    t.TitleColor = read_setting_integer(section, "LEGEND_TITLE_COLOR");
-    t.PlotHorzDividers = read_setting_boolean(section, "LEGEND_PLOT_HOR_DIVIDERS");
-    read_setting_line_type(section, "LEGEND_HOR_DIVIDER_LTYPE", t.HorzDividerLtype);
-    t.PlotVertDividers = read_setting_boolean(section, "LEGEND_PLOT_VERT_DIVIDER");
-    read_setting_line_type(section, "LEGEND_VERT_DIVIDER_LTYPE", t.VertDividerLtype);
-    t.LeftJustify = read_setting_integer(section, "LEFT_JUSTIFICATION");
-    t.LeftColor = read_setting_integer(section, "LEFT_COLOR");
-    t.RightJustify = read_setting_integer(section, "RIGHT_JUSTIFICATION");
-    t.RightColor = read_setting_integer(section, "RIGHT_COLOR");
-    t.PlotBorder = read_setting_boolean(section, "LEGEND_PLOT_BORDER");
+    const text_table_fields& t = options;
     writer.write_text_table(0, box.x_min, box.y_min, box.x_max, box.y_max, t, true);
 }
 
@@ -323,9 +259,9 @@ void rose_object::draw(const rose_statistics& st)
     begin_busy();
     g_object& w = *writer;
     const int sectors = rose_sector_count(cell_width);
-    status_message("Creating diagram ...");
+    rose_status(context, "Creating diagram ...");
 
-    status_message("Computing background circle spacing ...");
+    rose_status(context, "Computing background circle spacing ...");
     if (!manual_spacing) {
         const double f = st.largest_fraction;
         double chosen = 10;
@@ -336,7 +272,7 @@ void rose_object::draw(const rose_statistics& st)
         if (f < 0.02) chosen = 0.2;
         spacing = chosen;
     }
-    status_message("Computing scales ...");
+    rose_status(context, "Computing scales ...");
     const double scale = rose_radius / (st.max_percent / 100);
     const double inner = rose_round(minimum_radius / 100 * scale);
 
@@ -359,7 +295,7 @@ void rose_object::draw(const rose_statistics& st)
             }
         }
     if (rays && ray_spacing > 0) {
-        status_message("Plotting sector divider lines ...");
+        rose_status(context, "Plotting sector divider lines ...");
         const auto ray = [&](int bearing) {
             w.write_radial_line(rose_line(ray_colour, 1), rose_centre, rose_centre, bearing, inner, rose_radius);
         };
@@ -383,7 +319,7 @@ void rose_object::draw(const rose_statistics& st)
                               text);
         }
     if (ray_labels && ray_label_spacing > 0) {
-        status_message("Plotting ray labels ...");
+        rose_status(context, "Plotting ray labels ...");
         for (int b = 0; b < 360; b += ray_label_spacing) {
             if (!full && b > 90 && b < 270) continue;
             const xy_point at = rose_point(b, rose_radius);
@@ -393,7 +329,7 @@ void rose_object::draw(const rose_statistics& st)
     }
 
     if (petals) {
-        status_message(full ? "Plotting rose petals ..." : "Plotting rose petals (northern half) ...");
+        rose_status(context, full ? "Plotting rose petals ..." : "Plotting rose petals (northern half) ...");
         for (int k = 1; k <= sectors; ++k) {
             double a0 = (k - 1) * cell_width, a1 = k * cell_width;
             const double outer = st.fractions[static_cast<size_t>(k - 1)] * scale;
@@ -441,9 +377,8 @@ void rose_object::draw(const rose_statistics& st)
     // The legend's box is fixed from the extents of the rose itself; the
     // title stands above it.
     plot_rect box{rose_centre, 1060, rose_centre, 1060};
-    if (legend) box = statistics_legend_box(w, "ROSE");
+    if (legend) box = statistics_legend_box(w, legend_block);
     if (title) {
-        read_setting_font_2d("ROSE", "TITLE_FONT", title_font);
         text_fields text;
         text.TextHeight = title_font.height * 2 * rose_radius / 100;
         text.Angle = 90;
@@ -457,18 +392,17 @@ void rose_object::draw(const rose_statistics& st)
         w.write_text(0, {(box.x_min + box.x_max) / 2, box.y_max + text.TextHeight}, text, left, top, right, bottom,
                      true);
     }
-    if (legend) write_statistics_legend(w, "ROSE", box, legend_rows(st));
+    if (legend) write_statistics_legend(w, legend_block, box, legend_rows(st));
     end_busy();
-    status_done();
 }
 
-std::vector<orientation_record> read_rose_readings(const datasheet_cells& sheet)
+std::vector<orientation_record> read_rose_readings(const datasheet_cells& sheet, const rose_command_options& options)
 {
     std::vector<orientation_record> out;
     if (!sheet.cell) return out;
-    if (read_setting_boolean("ROSE", "ENDPOINT_BASED")) {
-        const int x1c = read_setting_integer("ROSE", "X1_COLUMN"), y1c = read_setting_integer("ROSE", "Y1_COLUMN");
-        const int x2c = read_setting_integer("ROSE", "X2_COLUMN"), y2c = read_setting_integer("ROSE", "Y2_COLUMN");
+    if (options.rose.endpoint) {
+        const int x1c = options.x1_column, y1c = options.y1_column;
+        const int x2c = options.x2_column, y2c = options.y2_column;
         for (int row = 1; row < sheet.row_count; ++row) {
             double x1, y1, x2, y2;
             if (!parse_coordinate_text(sheet.cell(x1c, row), x1) || !parse_coordinate_text(sheet.cell(y1c, row), y1) ||
@@ -478,9 +412,8 @@ std::vector<orientation_record> read_rose_readings(const datasheet_cells& sheet)
                            distance_2d(x1, y1, x2, y2)});
         }
     } else {
-        const int column = read_setting_integer("ROSE", "STRIKE_COLUMN");
         for (int row = 1; row < sheet.row_count; ++row) {
-            const std::string text = sheet.cell(column, row);
+            const std::string text = sheet.cell(options.strike_column, row);
             if (text.empty()) continue;
             double azimuth = 0;
             parse_azimuth(text, azimuth);
@@ -490,36 +423,41 @@ std::vector<orientation_record> read_rose_readings(const datasheet_cells& sheet)
     return out;
 }
 
-void run_rose(const datasheet_cells& sheet)
+io_error plot_rose(const std::vector<orientation_record>& readings, const rose_options& options,
+                   const statistics_legend_options& legend, const std::string& name, run_context& context)
 {
-    const bool endpoints = read_setting_boolean("ROSE", "ENDPOINT_BASED");
-    const std::vector<number_column_use> used =
-        endpoints ? std::vector<number_column_use>{{read_setting_integer("ROSE", "X1_COLUMN"), "X1 Column"},
-                                                   {read_setting_integer("ROSE", "Y1_COLUMN"), "Y1 Column"},
-                                                   {read_setting_integer("ROSE", "X2_COLUMN"), "X2 Column"},
-                                                   {read_setting_integer("ROSE", "Y2_COLUMN"), "Y2 Column"}}
-                  : std::vector<number_column_use>{{read_setting_integer("ROSE", "STRIKE_COLUMN"), "Strike or Azimuth Column", true}};
-    if (!number_columns_usable(sheet, used, " The rose diagram was not drawn.")) return;
-    const std::vector<orientation_record> readings = read_rose_readings(sheet);
     if (readings.empty()) {
-        message_box(dialog_kind::warning, "Uable to create diagram - insufficient data.");
-        return;
+        context.warn(rose_insufficient_data_text);
+        return told_failure();
     }
-    rose_object rose;
-    rose.read_settings(true);
+    rose_object rose(options);
+    rose.context = &context;
+    rose.legend_block = legend;
     if (rose_sector_count(rose.cell_width) == 0) {
-        message_box(dialog_kind::warning,
-                    "The class interval must be one of 1, 2, 5, 10, 15, 20, 30, 40 or 45 degrees.");
-        return;
+        context.warn(rose_class_interval_text);
+        return told_failure();
     }
     // Every reading filtered out: no diagram either.
     rose_statistics stats;
     if (!rose.compute(readings, stats)) {
-        message_box(dialog_kind::warning, "Uable to create diagram - insufficient data.");
-        return;
+        context.warn(rose_insufficient_data_text);
+        return told_failure();
     }
-    diagram_object plot(1, "Rose");
+    diagram_object plot(1, name);
     rose.writer = &plot;
     rose.draw(stats);
     plot.finish(true, true, 1.0);
+    return {};
+}
+
+io_error run_rose(const datasheet_cells& sheet, const rose_command_options& options, run_context& context)
+{
+    const std::vector<number_column_use> used =
+        options.rose.endpoint ? std::vector<number_column_use>{{options.x1_column, "X1 Column"},
+                                                               {options.y1_column, "Y1 Column"},
+                                                               {options.x2_column, "X2 Column"},
+                                                               {options.y2_column, "Y2 Column"}}
+                              : std::vector<number_column_use>{{options.strike_column, "Strike or Azimuth Column", true}};
+    if (!number_columns_usable(sheet, used, " The rose diagram was not drawn.", context)) return told_failure();
+    return plot_rose(read_rose_readings(sheet, options), options.rose, options.legend, "Rose", context);
 }

@@ -11,9 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/io_error.h"
 #include "core/style_records.h"
+#include "diagrams/structural_options.h"
 
 class g_object;
+class run_context;
 struct datasheet_cells;
 
 // One reading: whole degrees clockwise from north, and its length (1.0
@@ -32,6 +35,11 @@ inline constexpr double rose_normal_deviates[5] = {1.282, 1.645, 1.96, 2.323, 2.
 // nine (1, 2, 5, 10, 15, 20, 30, 40, 45).
 int rose_sector_count(int cell_width);
 
+// The warnings of a rose that is not drawn.
+inline constexpr const char* rose_insufficient_data_text = "Uable to create diagram - insufficient data.";
+inline constexpr const char* rose_class_interval_text =
+    "The class interval must be one of 1, 2, 5, 10, 15, 20, 30, 40 or 45 degrees.";
+
 // What the statistics of one run come to.
 struct rose_statistics {
     int n = 0;
@@ -43,55 +51,17 @@ struct rose_statistics {
     std::vector<double> fractions;  // sector 1..N at index 0..N-1
 };
 
-class rose_object {
+// A rose over its options. The run context, when there is one, takes the
+// status lines of the computation and the drawing.
+class rose_object : public rose_options {
 public:
     g_object* writer = nullptr;
-    bool endpoint = false, frequency = true, full = true;
-    bool filter1 = false;
-    double filter1_min = 0, filter1_max = 0;
-    bool filter2 = false;
-    double filter2_min = 0, filter2_max = 0;
-    bool min_length_on = false;
-    double min_length = 0;
-    bool max_length_on = false;
-    double max_length = 0;
-    bool rotate = false;
-    double rotation = 0;
-    bool bidirectional = false;
-    bool circles = true;
-    int32_t circle_colour = 0;
-    bool manual_spacing = false;
-    double spacing = 10;
-    bool axis_labels = true;
-    int32_t axis_label_colour = 0;
-    double axis_label_size = 10;
-    bool percent_labels = true;
-    bool rays = true;
-    int32_t ray_colour = 0;
-    int32_t ray_spacing = 30;
-    bool ray_labels = true, radial_ray_labels = false;
-    TFont2DRec ray_label_font;
-    int32_t ray_label_spacing = 30;
-    bool petals = true;
-    int32_t petal_outline_colour = 0, petal_outline_thickness = 1;
-    bool transparent_petals = false;
-    int32_t fill_colour = 0;
-    int32_t cell_width = 10;
-    bool mean_ray = true;
-    int32_t mean_ray_colour = 0, mean_ray_thickness = 1;
-    bool mean_arc = true;
-    int32_t mean_arc_colour = 0, mean_arc_thickness = 1;
-    int32_t confidence_level = 2;
-    bool title = false;
-    std::string title_text;
-    TFont2DRec title_font;
-    double minimum_radius = 0;
-    bool legend = true;
+    run_context* context = nullptr;
+    // The statistics legend's box and styles.
+    statistics_legend_options legend_block;
 
-    // Every option from the ROSE, AZIMUTH_FILTER and LENGTH_FILTER
-    // settings, in the order of the options table; the endpoint flag only
-    // with endpoint_from_settings (the fracture roses have none).
-    void read_settings(bool endpoint_from_settings);
+    rose_object() = default;
+    explicit rose_object(const rose_options& options) : rose_options(options) {}
 
     // Filters and counts the readings; false when none is accepted.
     bool compute(const std::vector<orientation_record>& input, rose_statistics& stats) const;
@@ -104,17 +74,25 @@ public:
     std::vector<std::pair<std::string, std::string>> legend_rows(const rose_statistics& stats) const;
 };
 
-// The statistics legend block of a settings section: the box from the
-// plot extents and the section's LEGEND_* percentages, one text table of
-// the rows drawn with the section's legend styles.
+// The statistics legend block: the box from the plot extents and the
+// options' percentages, one text table of the rows drawn with the
+// options' styles.
 struct plot_rect;
-plot_rect statistics_legend_box(g_object& writer, const std::string& section);
-void write_statistics_legend(g_object& writer, const std::string& section, const plot_rect& box,
+plot_rect statistics_legend_box(g_object& writer, const statistics_legend_options& options);
+void write_statistics_legend(g_object& writer, const statistics_legend_options& options, const plot_rect& box,
                              const std::vector<std::pair<std::string, std::string>>& rows);
+
+// The rose of the readings as the plot `name`, shown. No reading, a class
+// interval outside the nine or every reading filtered out is told through
+// the context (as a warning) and fails, with no plot.
+io_error plot_rose(const std::vector<orientation_record>& readings, const rose_options& options,
+                   const statistics_legend_options& legend, const std::string& name, run_context& context);
 
 // The readings of the datasheet for ROSE: end-point pairs (ENDPOINT_BASED)
 // or strikes, rows 1 to the last.
-std::vector<orientation_record> read_rose_readings(const datasheet_cells& sheet);
-// The ROSE command: "Uable to create diagram - insufficient data." when no
-// row reads; otherwise the plot "Rose" in a plot window.
-void run_rose(const datasheet_cells& sheet);
+std::vector<orientation_record> read_rose_readings(const datasheet_cells& sheet, const rose_command_options& options);
+// The ROSE command: a used column without a number, no reading, a class
+// interval outside the nine or every reading filtered out is told through
+// the context ("Uable to create diagram - insufficient data.") and fails
+// the command; otherwise the plot "Rose" in a plot window.
+io_error run_rose(const datasheet_cells& sheet, const rose_command_options& options, run_context& context);

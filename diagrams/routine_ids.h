@@ -6,6 +6,7 @@
 #include "core/io_error.h"
 #include "diagrams/histogram_options.h"
 #include "diagrams/point_diagram_options.h"
+#include "diagrams/structural_options.h"
 
 class run_context;
 
@@ -16,7 +17,7 @@ using track_routine = routine_id<io_error(const borehole_track_options&, run_con
 
 inline constexpr track_routine idata_histogram{"idata_histogram"};
 inline constexpr track_routine idata_statistics{"idata_statistics"};
-inline constexpr plain_routine logs_to_rose{"logs_to_rose"};
+inline constexpr routine_id<io_error(const fracture_rose_options&, run_context&)> logs_to_rose{"logs_to_rose"};
 inline constexpr routine_id<io_error(const scattergram_options&, datasheet_grid&, run_context&)> make_scattergram{
     "make_scattergram"};
 inline constexpr track_routine pdata_histogram{"pdata_histogram"};
@@ -26,13 +27,16 @@ inline constexpr grid_routine run_histogram{"run_histogram"};
 inline constexpr grid_routine run_lineation_grid{"run_lineation_grid"};
 inline constexpr grid_routine run_lineation_map{"run_lineation_map"};
 inline constexpr grid_routine run_multi_histogram{"run_multi_histogram"};
-inline constexpr grid_routine run_rose_diagram{"run_rose_diagram"};
-inline constexpr plain_routine run_rose_map{"run_rose_map"};
+inline constexpr routine_id<io_error(const rose_command_options&, datasheet_grid&, run_context&)> run_rose_diagram{
+    "run_rose_diagram"};
+inline constexpr routine_id<io_error(const fracture_rose_options&, run_context&)> run_rose_map{"run_rose_map"};
 inline constexpr grid_routine run_sphere_2d{"run_sphere_2d"};
 inline constexpr grid_routine run_sphere_3d{"run_sphere_3d"};
-inline constexpr grid_routine run_stereonet{"run_stereonet"};
+inline constexpr routine_id<io_error(const stereo_options&, datasheet_grid&, run_context&)> run_stereonet{
+    "run_stereonet"};
 inline constexpr routine_id<io_error(const ternary_options&, datasheet_grid&, run_context&)> run_ternary{"run_ternary"};
 inline constexpr grid_routine run_three_point{"run_three_point"};
-inline constexpr plain_routine run_three_point_contour{"run_three_point_contour"};
+inline constexpr routine_id<io_error(const three_point_contour_options&, run_context&)> run_three_point_contour{
+    "run_three_point_contour"};
 
 } // namespace routine

@@ -4,10 +4,9 @@
 
 #include "core/general_routines.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "diagrams/legend_block.h"
 #include "diagrams/rose_diagram.h"
@@ -94,11 +93,19 @@ void draw_great_circle(g_object& w, bool equal_area, const TLineTypeRec& line, d
     if (dip > 1.0) stereo_line(w, line, previous.x, previous.y, end.x, end.y);
 }
 
-void append_agl_file(g_object& w, const std::string& file_name)
+bool append_agl_file(g_object& w, const std::string& file_name, const plot_library_tables& libraries,
+                     run_context& context)
 {
     const std::string parasite = make_temp_file_name("agl_parasite");
-    compile_kgl_file(file_name, parasite);
-    if (const io_error e = w.append_plot_file(parasite)) status_message(e.text);
+    if (const io_error e = compile_kgl({file_name, parasite, libraries}, context)) {
+        context.error("The overlay [" + file_name + "] was not added: " + e.text);
+        return false;
+    }
+    if (const io_error e = w.append_plot_file(parasite)) {
+        context.error(e);
+        return false;
+    }
+    return true;
 }
 
 void stereo_point_plotting_object::transform_point(double& x, double& y, double& z)
@@ -124,64 +131,11 @@ void stereo_point_plotting_object::transform_point(double& x, double& y, double&
     y = p.y;
 }
 
-stereo_object::stereo_object()
-{
-    const std::string s = "STEREO";
-    data_type = read_setting_integer(s, "DATA_TYPE");
-    right_hand_rule = read_setting_boolean(s, "RIGHT_HAND_RULE");
-    strike_column = read_setting_integer(s, "STRIKE_COLUMN");
-    dip_column = read_setting_integer(s, "DIP_COLUMN");
-    rake_column = read_setting_integer(s, "RAKE_COLUMN");
-    equal_area = read_setting_boolean(s, "EQUAL_AREA");
-    plot_great_circles = read_setting_boolean(s, "PLOT_GREAT_CIRCLES");
-    great_circle_style = read_setting_boolean(s, "GREAT_CIRCLE_STYLE");
-    read_setting_line_type(s, "GREAT_CIRCLE_LTYPE", great_circle_line);
-    great_circle_line_column = read_setting_integer(s, "GREAT_CIRCLE_LTYPE_COLUMN");
-    include_contours = read_setting_boolean("CONTOURS", "INCLUDE_CONTOURS");
-    include_colorfill = read_setting_boolean("COLORFILL", "INCLUDE_COLORFILL");
-    skip_low_values = read_setting_boolean("COLORFILL", "SKIP_LOW_VALUES");
-    low_cutoff = read_setting_real("COLORFILL", "LOW_CUTOFF");
-    if (!skip_low_values) low_cutoff = -9.99999e26;
-    colour_legend = read_setting_boolean("2D_COLOR_LEGEND", "ACTIVE");
-    plot_mean = read_setting_boolean(s, "PLOT_MEAN");
-    read_setting_symbol(s, "MEAN_SYMBOL", mean_symbol);
-    mean_symbol_size = read_setting_real(s, "MEAN_SYMBOL_SIZE");
-    mean_label = read_setting_string(s, "MEAN_LABEL");
-    mean_label_colour = read_setting_integer(s, "MEAN_LABEL_COLOR");
-    mean_label_size = read_setting_real(s, "MEAN_LABEL_SIZE");
-    best_fit_circle = read_setting_boolean(s, "BEST_FIT_CIRCLE");
-    read_setting_line_type(s, "BEST_FIT_CIRCLE_STYLE", best_fit_line);
-    plot_title = read_setting_boolean(s, "PLOT_TITLE");
-    title = read_setting_string(s, "TITLE");
-    title_colour = read_setting_integer(s, "TITLE_COLOR");
-    title_size = read_setting_real(s, "TITLE_SIZE");
-    title_position = read_setting_integer(s, "TITLE_POSITION");
-    plot_symbol_index = read_setting_boolean(s, "PLOT_SYMBOL_INDEX");
-    plot_statistics = read_setting_boolean(s, "PLOT_STATISTICS");
-    read_setting_line_type(s, "BACKGROUND_LTYPE", background_line);
-    plot_perimeter = read_setting_boolean(s, "PLOT_PERIMETER");
-    plot_tick_marks = read_setting_boolean(s, "PLOT_TICK_MARKS");
-    plot_north_label = read_setting_boolean(s, "PLOT_NORTH_LABEL");
-    plot_azimuth_lines = read_setting_boolean(s, "PLOT_AZIMUTH_LINES");
-    azimuth_line_spacing = read_setting_integer(s, "AZIMUTH_LINE_SPACING");
-    plot_dip_circles = read_setting_boolean(s, "PLOT_DIP_CIRCLES");
-    dip_circle_spacing = read_setting_integer(s, "DIP_CIRCLE_SPACING");
-    step_function = read_setting_boolean(s, "STEP_FUNCTION");
-    search_area = read_setting_real(s, "STEP_FUNCTION_SEARCH_AREA");
-    gaussian_factor = read_setting_real(s, "GAUSSIAN_WEIGHTING_FACTOR");
-    gaussian_min = read_setting_real(s, "GAUSSIAN_MIN_VALUE");
-    std_units = read_setting_boolean(s, "STD_UNITS");
-    expected_points = read_setting_real(s, "EXPECTED_POINTS");
-    contour_interval = read_setting_real("COLORFILL", "CONTOUR_INTERVAL");
-    plot_small_circles = read_setting_boolean(s, "PLOT_SMALL_CIRCLES");
-    small_circle_spacing = read_setting_integer(s, "SMALL_CIRCLE_SPACING");
-}
-
 std::vector<stereo_record> stereo_object::load() const
 {
     std::vector<stereo_record> out;
     if (!grid || !grid->cell) return out;
-    status_message("Loading data into memory stream ...");
+    context_->status("Loading data into memory stream ...");
     const auto number = [](const std::string& text, double& value) {
         value = str_to_real_def(text, no_reading);
         return value != no_reading;
@@ -219,13 +173,13 @@ std::vector<stereo_record> stereo_object::load() const
         }
         out.push_back(r);
     }
-    status_message(int_to_text_grouped(static_cast<int64_t>(out.size())) + " Total data points.");
+    context_->status(int_to_text_grouped(static_cast<int64_t>(out.size())) + " Total data points.");
     return out;
 }
 
 void stereo_object::background(g_object& w) const
 {
-    status_message("Plotting hemisphere background ...");
+    context_->status("Plotting hemisphere background ...");
     const TLineTypeRec& line = background_line;
     if (plot_azimuth_lines && azimuth_line_spacing > 0)
         for (int b = 0; b <= 360; b += azimuth_line_spacing) {
@@ -263,24 +217,25 @@ void stereo_object::background(g_object& w) const
     }
 }
 
-void stereo_object::run()
+io_error stereo_object::run()
 {
+    run_context& context = *context_;
     if (data_type < 1 || data_type > 3) {
-        message_box(dialog_kind::warning, "The data type must be 1 (planes), 2 (lines) or 3 (rakes).");
-        return;
+        context.warn("The data type must be 1 (planes), 2 (lines) or 3 (rakes).");
+        return told_failure();
     }
     if (grid && !number_columns_usable(*grid,
                                        {{strike_column, "Strike or Trend Column", true},
                                         {dip_column, "Dip or Plunge Column"},
                                         {data_type == 3 ? rake_column : -1, "Rake Column"}},
-                                       " The stereonet was not drawn."))
-        return;
+                                       " The stereonet was not drawn.", context))
+        return told_failure();
     begin_busy();
     const std::vector<stereo_record> records = load();
     std::vector<stereo_direction> directions;
     for (const stereo_record& r : records) directions.push_back({r.azimuth, r.colatitude});
     diagram_object plot(1, "Stereonet");
-    const stereonet_results stats = stereonet_statistics(directions);
+    const stereonet_results stats = stereonet_statistics(directions, context);
 
     stereo_density density;
     if (include_contours || include_colorfill) {
@@ -292,24 +247,27 @@ void stereo_object::run()
         o.std_units = std_units;
         o.expected_points = expected_points;
         o.equal_area = equal_area;
-        density = grid_density(directions, o);
-        if (!density.refusal.empty()) message_box(dialog_kind::warning, density.refusal);
+        density = grid_density(directions, o, context);
+        if (!density.refusal.empty()) context.warn(density.refusal);
     }
     const bool has_density = (include_contours || include_colorfill) && density.refusal.empty();
-    if (include_colorfill && has_density) contour_density(plot, density, true, skip_low_values, low_cutoff);
+    const stereo_fill_style fill{fill_false_colour, fill_true_colour, fill_table, fill_scheme};
+    if (include_colorfill && has_density)
+        contour_density(plot, density, true, skip_low_values, low_cutoff, fill, context);
     background(plot);
-    if (include_contours && has_density) contour_density(plot, density, false, skip_low_values, low_cutoff);
+    if (include_contours && has_density)
+        contour_density(plot, density, false, skip_low_values, low_cutoff, fill, context);
     if (plot_great_circles) {
-        status_message("Plotting great circles ...");
+        context_->status("Plotting great circles ...");
         for (const stereo_record& r : records)
             draw_great_circle(plot, equal_area, r.line, r.colatitude, r.azimuth / stereo_rad + 90);
     }
     if (stats.computed && best_fit_circle) {
-        status_message("Plotting best fit great circle ...");
+        context_->status("Plotting best fit great circle ...");
         draw_great_circle(plot, equal_area, best_fit_line, stats.circle_dip, stats.circle_azimuth / stereo_rad);
     }
     if (stats.computed && plot_mean) {
-        status_message("Plotting mean lineation vector ...");
+        context_->status("Plotting mean lineation vector ...");
         const xy_point p = stereo_project(equal_area, 1.5705 - stats.mean_plunge, stats.mean_azimuth);
         const double size = mean_symbol_size / 100 * 1000;
         symbol_fields symbol;
@@ -320,12 +278,12 @@ void stereo_object::run()
         symbol.Line.width = 1;
         plot.write_symbol(0, p, symbol, true);
         if (!mean_label.empty()) {
-            status_message("Plotting mean lineation label ...");
+            context_->status("Plotting mean lineation label ...");
             plot.write_label(0, 0, p.x + size / 2, p.y + size / 2, 90, mean_label_size / 100 * 1000, 2,
                              mean_label_colour, false, 16777215, mean_label);
         }
     }
-    if (read_setting_boolean("SYMAP", "PLOT_SYMBOLS") || read_setting_boolean("RADLAB", "PLOT_LABELS")) {
+    if (plot_points) {
         stereo_point_plotting_object points;
         points.x_column = strike_column;
         points.y_column = dip_column;
@@ -342,26 +300,28 @@ void stereo_object::run()
     }
     if (include_colorfill && colour_legend && has_density) write_map_color_legend(plot, density.z_min, density.z_max);
     if (stats.computed && plot_statistics) {
-        const plot_rect box = statistics_legend_box(plot, "STEREO");
-        write_statistics_legend(plot, "STEREO", box, stereonet_report_rows(stats, equal_area));
+        const plot_rect box = statistics_legend_box(plot, legend);
+        write_statistics_legend(plot, legend, box, stereonet_report_rows(stats, equal_area, context));
     }
     if (plot_title && (title_position == 1 || title_position == 2)) {
-        status_message("Plotting title ...");
+        context_->status("Plotting title ...");
         const double h = title_size * 0.01 * (plot.extents.x_max - plot.extents.x_min);
         const bool above = title_position == 1;
         plot.write_label(0, 1, 500, above ? plot.extents.y_max + h / 2 : plot.extents.y_min - h / 2, 90, h,
                          above ? 2 : 0, title_colour, false, 16777215, title);
     }
     if (plot_symbol_index) append_legend(plot);
-    if (read_setting_boolean("STEREO", "OVERLAY_AGL")) append_agl_file(plot, read_setting_string("STEREO", "AGL_FILE_NAME"));
+    // An overlay that is not added fails the command; the stereonet
+    // itself is still finished and shown.
+    const bool overlaid = !overlay || append_agl_file(plot, overlay_file, overlay_libraries, context);
     end_busy();
-    status_done();
     plot.finish(true, true, 1.0);
+    return overlaid ? io_error() : told_failure();
 }
 
-void run_stereonet(const datasheet_cells& sheet)
+io_error run_stereonet(const datasheet_cells& sheet, const stereo_options& options, run_context& context)
 {
-    stereo_object stereo;
+    stereo_object stereo(options, context);
     stereo.grid = &sheet;
-    stereo.run();
+    return stereo.run();
 }

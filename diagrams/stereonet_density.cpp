@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/run_context.h"
 #include "core/settings_store.h"
-#include "core/status.h"
 #include "gridtools/contour_intervals.h"
 #include "gridtools/trimap.h"
 #include "plotfile/compound_writer.h"
@@ -98,7 +98,8 @@ void cut_triangle(triangle_stream& stream, xyz_point a, xyz_point b, xyz_point c
 
 } // namespace
 
-stereo_density grid_density(const std::vector<stereo_direction>& directions, const stereo_density_options& o)
+stereo_density grid_density(const std::vector<stereo_direction>& directions, const stereo_density_options& o,
+                            run_context& context)
 {
     stereo_density d;
     const double n = static_cast<double>(directions.size());
@@ -110,7 +111,7 @@ stereo_density grid_density(const std::vector<stereo_direction>& directions, con
         d.refusal = "No density: standard deviations need a Gaussian weighting factor above 2.";
         return d;
     }
-    status_message("Gridding ...");
+    context.status("Gridding ...");
     if (o.step_function) {
         d.k = static_cast<int>(std::trunc(std::sqrt(o.search_area) / node_step + 1));
         d.mirror_limit = 1.5705 - o.search_area * 1.5705;
@@ -141,7 +142,7 @@ stereo_density grid_density(const std::vector<stereo_direction>& directions, con
                 colatitude = 3.141 - colatitude;
                 add_direction(d, o, azimuth, colatitude, i_first, i_last);
             }
-            if (report) status_progress((r + 1) / n);
+            if (report) context.progress((r + 1) / n);
         }
     };
     const int threads = directions.size() < 2000 ? 1 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
@@ -151,7 +152,7 @@ stereo_density grid_density(const std::vector<stereo_direction>& directions, con
     for (std::thread& w : workers) w.join();
 
     if (o.std_units) {
-        status_message("Calculating standard deviations ...");
+        context.status("Calculating standard deviations ...");
         double sigma;
         if (o.step_function) {
             double q = 1 - M_PI * o.search_area;
@@ -164,7 +165,7 @@ stereo_density grid_density(const std::vector<stereo_direction>& directions, con
             for (int j = 1; j <= 67; ++j)
                 if (d.L[i][j] > 0.001) d.L[i][j] = std::max(0.0, (d.L[i][j] - o.expected_points) / sigma);
     } else {
-        status_message("Calculating percentages ...");
+        context.status("Calculating percentages ...");
         for (int i = 1; i <= 67; ++i)
             for (int j = 1; j <= 67; ++j) d.L[i][j] = d.L[i][j] / n * 100;
     }
@@ -178,9 +179,9 @@ stereo_density grid_density(const std::vector<stereo_direction>& directions, con
     return d;
 }
 
-triangle_stream density_triangles(const stereo_density& d, bool skip_low, double low_cutoff)
+triangle_stream density_triangles(const stereo_density& d, bool skip_low, double low_cutoff, run_context& context)
 {
-    status_message("Subdividing grid into triangles ...");
+    context.status("Subdividing grid into triangles ...");
     triangle_stream stream(1);
     for (int i = 0; i <= 67; ++i) {
         for (int j = 0; j <= 67; ++j) {
@@ -195,28 +196,31 @@ triangle_stream density_triangles(const stereo_density& d, bool skip_low, double
                 else clip_triangle(stream, corners[t], corners[t + 1], m);
             }
         }
-        status_progress(i / 67.0);
+        context.progress(i / 67.0);
     }
     return stream;
 }
 
-void contour_density(g_object& plot, const stereo_density& d, bool fill, bool skip_low, double low_cutoff)
+void contour_density(g_object& plot, const stereo_density& d, bool fill, bool skip_low, double low_cutoff,
+                     const stereo_fill_style& style, run_context& context)
 {
     if (!d.refusal.empty()) {
-        status_message(d.refusal);
+        context.status(d.refusal);
         return;
     }
-    triangle_stream stream = density_triangles(d, skip_low, low_cutoff);
+    triangle_stream stream = density_triangles(d, skip_low, low_cutoff, context);
     if (!confirm_contour_intervals(d.z_min, d.z_max)) return;
     if (fill) {
         plot.triangles.Clear();
         for (size_t i = 1; i < stream.size(); ++i) plot.triangles.AddTriangle(stream[i].p1, stream[i].p2, stream[i].p3);
         colour_scale_fields scale;
+        // The interval the confirmation above has just stored (suggested
+        // for the range, or the user's): it cannot be read before it.
         scale.ContourInterval = read_setting_real("COLORFILL", "CONTOUR_INTERVAL");
-        scale.FalseColor = read_setting_integer("COLORFILL", "FALSE_COLOR");
-        scale.TrueColor = read_setting_integer("COLORFILL", "TRUE_COLOR");
-        scale.TableName = read_setting_string("TABLES", "COLORFILL_TABLE");
-        scale.ColorScheme = read_setting_integer("COLORFILL", "COLOR_SCHEME");
+        scale.FalseColor = style.false_colour;
+        scale.TrueColor = style.true_colour;
+        scale.TableName = style.table;
+        scale.ColorScheme = style.scheme;
         scale.ZMin = d.z_min;
         scale.ZMax = d.z_max;
         plot.write_color_fill(-1, scale, true);
@@ -226,5 +230,5 @@ void contour_density(g_object& plot, const stereo_density& d, bool fill, bool sk
     contours.regular_intervals = true;
     contours.skip_zero_level = true;
     const io_result<bool> done = contours.contour(stream, plot);
-    if (!done) status_message(done.error.text);
+    if (!done) context.status(done.error.text);
 }

@@ -10,6 +10,7 @@
 #include "gridding/triangulation.h"
 
 class g_object;
+class run_context;
 
 struct stereo_density_options {
     bool step_function = false;
@@ -30,12 +31,23 @@ struct stereo_density {
     std::string refusal;          // why there is no density (empty: there is one)
 };
 
-// The lattice of the directions; progress after every direction.
-stereo_density grid_density(const std::vector<stereo_direction>& directions, const stereo_density_options& o);
+// The lattice of the directions; progress after every direction, through
+// the context.
+stereo_density grid_density(const std::vector<stereo_direction>& directions, const stereo_density_options& o,
+                            run_context& context);
 // The lattice cut into triangles (a placeholder record first): every cell
 // into four about its centre, clipped to the primitive, or first cut at
 // low_cutoff when skip_low.
-triangle_stream density_triangles(const stereo_density& density, bool skip_low, double low_cutoff);
+triangle_stream density_triangles(const stereo_density& density, bool skip_low, double low_cutoff,
+                                  run_context& context);
+// How the colour fill is coloured (COLORFILL, TABLES COLORFILL_TABLE).
+// Its interval is the one the confirmation of the intervals stores.
+struct stereo_fill_style {
+    int32_t false_colour = 0, true_colour = 0;
+    std::string table;
+    int32_t scheme = 0;
+};
 // The colour fill (fill) or the contours of the density into the plot,
 // after the intervals are confirmed; nothing when they are not.
-void contour_density(g_object& plot, const stereo_density& density, bool fill, bool skip_low, double low_cutoff);
+void contour_density(g_object& plot, const stereo_density& density, bool fill, bool skip_low, double low_cutoff,
+                     const stereo_fill_style& style, run_context& context);

@@ -5,7 +5,7 @@
 
 #include "core/error_report.h"
 #include "core/number_text.h"
-#include "core/status.h"
+#include "core/run_context.h"
 
 namespace {
 
@@ -90,11 +90,11 @@ void jacobi_eigen(jacobi_record& r)
     if (r.sweeps > r.max_sweeps) r.error = 5;
 }
 
-stereonet_results stereonet_statistics(const std::vector<stereo_direction>& directions)
+stereonet_results stereonet_statistics(const std::vector<stereo_direction>& directions, run_context& context)
 {
     stereonet_results out;
     out.n = static_cast<int>(directions.size());
-    status_message("Calculating statistics ...");
+    context.status("Calculating statistics ...");
     if (out.n <= 2) {
         show_error_screen(0, "Warning: Unable to compute statistics.  At least 3 points required for statistical "
                              "calculations.");
@@ -154,9 +154,10 @@ stereonet_results stereonet_statistics(const std::vector<stereo_direction>& dire
     return out;
 }
 
-std::vector<std::pair<std::string, std::string>> stereonet_report_rows(const stereonet_results& r, bool equal_area)
+std::vector<std::pair<std::string, std::string>> stereonet_report_rows(const stereonet_results& r, bool equal_area,
+                                                                 run_context& context)
 {
-    status_message("Creating statistical report ...");
+    context.status("Creating statistical report ...");
     const auto deg = [](double radians) { return format_real(1, radians / stereo_degrees); };
     const auto num = [](double v, int decimals) {
         return std::isfinite(v) ? format_real(decimals, v) : std::string("n/a");

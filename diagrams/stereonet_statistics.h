@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+class run_context;
+
 // A symmetric matrix of order 1 to 10 (rows and columns 1 to n; index 0
 // unused) and what the solver leaves in it: the eigenvalues on A's
 // diagonal and in d, eigenvector k as row k of V.
@@ -44,8 +46,9 @@ struct stereonet_results {
 
 // The statistics; with fewer than 3 directions the warning is shown and
 // nothing is computed.
-stereonet_results stereonet_statistics(const std::vector<stereo_direction>& directions);
+stereonet_results stereonet_statistics(const std::vector<stereo_direction>& directions, run_context& context);
 // The report's rows, angles in degrees.
-std::vector<std::pair<std::string, std::string>> stereonet_report_rows(const stereonet_results& r, bool equal_area);
+std::vector<std::pair<std::string, std::string>> stereonet_report_rows(const stereonet_results& r, bool equal_area,
+                                                                 run_context& context);
 // The arc cosine of the stereonet, with pi/2 at full precision.
 double stereo_arccos(double x);

@@ -9,9 +9,9 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/ini_store.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "diagrams/rose_diagram.h"
 #include "plotfile/compound_writer.h"
@@ -62,37 +62,6 @@ int threepoint_object::compute(const datasheet_cells& sheet, const three_point_o
     return written;
 }
 
-three_point_contour_options three_point_contour_options::from_settings()
-{
-    three_point_contour_options o;
-    const std::string s = "3POINT_CONTOUR";
-    o.x1 = read_setting_real(s, "X1");
-    o.y1 = read_setting_real(s, "Y1");
-    o.z1 = read_setting_real(s, "Z1");
-    o.x2 = read_setting_real(s, "X2");
-    o.y2 = read_setting_real(s, "Y2");
-    o.z2 = read_setting_real(s, "Z2");
-    o.x3 = read_setting_real(s, "X3");
-    o.y3 = read_setting_real(s, "Y3");
-    o.z3 = read_setting_real(s, "Z3");
-    o.contour_interval = read_setting_real(s, "CONTOUR_INTERVAL");
-    read_setting_line_type(s, "CONTOUR_STYLE", o.contour_style);
-    o.label_interval = read_setting_real(s, "LABEL_INTERVAL");
-    read_setting_line_type(s, "LABELED_CONTOUR_STYLE", o.labeled_contour_style);
-    o.contour_label_size = read_setting_real(s, "CONTOUR_LABEL_SIZE");
-    o.plot_symbols = read_setting_boolean(s, "PLOT_SYMBOLS");
-    symbol_value symbol;
-    read_setting_symbol(s, "SYMBOL_NUMBER", symbol);
-    o.symbol_number = symbol.number;
-    o.symbol_colour = symbol.colour;
-    o.symbol_size = read_setting_real(s, "SYMBOL_SIZE");
-    o.plot_elevations = read_setting_boolean(s, "PLOT_ELEVATIONS");
-    o.elevation_colour = read_setting_integer(s, "ELEVATION_COLOR");
-    o.elevation_size = read_setting_real(s, "ELEVATION_SIZE");
-    o.plot_statistics = read_setting_boolean(s, "PLOT_STATISTICS");
-    return o;
-}
-
 double first_level_at_or_above(double z, double interval)
 {
     double c = std::trunc(z / interval) * interval;
@@ -125,10 +94,10 @@ xy_point elevation_label_at(const xyz_point& p, double x_min, double x_max, doub
 
 } // namespace
 
-bool three_point_contour_input_ok(const three_point_contour_options& o)
+bool three_point_contour_input_ok(const three_point_contour_options& o, run_context& context)
 {
     if (!(o.contour_interval > 0) || !(o.label_interval > 0)) {
-        message_box(dialog_kind::warning, "The contour interval and the label interval must be greater than 0.");
+        context.warn("The contour interval and the label interval must be greater than 0.");
         return false;
     }
     const double range = std::max({o.z1, o.z2, o.z3}) - std::min({o.z1, o.z2, o.z3});
@@ -142,19 +111,18 @@ bool three_point_contour_input_ok(const three_point_contour_options& o)
     constexpr double most_levels = 100000;
     for (const auto& [interval, name] : {std::pair{o.contour_interval, "contour"}, std::pair{o.label_interval, "label"}})
         if (!(range / interval <= most_levels)) {
-            message_box(dialog_kind::warning, std::string("The ") + name +
-                                                  " interval gives more than 100,000 levels over the range of the "
-                                                  "three elevations (" +
-                                                  format_real(6, range) + " by " + format_real(6, interval) +
-                                                  "): choose a larger interval.");
+            context.warn(std::string("The ") + name +
+                         " interval gives more than 100,000 levels over the range of the three elevations (" +
+                         format_real(6, range) + " by " + format_real(6, interval) + "): choose a larger interval.");
             return false;
         }
     return true;
 }
 
-bool draw_three_point_contours(g_object& plot, bool labels, const three_point_contour_options& o)
+bool draw_three_point_contours(g_object& plot, bool labels, const three_point_contour_options& o,
+                               run_context& context)
 {
-    if (!three_point_contour_input_ok(o)) return false;
+    if (!three_point_contour_input_ok(o, context)) return false;
     xyz_point lo{o.x1, o.y1, o.z1}, mid{o.x2, o.y2, o.z2}, hi{o.x3, o.y3, o.z3};
     if (lo.z > mid.z) std::swap(lo, mid);
     if (lo.z > hi.z) std::swap(lo, hi);
@@ -259,8 +227,8 @@ bool draw_three_point_contours(g_object& plot, bool labels, const three_point_co
         plane_from_three_points(lo, mid, hi, dip, dip_direction);
         // The right-hand-rule strike: the dip direction less 90 degrees.
         plane_attitude_from_points(lo, mid, hi, dip2, strike);
-        const plot_rect box = statistics_legend_box(plot, "3POINT_CONTOUR");
-        write_statistics_legend(plot, "3POINT_CONTOUR", box,
+        const plot_rect box = statistics_legend_box(plot, o.legend);
+        write_statistics_legend(plot, o.legend, box,
                                 {{"Strike:", format_real(3, strike)},
                                  {"Dip:", format_real(3, dip)},
                                  {"Dip Direction:", format_real(3, dip_direction)}});
@@ -268,12 +236,12 @@ bool draw_three_point_contours(g_object& plot, bool labels, const three_point_co
     return true;
 }
 
-void run_three_point_contour()
+io_error run_three_point_contour(const three_point_contour_options& o, run_context& context)
 {
-    const three_point_contour_options o = three_point_contour_options::from_settings();
     // Refused input makes no plot at all.
-    if (!three_point_contour_input_ok(o)) return;
+    if (!three_point_contour_input_ok(o, context)) return told_failure();
     diagram_object plot(1, "ThreePoint");
-    draw_three_point_contours(plot, true, o);
+    draw_three_point_contours(plot, true, o, context);
     plot.finish(true, true, 1.0);
+    return {};
 }

@@ -6,9 +6,12 @@
 #include <functional>
 #include <string>
 
+#include "core/io_error.h"
 #include "core/style_records.h"
+#include "diagrams/structural_options.h"
 
 struct datasheet_cells;
+class run_context;
 
 // The 3POINT options with their built-in defaults.
 struct three_point_options {
@@ -34,36 +37,20 @@ public:
 // A number with one decimal, '.' and no grouping whatever the locale.
 std::string one_decimal_text(double value);
 
-struct three_point_contour_options {
-    double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0, x3 = 0, y3 = 0, z3 = 0;
-    double contour_interval = 0;
-    TLineTypeRec contour_style;
-    double label_interval = 0;
-    TLineTypeRec labeled_contour_style;
-    double contour_label_size = 0;
-    bool plot_symbols = false;
-    int32_t symbol_number = 0, symbol_colour = 0;
-    double symbol_size = 0;
-    bool plot_elevations = false;
-    int32_t elevation_colour = 0;
-    double elevation_size = 0;
-    bool plot_statistics = false;
-    // Read from section 3POINT_CONTOUR with the settings getters.
-    static three_point_contour_options from_settings();
-};
-
 // The smallest multiple of the interval that is at least z (interval > 0).
 double first_level_at_or_above(double z, double interval);
 
 class g_object;
-// False, with its message, for an interval of 0 or less ("The contour
-// interval and the label interval must be greater than 0.") or three
-// points of one elevation ("Error: Triangle is flat.").
-bool three_point_contour_input_ok(const three_point_contour_options& o);
+// False, with its message through the context, for an interval of 0 or
+// less ("The contour interval and the label interval must be greater than
+// 0."), an interval that gives more than 100,000 levels, or three points
+// of one elevation ("Error: Triangle is flat.", on the error screen).
+bool three_point_contour_input_ok(const three_point_contour_options& o, run_context& context);
 // Draws the map into the writer: false, writing nothing, when
 // three_point_contour_input_ok refuses the options.
-bool draw_three_point_contours(g_object& plot, bool labels, const three_point_contour_options& o);
+bool draw_three_point_contours(g_object& plot, bool labels, const three_point_contour_options& o,
+                               run_context& context);
 
-// The commands. run_three_point_contour creates the plot "ThreePoint" and
-// shows it.
-void run_three_point_contour();
+// 3POINT_CONTOUR: the plot "ThreePoint", shown; refused input makes no
+// plot and fails the command.
+io_error run_three_point_contour(const three_point_contour_options& options, run_context& context);

@@ -233,6 +233,16 @@ void write_declared_keys(std::initializer_list<const char*> tables)
     }
 }
 
+// ROSE_MAP's routine doing `body`, with no error.
+template <class F>
+auto rose_map_doing(F body)
+{
+    return [body](const fracture_rose_options&, run_context&) -> io_error {
+        body();
+        return {};
+    };
+}
+
 struct dispatcher_fixture : ::testing::Test {
     void SetUp() override
     {
@@ -242,6 +252,8 @@ struct dispatcher_fixture : ::testing::Test {
         open_execution_log();
         saved_store_ = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
+        // ROSE_MAP, the frame's plain command, reads its options first.
+        write_declared_keys({"rose diagrams"});
         monitor.SetPanel(&panel);
         current_status_monitor = &monitor;
         batch_mode = false;
@@ -344,7 +356,7 @@ using DispatcherFrame = dispatcher_fixture;
 TEST_F(DispatcherFrame, RunsTheStepsAroundACommandInOrder)
 {
     fake_borehole_list list(journal);
-    register_routine(R::run_rose_map, [this] { note("rose map"); });
+    register_routine(R::run_rose_map, rose_map_doing([this] { note("rose map"); }));
     execute_subroutine("ROSE_MAP");
     const std::vector<std::string> expected = {
         "post edits", "disable", "status:Executing Subroutine: ROSE_MAP", "rose map", "go to 12", "enable", "status:",
@@ -413,10 +425,10 @@ TEST_F(DispatcherFrame, AnUnbuiltRoutineEndsItsCommandWithTheBuildMessage)
 TEST_F(DispatcherFrame, ClosingStepsRunAfterAnExceptionWhichIsReportedNotRaised)
 {
     fake_borehole_list list(journal);
-    register_routine(R::run_rose_map, [&] {
+    register_routine(R::run_rose_map, rose_map_doing([&] {
         list.current = 2;
         throw std::runtime_error("disk full");
-    });
+    }));
     EXPECT_NO_THROW(execute_subroutine("ROSE_MAP"));
     EXPECT_EQ(list.current_id(), 12) << "back on the row that was current";
     EXPECT_EQ(list.disabled, 0);
@@ -449,7 +461,8 @@ TEST_F(DispatcherFrame, EveryKindOfFailureFailsTheCommandAndSuccessDoesNot)
         std::string message;
     } cases[] = {
         {"a branch error", "ROSE_MAP",
-         [] { register_routine(R::run_rose_map, [] { throw std::runtime_error("disk full"); }); }, false,
+         [] { register_routine(R::run_rose_map, rose_map_doing([] { throw std::runtime_error("disk full"); })); },
+         false,
          "ROSE_MAP: disk full"},
         {"an unknown command", "NO_SUCH_COMMAND", [] {}, false, "Unrecognized Primary Command: NO_SUCH_COMMAND"},
         {"a command not built", "ROSE_MAP", [] { unregister_routine(R::run_rose_map.name); }, false,
@@ -481,7 +494,8 @@ TEST_F(DispatcherFrame, EveryKindOfFailureFailsTheCommandAndSuccessDoesNot)
         {"a command file that stopped on a failed line", "KCL",
          [] { register_routine(R::run_kcl_command_file, [](const std::string&, bool) { return false; }); }, false,
          ""},
-        {"a routine that gives nothing", "ROSE_MAP", [] { register_routine(R::run_rose_map, [] {}); }, true, ""},
+        {"a routine that gives nothing", "BH_SUMMARY", [] { register_routine(R::TBM::BhSummary_Execute, [] {}); },
+         true, ""},
         {"a routine that gives true", "FLOAT",
          [] { register_routine(R::e3_object::float_image, [] { return true; }); }, true, ""},
         {"a routine that gives no error", "LITH_SECTION",
@@ -517,7 +531,7 @@ TEST_F(DispatcherFrame, EveryKindOfFailureFailsTheCommandAndSuccessDoesNot)
 TEST_F(DispatcherFrame, TheListLandsOnItsFirstRowWhenTheSavedOneIsGone)
 {
     fake_borehole_list list(journal);
-    register_routine(R::run_rose_map, [&] { list.rows.erase(list.rows.begin() + 1); });
+    register_routine(R::run_rose_map, rose_map_doing([&] { list.rows.erase(list.rows.begin() + 1); }));
     execute_subroutine("ROSE_MAP");
     EXPECT_EQ(list.current_id(), 11);
     EXPECT_TRUE(recorder.messages.empty()) << "the failed move is no error";
@@ -526,7 +540,7 @@ TEST_F(DispatcherFrame, TheListLandsOnItsFirstRowWhenTheSavedOneIsGone)
 TEST_F(DispatcherFrame, AClosedListIsReopenedBeforeItIsPutBack)
 {
     fake_borehole_list list(journal);
-    register_routine(R::run_rose_map, [&] { list.active = false; });
+    register_routine(R::run_rose_map, rose_map_doing([&] { list.active = false; }));
     execute_subroutine("ROSE_MAP");
     EXPECT_TRUE(list.active);
     const auto refresh = std::find(journal.begin(), journal.end(), "refresh");
@@ -540,7 +554,7 @@ TEST_F(DispatcherFrame, AFailedPostingRunsNothing)
     fake_borehole_list list(journal);
     register_routine(R::Tdm::PostAllEdits, [] { throw std::runtime_error("record locked"); });
     bool ran = false;
-    register_routine(R::run_rose_map, [&] { ran = true; });
+    register_routine(R::run_rose_map, rose_map_doing([&] { ran = true; }));
     execute_subroutine("ROSE_MAP");
     EXPECT_FALSE(ran);
     EXPECT_FALSE(journal_has("disable"));
@@ -1130,7 +1144,8 @@ TEST_F(DispatcherBranch, FieldImportsMarkTheDatasheetModified)
             EXPECT_EQ(grid.Tag, 1) << command << done;
         }
     // A plain datasheet routine leaves the flag to the routine itself.
-    register_routine(R::run_rose_diagram, [](datasheet_grid&) {});
+    register_routine(R::run_rose_diagram,
+                     [](const rose_command_options&, datasheet_grid&, run_context&) { return io_error(); });
     grid.Tag = 0;
     execute_subroutine("ROSE");
     EXPECT_EQ(grid.Tag, 0);

@@ -377,7 +377,8 @@ TEST_F(MenuDefinitionInstalledFile, DefaultSettingsBuiltFromTheFileAgreeWithTheM
 
 // The menu kinds that a declared option of each kind may be read from.
 const std::map<option_kind, std::set<std::string>> menu_kinds_of = {
-    {option_kind::boolean, {"BOOLEAN"}},
+    // A BCHOICE pair's stored value is T or F (its choice is the flag).
+    {option_kind::boolean, {"BOOLEAN", "BCHOICE"}},
     {option_kind::integer,
      {"INTEGER", "UINT", "COLUMN", "CM", "ITRACK", "PTRACK", "STRAT", "CHOICE", "BCHOICE", "COLOR", "INCOL", "OUTCOL"}},
     {option_kind::real, {"REAL", "UREAL", "ANGLE"}},
@@ -431,7 +432,8 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
           "datasheet filter", "datasheet solid filters", "solid modelling", "solid slices", "geostat",
           "utility runners", "datasheet imports", "point diagrams", "histograms", "legend block", "grid tools",
           "borehole map", "grid export", "solid statistics", "unit volumes", "solid morphs", "fracture disc model",
-          "solid export", "point volumes", "pit extraction", "reserves", "triangle network maps"})
+          "solid export", "point volumes", "pit extraction", "reserves", "triangle network maps", "rose diagrams",
+          "three-point contours", "stereonet"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 

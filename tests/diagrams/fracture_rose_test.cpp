@@ -14,6 +14,7 @@
 #include "boreholedb/project_dimensions.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/variable_table.h"
 #include "diagrams/fracture_rose.h"
@@ -106,7 +107,7 @@ TEST_F(fracture_roses, AzimuthsRoundHalvesToEvenAndNullsAreLeftOut)
 
 TEST_F(fracture_roses, ThePooledRoseCountsTheEnabledBoreholesOnly)
 {
-    run_fracture_rose();
+    run_fracture_rose(read_fracture_rose_options(), program_run_context());
     EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
     const auto tables = legends();
     ASSERT_EQ(tables.size(), 1u);
@@ -118,7 +119,7 @@ TEST_F(fracture_roses, ThePooledRoseCountsTheEnabledBoreholesOnly)
 TEST_F(fracture_roses, NoFractureInAnEnabledBoreholeWarnsAndDrawsNothing)
 {
     sql("DELETE FROM Fracture WHERE BhId <> 3;");
-    run_fracture_rose();
+    run_fracture_rose(read_fracture_rose_options(), program_run_context());
     ASSERT_EQ(messages->texts().size(), 1u);
     EXPECT_EQ(messages->texts()[0], "Uable to create diagram - insufficient data.");
     EXPECT_FALSE(std::filesystem::exists(plot_file));
@@ -129,7 +130,7 @@ TEST_F(fracture_roses, TheMapHoldsOneRosePerBoreholeInsideItsRectangle)
     settings_store->write_float("ROSE_MAP", "ROSE_WIDTH", 10);
     settings_store->write_float("ROSE_MAP", "ROSE_HEIGHT", 20);
     settings_store->write_bool("ROSE", "PLOT_TITLE", true);
-    run_rose_map();
+    run_rose_map(read_rose_map_options(), program_run_context());
     EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
     const double size = project_diagram_size();
     const double hw = size * 10 * 0.005, hh = size * 20 * 0.005;
@@ -164,7 +165,7 @@ TEST_F(fracture_roses, TheMapHoldsOneRosePerBoreholeInsideItsRectangle)
 TEST_F(fracture_roses, AMapWithoutRosesIsStillMade)
 {
     sql("DELETE FROM Fracture WHERE BhId <> 3;");
-    run_rose_map();
+    run_rose_map(read_rose_map_options(), program_run_context());
     EXPECT_TRUE(messages->messages.empty());
     EXPECT_TRUE(std::filesystem::exists(plot_file));
     EXPECT_TRUE(legends().empty());
@@ -173,9 +174,11 @@ TEST_F(fracture_roses, AMapWithoutRosesIsStillMade)
 TEST_F(fracture_roses, AClassIntervalOutsideTheNineIsRefusedByBoth)
 {
     settings_store->write_integer("ROSE", "CELL_WIDTH", 7);
-    for (void (*command)() : {&run_fracture_rose, &run_rose_map}) {
+    const std::pair<io_error (*)(const fracture_rose_options&, run_context&), fracture_rose_options (*)()> commands[] =
+        {{&run_fracture_rose, &read_fracture_rose_options}, {&run_rose_map, &read_rose_map_options}};
+    for (const auto& [command, read] : commands) {
         messages->messages.clear();
-        command();
+        EXPECT_TRUE(command(read(), program_run_context()).failed());
         ASSERT_EQ(messages->texts().size(), 1u);
         EXPECT_NE(messages->texts()[0].find("The class interval must be one of"), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(plot_file));

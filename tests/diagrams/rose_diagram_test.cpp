@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/datasheet_grid.h"
+#include "core/run_context.h"
 #include "diagrams/rose_diagram.h"
 #include "tests/support/test_env.h"
 
@@ -200,5 +202,48 @@ TEST(RoseDiagram, TheConcentrationTableInvertsTheBesselRatio)
             continue;
         }
         EXPECT_NEAR(table[i], expected, 5e-5 * expected) << i;
+    }
+}
+
+TEST(RoseDiagram, ARoseThatIsNotDrawnIsToldAndFailsTheCommand)
+{
+    using rows = std::vector<std::vector<std::string>>;
+    const struct {
+        const char* name;
+        rows cells;  // row 0 holds the titles
+        int cell_width;
+        bool filtered;
+        report_severity severity;
+        std::string message;
+    } cases[] = {
+        {"a strike column of station names", {{"Name"}, {"ST-1"}, {"ST-2"}}, 10, false, report_severity::error,
+         "The Strike or Azimuth Column (column #1, \"Name\") holds no number in any row. The rose diagram was not "
+         "drawn."},
+        {"no data row", {{"Strike"}}, 10, false, report_severity::warning, rose_insufficient_data_text},
+        {"a class interval outside the nine", {{"Strike"}, {"30"}}, 7, false, report_severity::warning,
+         rose_class_interval_text},
+        {"every reading filtered out", {{"Strike"}, {"100"}}, 10, true, report_severity::warning,
+         rose_insufficient_data_text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const rows cells = c.cells;
+        datasheet_cells sheet;
+        sheet.row_count = static_cast<int>(cells.size());
+        sheet.column_count = 1;
+        sheet.cell = [&cells](int column, int row) {
+            return column == 1 && row < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(row)][0]
+                                                                       : std::string();
+        };
+        rose_command_options options;
+        options.strike_column = 1;
+        options.rose.cell_width = c.cell_width;
+        options.rose.filter1 = c.filtered;
+        options.rose.filter1_min = 10;
+        options.rose.filter1_max = 20;
+        collecting_run_context context;
+        const io_error outcome = run_rose(sheet, options, context);
+        EXPECT_TRUE(outcome.failed());
+        EXPECT_EQ(context.texts(c.severity), std::vector<std::string>{c.message});
     }
 }

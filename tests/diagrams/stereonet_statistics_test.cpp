@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "diagrams/stereonet_statistics.h"
 #include "tests/diagrams/stereonet_test_support.h"
 #include "tests/support/test_env.h"
@@ -122,7 +123,7 @@ TEST(StereonetStatistics, EigenvaluesAgainstNumpyAndTheReport)
 {
     const std::vector<stereo_direction> lines = {line(30, 20), line(40, 25), line(35, 15), line(50, 30),
                                                  line(25, 10), line(45, 35), line(210, 5)};
-    const stereonet_results r = stereonet_statistics(lines);
+    const stereonet_results r = stereonet_statistics(lines, program_run_context());
     ASSERT_TRUE(r.computed);
     std::ostringstream input;
     input.precision(17);
@@ -146,7 +147,7 @@ TEST(StereonetStatistics, EigenvaluesAgainstNumpyAndTheReport)
     // The mean lineation points into the cluster, by its downward end.
     EXPECT_NEAR(r.mean_azimuth / deg, 37, 6);
     EXPECT_GT(r.mean_plunge, 0);
-    const auto rows = stereonet_report_rows(r, true);
+    const auto rows = stereonet_report_rows(r, true, program_run_context());
     ASSERT_EQ(rows.size(), 14u);
     EXPECT_EQ(rows[0].second, "Schmidt (Equal Area)");
     EXPECT_EQ(rows[1].second, "7");
@@ -156,7 +157,7 @@ TEST(StereonetStatistics, EigenvaluesAgainstNumpyAndTheReport)
 TEST(StereonetStatistics, EdgeCases)
 {
     // All directions equal: no spread.
-    stereonet_results r = stereonet_statistics({line(120, 40), line(120, 40), line(120, 40)});
+    stereonet_results r = stereonet_statistics({line(120, 40), line(120, 40), line(120, 40)}, program_run_context());
     ASSERT_TRUE(r.computed);
     EXPECT_NEAR(r.spherical_variance, 0, 1e-12);
     EXPECT_NEAR(r.rbar, 1, 1e-12);
@@ -165,14 +166,15 @@ TEST(StereonetStatistics, EdgeCases)
 
     // A girdle in a vertical plane striking north: two large eigenvalues,
     // the pole east-west, the ratio finite.
-    r = stereonet_statistics({line(0, 0), line(0, 45), line(180, 45), line(0, 89), line(180, 10)});
+    r = stereonet_statistics({line(0, 0), line(0, 45), line(180, 45), line(0, 89), line(180, 10)},
+                             program_run_context());
     ASSERT_TRUE(r.computed);
     EXPECT_TRUE(std::isfinite(r.k));
     EXPECT_NEAR(r.circle_dip / deg, 90, 1);
 
     // Fewer than three: the warning, nothing computed.
     message_scope scope;
-    r = stereonet_statistics({line(0, 0), line(10, 10)});
+    r = stereonet_statistics({line(0, 0), line(10, 10)}, program_run_context());
     EXPECT_FALSE(r.computed);
     ASSERT_EQ(scope.messages.size(), 1u);
     EXPECT_EQ(scope.messages[0].second,

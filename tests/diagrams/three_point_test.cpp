@@ -12,6 +12,7 @@
 
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "diagrams/three_point.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_format.h"
@@ -150,7 +151,8 @@ struct three_point_map : diagrams_test::diagrams_fixture {
     {
         const std::string file = folder + "three.vs6";
         diagram_object d(1, file);
-        EXPECT_EQ(draw_three_point_contours(d, true, o), expect);
+        collecting_run_context context;
+        EXPECT_EQ(draw_three_point_contours(d, true, o, context), expect);
         d.finish(true, false, 1.0);
         return file;
     }
@@ -337,6 +339,7 @@ TEST_F(three_point_map, LegendRowsEqualTheHandWorkedPlane)
     legend_settings();
     three_point_contour_options o = options(0, 0, 100, 100, 0, 150, 0, 100, 200);
     o.plot_statistics = true;
+    o.legend = read_statistics_legend_options("3POINT_CONTOUR");
     const QJsonObject plot = diagrams_test::decode_plot(draw(o));
     std::vector<std::pair<std::string, std::string>> rows;
     for (const QJsonValue& v : plot["records"].toArray()) {
@@ -388,7 +391,7 @@ TEST_F(three_point_map, FlatTrianglesAndEmptyIntervalsMakeNoPlot)
             {"CONTOUR_LABEL_SIZE", "2"}, {"PLOT_SYMBOLS", "1"}, {"SYMBOL_NUMBER", "5/0"}, {"SYMBOL_SIZE", "2"},
             {"PLOT_ELEVATIONS", "1"}, {"ELEVATION_COLOR", "0"}, {"ELEVATION_SIZE", "2"}, {"PLOT_STATISTICS", "0"}};
         for (const auto& [k, v] : keys) settings_store->write_string(s, k, v);
-        run_three_point_contour();
+        EXPECT_TRUE(run_three_point_contour(read_three_point_contour_options(), program_run_context()).failed());
         const std::vector<std::string> texts = messages->texts();
         ASSERT_FALSE(texts.empty());
         EXPECT_NE(texts.back().find(c.message), std::string::npos) << texts.back();

@@ -83,10 +83,31 @@ class StereoCommand(unittest.TestCase):
                  "EXECUTE: STEREO", "EXIT:", ""]
         rc, out, log = self.run_.run_command_file(os.path.join(self.folder, "stations.kcl"), "\n".join(lines),
                                                   timeout=90)
-        self.assertEqual(rc, 0, out)
+        # The refused command fails its line, and the /HIDE run ends with 1.
+        self.assertEqual(rc, 1, out)
         self.assertRegex(log, r'The Strike or Trend Column \(column #1, "[^"]*"\) holds no number in any row\. '
                               r'The stereonet was not drawn\.')
+        self.assertIn("<<KCL>>EXECUTE: STEREO in line %d failed." % (lines.index("EXECUTE: STEREO") + 1), log)
         self.assertFalse(os.path.exists(plot))
+
+    def test_a_damaged_overlay_fails_the_line_with_its_file_and_line(self):
+        # The overlay's fourth line (the empty one is not counted) is no
+        # line style: the net is still drawn, the overlay is not added,
+        # and the message names the file and the line.
+        overlay = os.path.join(self.folder, "damaged.agl")
+        with open(overlay, "w", newline="") as f:
+            f.write("POLYLINE:\r\n0 0\r\n1 1\r\n\r\nLINESTYLE: x\r\n")
+        plot = os.path.join(self.folder, "overlaid.vs6")
+        lines = ["DATASHEET: " + self.sheet, "DEFINE: GENERAL 2D_OUTPUT " + plot, "DEFINE: GENERAL 2D_DISPLAY F",
+                 "DEFINE: STEREO DATA_TYPE 1", "DEFINE: STEREO STRIKE_COLUMN 1", "DEFINE: STEREO DIP_COLUMN 2",
+                 "DEFINE: STEREO OVERLAY_AGL T", "DEFINE: STEREO AGL_FILE_NAME " + overlay,
+                 "EXECUTE: STEREO", "EXIT:", ""]
+        rc, out, log = self.run_.run_command_file(os.path.join(self.folder, "overlay.kcl"), "\n".join(lines),
+                                                  timeout=90)
+        self.assertEqual(rc, 1, out)
+        self.assertIn("The overlay [%s] was not added: Invalid entry on line 4:" % overlay, log)
+        self.assertIn("<<KCL>>EXECUTE: STEREO in line %d failed." % (lines.index("EXECUTE: STEREO") + 1), log)
+        self.assertTrue(os.path.getsize(plot) > 0)
 
     def test_poles_on_both_nets(self):
         for equal_area, expected_x in (("T", 500 - 701.344 * math.sin(15 * RAD)),

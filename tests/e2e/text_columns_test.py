@@ -1,8 +1,8 @@
 """OV2006 running the datasheet diagrams from a command file (/HIDE) on a
 sheet whose first column holds station names: each command that would read
 that column as numbers refuses by the column's caption and number, writes
-no plot, and the run goes on to the next line. The scattergram's and the
-ternary diagram's lines fail, so the /HIDE run ends with status 1.
+no plot, and the run goes on to the next line. Every one of these lines
+fails, so the /HIDE run ends with status 1.
 
 Runs under /usr/bin/python3."""
 import os
@@ -51,8 +51,7 @@ class TextColumnsRefused(unittest.TestCase):
                                             timeout=120)
         self.assertEqual(rc, 1, out)
         for (command, _, _, _), line in zip(CASES, execute_lines):
-            if command in ("SCATTERGRAM", "TERNARY"):
-                self.assertIn("<<KCL>>EXECUTE: %s in line %d failed." % (command, line), log)
+            self.assertIn("<<KCL>>EXECUTE: %s in line %d failed." % (command, line), log)
         for (command, settings, caption, ending), plot in zip(CASES, plots):
             column = next(v for k, v in settings.items() if k.endswith("_COLUMN") and v == "1")
             with self.subTest(command=command, caption=caption):
