@@ -67,6 +67,8 @@ inline constexpr routine_id<io_error(datasheet_grid&, const grid_morph_options&,
     "make_grid_morph"};
 inline constexpr routine_id<io_error(datasheet_grid&, const movement_options&, run_context&)> movement_analysis{
     "movement_analysis"};
+using unit_volume_routine =
+    routine_id<io_error(const unit_volume_options&, datasheet_grid& grid, run_context& context)>;
 inline constexpr unit_volume_routine report_lith_volumes{"report_lith_volumes"};
 inline constexpr unit_volume_routine report_strat_volumes{"report_strat_volumes"};
 inline constexpr routine_id<io_error(const anomaly_map_options&, datasheet_grid& grid, run_context& context)>
