@@ -595,7 +595,12 @@ void register_column_routines()
     register_routine(R::run_line_statistics, run_linestat);
     register_routine(R::locate_point, [](datasheet_grid& grid, int x_column, int y_column, double easting,
                                          double northing) { locate_point(grid, x_column, y_column, easting, northing); });
-    register_routine(R::run_histogram, [cells_of](datasheet_grid& grid) { make_histogram(cells_of(grid)); });
+    register_routine(R::run_histogram,
+                     [cells_of](const histogram_command_options& o, datasheet_grid& grid, run_context& context) {
+                         return make_histogram(cells_of(grid), o.column, o.histogram, context);
+                     });
     register_routine(R::run_multi_histogram,
-                     [cells_of](datasheet_grid& grid) { make_multihistogram(cells_of(grid)); });
+                     [cells_of](const multihist_options& o, datasheet_grid& grid, run_context& context) {
+                         return make_multihistogram(cells_of(grid), o, context);
+                     });
 }

@@ -371,10 +371,6 @@ io_error make_histogram(const datasheet_cells& grid, int32_t column, const histo
     return drawn ? io_error{} : told_failure();
 }
 
-void make_histogram(const datasheet_cells& grid)
-{
-    make_histogram(grid, read_histogram_input_column(), read_histogram_options(), program_run_context());
-}
 
 namespace {
 
@@ -447,10 +443,6 @@ io_error make_multihistogram(const datasheet_cells& grid, const multihist_option
     return m.run();
 }
 
-void make_multihistogram(const datasheet_cells& grid)
-{
-    make_multihistogram(grid, read_multihist_options(), program_run_context());
-}
 
 hist_range_form_state::hist_range_form_state(double data_min, double data_max)
     : data_minimum(data_min), data_maximum(data_max), minimum_text(format_real_significant(15, data_min)),

@@ -47,9 +47,6 @@ private:
 // False (told) when nothing was drawn.
 io_error make_histogram(const datasheet_cells& grid, int32_t column, const histogram_options& options,
                         run_context& context);
-// The same with the options read from the settings store and the
-// program's run context: for the datasheet's registration of the command.
-void make_histogram(const datasheet_cells& grid);
 
 // MULTIHIST: the histograms of a run of columns in one plot "MHST", a
 // row of cells after another going downward from y = 0, each cell framed
@@ -70,9 +67,6 @@ private:
     run_context& context_;
 };
 io_error make_multihistogram(const datasheet_cells& grid, const multihist_options& options, run_context& context);
-// The same with the options read from the settings store and the
-// program's run context: for the datasheet's registration of the command.
-void make_multihistogram(const datasheet_cells& grid);
 
 // The state of the "Set Histogram Range" form over the data minimum and
 // maximum; the form shows the two texts and hands the OK button here.

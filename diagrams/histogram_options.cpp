@@ -86,7 +86,10 @@ const option_table_registration histogram_tables("histograms", [] {
 
 histogram_options read_histogram_options() { return read_table(histogram_fields, "HISTOGRAM"); }
 
-int32_t read_histogram_input_column() { return read_table(input_column_fields).column; }
+histogram_command_options read_histogram_command_options()
+{
+    return {read_table(input_column_fields).column, read_histogram_options()};
+}
 
 multihist_options read_multihist_options()
 {

@@ -42,8 +42,12 @@ struct histogram_options {
 };
 histogram_options read_histogram_options();
 
-// HISTOGRAM's column.
-int32_t read_histogram_input_column();
+// HISTOGRAM: the column drawn and its histogram's options.
+struct histogram_command_options {
+    int32_t column = 0;
+    histogram_options histogram;
+};
+histogram_command_options read_histogram_command_options();
 
 struct multihist_options {
     int32_t starting_column = 0;

@@ -23,10 +23,12 @@ inline constexpr routine_id<io_error(const scattergram_options&, datasheet_grid&
 inline constexpr track_routine pdata_histogram{"pdata_histogram"};
 inline constexpr track_routine pdata_statistics{"pdata_statistics"};
 inline constexpr grid_routine planes_from_polylines{"planes_from_polylines"};
-inline constexpr grid_routine run_histogram{"run_histogram"};
+inline constexpr routine_id<io_error(const histogram_command_options&, datasheet_grid&, run_context&)> run_histogram{
+    "run_histogram"};
 inline constexpr grid_routine run_lineation_grid{"run_lineation_grid"};
 inline constexpr grid_routine run_lineation_map{"run_lineation_map"};
-inline constexpr grid_routine run_multi_histogram{"run_multi_histogram"};
+inline constexpr routine_id<io_error(const multihist_options&, datasheet_grid&, run_context&)> run_multi_histogram{
+    "run_multi_histogram"};
 inline constexpr routine_id<io_error(const rose_command_options&, datasheet_grid&, run_context&)> run_rose_diagram{
     "run_rose_diagram"};
 inline constexpr routine_id<io_error(const fracture_rose_options&, run_context&)> run_rose_map{"run_rose_map"};

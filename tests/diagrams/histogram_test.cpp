@@ -14,6 +14,7 @@
 
 #include "core/general_routines.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "diagrams/diagram_services.h"
 #include "diagrams/histogram.h"
 #include "plotfile/diagram_writer.h"
@@ -305,12 +306,19 @@ struct shown_plots {
     }
 };
 
+// HISTOGRAM as its branch runs it: the options read from the settings.
+void draw_histogram_command(const datasheet_cells& cells)
+{
+    const histogram_command_options o = read_histogram_command_options();
+    (void)make_histogram(cells, o.column, o.histogram, program_run_context());
+}
+
 TEST_F(histogram_fixture, TheHistogramCommandDrawsItsColumnAsHist)
 {
     diagrams_test::sheet grid{{{"Gold", "Silver"}, {"1", "x"}, {"2", ""}, {"2", "y"}, {"3", ""}, {"9", ""}}};
     settings_store->write_integer("HISTOGRAM", "INPUT_COLUMN", 1);
     shown_plots shown;
-    make_histogram(grid.cells());
+    draw_histogram_command(grid.cells());
     ASSERT_EQ(shown.files.size(), 1u);
     EXPECT_NE(std::filesystem::path(shown.files[0]).filename().string().rfind("Hist", 0), std::string::npos);
     const std::vector<column> c = decoded_columns(shown.files[0]);
@@ -320,7 +328,7 @@ TEST_F(histogram_fixture, TheHistogramCommandDrawsItsColumnAsHist)
     // A column without a number: its error screen and no plot.
     expect_messages = true;
     settings_store->write_integer("HISTOGRAM", "INPUT_COLUMN", 2);
-    make_histogram(grid.cells());
+    draw_histogram_command(grid.cells());
     EXPECT_EQ(shown.files.size(), 1u);
     ASSERT_EQ(messages->messages.size(), 1u);
     EXPECT_NE(messages->messages[0].second.find("No Numbers In The Column"), std::string::npos);
@@ -342,7 +350,7 @@ TEST_F(histogram_fixture, MultihistPlacesCellsInRowsGoingDown)
     settings_store->write_string("HISTOGRAM", "LINEAR_BIN_WIDTH", "1");
     expect_messages = true;
     shown_plots shown;
-    make_multihistogram(grid.cells());
+    (void)make_multihistogram(grid.cells(), read_multihist_options(), program_run_context());
     ASSERT_EQ(shown.files.size(), 1u);
     EXPECT_NE(std::filesystem::path(shown.files[0]).filename().string().rfind("MHST", 0), std::string::npos);
     ASSERT_EQ(messages->messages.size(), 1u);  // column 4's error screen
