@@ -18,8 +18,8 @@
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
@@ -776,21 +776,6 @@ io_error grid_by_kriging(const std::string& variogram_file, int32_t kind, int32_
     return interpolate_kriging(grid, variogram_file, kind, output_file, error_file, neighbours);
 }
 
-kriging_options read_kriging_options()
-{
-    kriging_options o;
-    o.automatic = read_setting_boolean("KRIG", "AUTOMATIC");
-    o.automatic_report = read_setting_boolean("KRIG", "AUTOMATIC_REPORT");
-    o.variogram_type = read_setting_integer("KRIG", "VARIOGRAM_TYPE");
-    o.neighbors = read_setting_integer("KRIG", "NEIGHBORS");
-    o.spoke_increment = read_setting_real("KRIG", "SPOKE_INCREMENT");
-    o.spoke_tolerance = read_setting_real("KRIG", "SPOKE_TOLERANCE");
-    o.distance_increment = read_setting_real("KRIG", "DISTANCE_INCREMENT");
-    o.distance_tolerance = read_setting_real("KRIG", "DISTANCE_TOLERANCE");
-    o.max_distance = read_setting_real("KRIG", "MAX_DISTANCE");
-    return o;
-}
-
 variogram_classes kriging_classes(const kriging_options& options, size_t point_count, double extent)
 {
     variogram_classes k;
@@ -812,13 +797,8 @@ variogram_classes kriging_classes(const kriging_options& options, size_t point_c
 
 namespace {
 
-io_error with_message_shown(io_error e)
-{
-    if (e) message_box(dialog_kind::error, e.text);
-    return e;
-}
-
-void write_automatic_report(const std::string& best_line, const variogram_classes& k, double extent)
+void write_automatic_report(const std::string& best_line, const variogram_classes& k, double extent,
+                            run_context& context)
 {
     const auto with_share = [extent](double v) {
         return format_real(2, v) + " (" + format_real(2, extent == 0 ? 0.0 : v / extent * 100) + "%)";
@@ -833,7 +813,7 @@ void write_automatic_report(const std::string& best_line, const variogram_classe
     const std::string file = folder + "Untitled.txt";
     const std::string failure = write_file_safely(file, text);
     if (!failure.empty()) {
-        message_box(dialog_kind::error, "Cannot create file \"" + file + "\". " + failure);
+        context.error("Cannot create file \"" + file + "\". " + failure);
         return;
     }
     if (const auto* open = find_routine(routine::open_with_shell)) (*open)(file);
@@ -841,8 +821,14 @@ void write_automatic_report(const std::string& best_line, const variogram_classe
 
 } // namespace
 
-io_error krige_points(const std::string& target_file, const kriging_options& options, std::string* variogram_file)
+io_error krige_points(const std::string& target_file, const kriging_options& options, run_context& context,
+                      std::string* variogram_file)
 {
+    // A failure is told here and returned.
+    const auto with_message_shown = [&context](io_error e) {
+        context.error(e);
+        return e;
+    };
     const double extent = gridding_dimensions.ncols * gridding_dimensions.xspacing;
     const size_t n = control_points.size();
     if (!options.automatic && (options.variogram_type < 1 || options.variogram_type > 6))
@@ -864,8 +850,8 @@ io_error krige_points(const std::string& target_file, const kriging_options& opt
     if (options.automatic) {
         kind = krig.best_model;
         const std::string best_line = std::string("Best Variogram = ") + variogram_model_name(kind);
-        status_message(best_line);
-        if (options.automatic_report) write_automatic_report(best_line, classes, extent);
+        context.status(best_line);
+        if (options.automatic_report) write_automatic_report(best_line, classes, extent, context);
     }
     return with_message_shown(grid_by_kriging(krig.variogram_file, kind, options.neighbors, target_file, ""));
 }

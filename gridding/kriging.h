@@ -25,6 +25,7 @@
 #include "core/io_error.h"
 
 class grid_object;
+class run_context;
 
 // The observed semivariance tables: 18 spokes by 20 distance classes.
 inline constexpr int32_t variogram_spokes = 18;
@@ -169,7 +170,6 @@ struct kriging_options {
     double spoke_increment = 20, spoke_tolerance = 5;
     double distance_increment = 20, distance_tolerance = 10, max_distance = 100;  // per cent of the extent
 };
-kriging_options read_kriging_options();
 
 // The class settings of a run: with automatic, from the point count and
 // the extent E (more than 8 points: spokes of 20 degrees and distance
@@ -181,7 +181,8 @@ variogram_classes kriging_classes(const kriging_options& options, size_t point_c
 // The kriging step of make_grid: class settings (automatic or from the
 // options), the variogram file (a temporary file of the user folder), the
 // model (the best or VARIOGRAM_TYPE) and the grid into target_file. A
-// refusal or failure is shown and returned; nothing is written then.
+// refusal or failure is told through the context and returned; nothing is
+// written then.
 // variogram_file, when given, receives the variogram file's name.
-io_error krige_points(const std::string& target_file, const kriging_options& options,
+io_error krige_points(const std::string& target_file, const kriging_options& options, run_context& context,
                       std::string* variogram_file = nullptr);

@@ -377,7 +377,9 @@ TEST_F(MenuDefinitionInstalledFile, DefaultSettingsBuiltFromTheFileAgreeWithTheM
 
 // The menu kinds that a declared option of each kind may be read from.
 const std::map<option_kind, std::set<std::string>> menu_kinds_of = {
-    {option_kind::boolean, {"BOOLEAN"}},
+    // A two-way choice (BCHOICE) is stored as a flag, its first choice
+    // true, and read either way.
+    {option_kind::boolean, {"BOOLEAN", "BCHOICE"}},
     {option_kind::integer,
      {"INTEGER", "UINT", "COLUMN", "CM", "ITRACK", "PTRACK", "STRAT", "CHOICE", "BCHOICE", "COLOR", "INCOL", "OUTCOL"}},
     {option_kind::real, {"REAL", "UREAL", "ANGLE"}},
@@ -427,7 +429,7 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
           "contact sections", "diagram frame", "lith model source", "surface fence", "data model build",
           "point exports", "picked layout", "log programs", "strat efence", "hydrosurvey", "strat modeling",
           "contact picker", "plot window", "aquifer export and extract idata", "surface objects command",
-          "grid strat programs", "exchange imports"})
+          "grid strat programs", "exchange imports", "gridding", "grid map"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 
