@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "core/io_error.h"
+#include "core/run_context.h"
 
 class grid_object;
-class run_context;
 
 // The observed semivariance tables: 18 spokes by 20 distance classes.
 inline constexpr int32_t variogram_spokes = 18;
@@ -116,7 +116,8 @@ public:
     static double axial_angle(double dx, double dy);
     // The simplex fit of the kind, written to its records. Without any
     // observed record, the box "Kriging Error #1023 (Unable To Start
-    // Simplex)" and the parameters stay as they were.
+    // Simplex)" (an error told to the run context) and the parameters
+    // stay as they were.
     io_error fit_model(int32_t kind);
     // Rates the kind's model by the correlation of model and observed
     // semivariances and keeps the best (an earlier kind on ties).
@@ -137,6 +138,8 @@ public:
     double nugget = 1, sill = 1, angle = 0, range1 = 1, range2 = 1;
     double best_correlation = 0;
     int32_t best_model = 1;
+    // Where the steps' status lines, progress and the fit's error go.
+    run_context* run = &program_run_context();
 };
 
 // What the neighbour loop found at one node (for tests and comparisons).
@@ -148,7 +151,7 @@ struct kriging_node_report {
 
 // Grids control_points into grid (its geometry fields set; xmax, ymax and
 // the nodes follow) with the model kind of the variogram file and the N
-// nearest points (N clamped to 2..10, the status line naming a count
+// nearest points (N clamped to 2..10, a status line to the run context naming a count
 // brought in; fewer when there are fewer points;
 // nearer first, the earlier point first on equal distances). Nodes are
 // computed in parallel by column. With an error file name, the error
@@ -157,11 +160,13 @@ struct kriging_node_report {
 // entry per node, column by column.
 io_error interpolate_kriging(grid_object& grid, const std::string& variogram_file, int32_t kind,
                              const std::string& output_file, const std::string& error_file, int32_t neighbours,
-                             std::vector<kriging_node_report>* reports = nullptr);
+                             std::vector<kriging_node_report>* reports = nullptr,
+                             run_context& run = program_run_context());
 
 // A grid over gridding_dimensions, kriged and saved.
 io_error grid_by_kriging(const std::string& variogram_file, int32_t kind, int32_t neighbours,
-                         const std::string& output_file, const std::string& error_file);
+                         const std::string& output_file, const std::string& error_file,
+                         run_context& run = program_run_context());
 
 // The kriging settings of section KRIG.
 struct kriging_options {

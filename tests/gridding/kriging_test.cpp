@@ -602,6 +602,11 @@ TEST_F(Kriging, AutomaticClassesAndReport)
         const auto best = std::find_if(status.begin(), status.end(),
                                        [](const std::string& l) { return l.rfind("Best Variogram = ", 0) == 0; });
         ASSERT_NE(best, status.end());
+        // The steps of the variogram and of the grid report to the same
+        // context.
+        EXPECT_NE(std::find(status.begin(), status.end(), "Calculating observed variograms ..."), status.end());
+        EXPECT_NE(std::find(status.begin(), status.end(), "Kriging node values"), status.end());
+        EXPECT_FALSE(context.steps.empty());
         const std::string report = test_env::read_file(user_folder + "Untitled.txt");
         std::istringstream lines(report);
         std::vector<std::string> l;
