@@ -86,7 +86,7 @@ io_error extract_sheet_points(datasheet_grid* sheet, int x_column, int y_column,
 
 } // namespace
 
-grid_based_map_object::grid_based_map_object() : grid_based_map_object(read_gridmap_options()) {}
+grid_based_map_object::grid_based_map_object() : grid_based_map_object(read_gridmap_source_options()) {}
 
 grid_based_map_object::grid_based_map_object(const gridmap_options& o)
     : datagrid_based(o.datagrid_based), x_column(o.x_column), y_column(o.y_column), z_column(o.z_column),
@@ -98,7 +98,13 @@ grid_based_map_object::grid_based_map_object(const gridmap_options& o)
 
 bool grid_based_map_object::confirm_contours(bool two_d) const
 {
-    return confirm_contours(two_d, program_run_context());
+    if (!create_diagram) return true;
+    // The layer switches as the settings have them now.
+    grid_based_map_object map = *this;
+    const grid_map_options switches = read_map_layer_switches();
+    map.include_colorfill = switches.include_colorfill;
+    map.include_contours = switches.include_contours;
+    return map.confirm_contours(two_d, program_run_context());
 }
 
 bool grid_based_map_object::confirm_contours(bool two_d, run_context& context) const

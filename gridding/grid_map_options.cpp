@@ -10,9 +10,12 @@
 namespace grid_map_option_tables {
 
 using map_row = option_field<grid_map_options>;
-constexpr map_row map_fields[] = {
+// The two layers that need intervals.
+constexpr map_row switch_fields[] = {
     {"COLORFILL", "INCLUDE_COLORFILL", &grid_map_options::include_colorfill},
     {"CONTOURS", "INCLUDE_CONTOURS", &grid_map_options::include_contours},
+};
+constexpr map_row map_fields[] = {
     {"GRIDMAP", "FLAT_SURFACE", &grid_map_options::flat_surface},
     {"GRIDMAP", "FLAT_SURFACE_ELEVATION", &grid_map_options::flat_surface_elevation},
     {"GRIDMAP", "BOOLEAN_COLORS", &grid_map_options::boolean_colors},
@@ -58,8 +61,8 @@ constexpr legend_row legend_fields[] = {
 };
 
 using gridmap_row = option_field<gridmap_options>;
-constexpr gridmap_row gridmap_fields[] = {
-    {"GRIDDING", "METHOD", &gridmap_options::method},
+// Where the points come from, and whether a map is made.
+constexpr gridmap_row source_fields[] = {
     {"DATAGRID_BASED", &gridmap_options::datagrid_based},
     {"MAP", "X_COLUMN", &gridmap_options::x_column},
     {"MAP", "Y_COLUMN", &gridmap_options::y_column},
@@ -70,6 +73,9 @@ constexpr gridmap_row gridmap_fields[] = {
     {"ASCII_Z_COLUMN", &gridmap_options::ascii_z_column},
     {"ASCII_DELIMITER", &gridmap_options::ascii_delimiter},
     {"CREATE_DIAGRAM", &gridmap_options::create_diagram},
+};
+constexpr gridmap_row gridmap_fields[] = {
+    {"GRIDDING", "METHOD", &gridmap_options::method},
     {"2D", &gridmap_options::two_d},
     {"SYMAP", "PLOT_SYMBOLS", &gridmap_options::plot_symbols},
     {"RADLAB", "PLOT_LABELS", &gridmap_options::plot_labels},
@@ -87,9 +93,11 @@ constexpr option_field<intervals_options> intervals_fields[] = {
 
 const option_table_registration grid_map_tables("grid map", [] {
     std::vector<declared_key> keys;
+    append_declared_keys(keys, switch_fields);
     append_declared_keys(keys, map_fields);
     append_declared_keys(keys, fill_fields);
     append_declared_keys(keys, legend_fields, "2D_COLOR_LEGEND");
+    append_declared_keys(keys, source_fields, "GRIDMAP");
     append_declared_keys(keys, gridmap_fields, "GRIDMAP");
     append_declared_keys(keys, intervals_fields, "CONTOURS");
     return keys;
@@ -107,17 +115,26 @@ map_color_legend_options read_map_color_legend_options()
     return o;
 }
 
+grid_map_options read_map_layer_switches() { return read_table(grid_map_option_tables::switch_fields); }
+
 grid_map_options read_map_options(bool two_d, const std::string& grid_file)
 {
-    grid_map_options o = read_table(grid_map_option_tables::map_fields);
+    grid_map_options o = read_map_layer_switches();
+    read_options(o, grid_map_option_tables::map_fields);
     o.two_d = two_d;
     o.grid_file = grid_file;
     return o;
 }
 
+gridmap_options read_gridmap_source_options()
+{
+    return read_table(grid_map_option_tables::source_fields, "GRIDMAP");
+}
+
 gridmap_options read_gridmap_options()
 {
-    gridmap_options o = read_table(grid_map_option_tables::gridmap_fields, "GRIDMAP");
+    gridmap_options o = read_gridmap_source_options();
+    read_options(o, grid_map_option_tables::gridmap_fields, "GRIDMAP");
     o.map = read_map_options(o.two_d, o.grid_file());
     o.map.plot_symbols = o.plot_symbols;
     o.map.plot_labels = o.plot_labels;

@@ -31,6 +31,11 @@ struct gridmap_options {
     gridding_context gridding;     // make_grid's options, read for a new grid only
 };
 gridmap_options read_gridmap_options();
+// Only the source keys and CREATE_DIAGRAM (the map maker of the callers
+// in other folders).
+gridmap_options read_gridmap_source_options();
+// Only COLORFILL INCLUDE_COLORFILL and CONTOURS INCLUDE_CONTOURS.
+grid_map_options read_map_layer_switches();
 
 // show_grid_map's own key: CONTOURS REGULAR_INTERVALS (the intervals are
 // confirmed only for regular intervals).
