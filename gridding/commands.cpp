@@ -7,7 +7,9 @@
 #include "core/datasheet_grid.h"
 #include "core/error_object.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "gridding/grid_map.h"
+#include "gridding/grid_map_options.h"
 #include "gridding/grid_statistics.h"
 #include "gridding/routine_ids.h"
 #include "gridding/solid_modelling.h"
@@ -83,6 +85,14 @@ bool branch_grid_init(const command_call& c)
     return true;
 }
 
+// The options are read when the command starts; a check that refuses the
+// run or a step that fails fails the command (told already).
+bool branch_grid_map(const command_call& c)
+{
+    if (!c.require(R::run_grid_map, R::TQU::Grid)) return false;
+    return take_routine_outcome(c(R::run_grid_map, c.grid(), read_gridmap_options()));
+}
+
 bool branch_grid_stats(const command_call& c)
 {
     if (!c.require(R::grid_statistics_report)) return false;
@@ -127,7 +137,9 @@ bool branch_geostat_3d(const command_call& c)
 
 void register_gridding_commands()
 {
-    register_routine(R::run_grid_map, [](datasheet_grid& grid) { run_grid_map(&grid); });
+    register_routine(R::run_grid_map, [](datasheet_grid& grid, const gridmap_options& options) {
+        return run_grid_map(&grid, options, program_run_context());
+    });
     register_routine(R::show_grid_map, [](datasheet_grid& grid, bool two_d, const std::string& grid_file) {
         show_grid_map(&grid, two_d, grid_file);
     });
@@ -181,7 +193,7 @@ void register_gridding_commands()
         {"GRID_INIT", branch_grid_init},
         {"GRID_KGRAM", grid_command(R::run_grid_kgram)},
         {"GRID_STATS", branch_grid_stats},
-        {"GRIDMAP", grid_command(R::run_grid_map)},
+        {"GRIDMAP", branch_grid_map},
         {"INSERT_GRID", branch_insert_grid},
         {"POINT_DISTANCE_STATS", branch_point_distance_stats},
         {"SOLID_IMPORT", options_command(R::import_solid_model, read_solid_import_options)},

@@ -8,13 +8,13 @@
 #include "core/datasheet_grid.h"
 #include "core/error_object.h"
 #include "core/loaded_grid_scope.h"
-#include "core/message_box.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/services.h"
-#include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
+#include "gridding/grid_map_options.h"
 #include "gridding/grid_operations.h"
 #include "gridding/make_grid.h"
 #include "plotfile/diagram_writer.h"
@@ -62,35 +62,16 @@ const char* const flat_grid_text = "Error: Nothing to map (surface is horizontal
 // A layer whose hook the program did not fill: said on the status line
 // when the layer decides itself whether to draw, in a message when the
 // user asked for it.
-void layer_not_available(const char* layer, bool asked_for)
+void layer_not_available(const char* layer, bool asked_for, run_context& context)
 {
     const std::string text = std::string(layer) + " is not available in this build.";
     if (asked_for)
-        message_box(dialog_kind::warning, text);
+        context.warn(text);
     else
-        status_message(text);
+        context.status(text);
 }
 
 } // namespace
-
-// The map options that both entries read.
-grid_map_options read_map_options(bool two_d, const std::string& grid_file)
-{
-    grid_map_options o;
-    o.two_d = two_d;
-    o.grid_file = grid_file;
-    o.include_colorfill = read_setting_boolean("COLORFILL", "INCLUDE_COLORFILL");
-    o.include_contours = read_setting_boolean("CONTOURS", "INCLUDE_CONTOURS");
-    o.flat_surface = read_setting_boolean("GRIDMAP", "FLAT_SURFACE");
-    o.flat_surface_elevation = read_setting_real("GRIDMAP", "FLAT_SURFACE_ELEVATION");
-    o.boolean_colors = read_setting_boolean("GRIDMAP", "BOOLEAN_COLORS");
-    o.boolean_false_color = read_setting_integer("GRIDMAP", "BOOLEAN_FALSE_COLOR");
-    o.boolean_true_color = read_setting_integer("GRIDMAP", "BOOLEAN_TRUE_COLOR");
-    o.skirt = read_setting_boolean("GRIDMAP", "SKIRT");
-    o.legend_active = read_setting_boolean("2D_COLOR_LEGEND", "ACTIVE");
-    o.include_faults = read_setting_boolean("FAULTMAP", "INCLUDE");
-    return o;
-}
 
 namespace {
 
@@ -105,36 +86,42 @@ io_error extract_sheet_points(datasheet_grid* sheet, int x_column, int y_column,
 
 } // namespace
 
-grid_based_map_object::grid_based_map_object()
+grid_based_map_object::grid_based_map_object() : grid_based_map_object(read_gridmap_source_options()) {}
+
+grid_based_map_object::grid_based_map_object(const gridmap_options& o)
+    : datagrid_based(o.datagrid_based), x_column(o.x_column), y_column(o.y_column), z_column(o.z_column),
+      ascii_file(o.ascii_file), ascii_x_column(o.ascii_x_column), ascii_y_column(o.ascii_y_column),
+      ascii_z_column(o.ascii_z_column), ascii_delimiter(o.ascii_delimiter), create_diagram(o.create_diagram),
+      include_colorfill(o.map.include_colorfill), include_contours(o.map.include_contours)
 {
-    datagrid_based = read_setting_boolean("GRIDMAP", "DATAGRID_BASED");
-    x_column = read_setting_integer("MAP", "X_COLUMN");
-    y_column = read_setting_integer("MAP", "Y_COLUMN");
-    z_column = read_setting_integer("MAP", "Z_COLUMN");
-    ascii_file = read_setting_string("GRIDMAP", "ASCII_FILE");
-    ascii_x_column = read_setting_integer("GRIDMAP", "ASCII_X_COLUMN");
-    ascii_y_column = read_setting_integer("GRIDMAP", "ASCII_Y_COLUMN");
-    ascii_z_column = read_setting_integer("GRIDMAP", "ASCII_Z_COLUMN");
-    ascii_delimiter = read_setting_integer("GRIDMAP", "ASCII_DELIMITER");
-    create_diagram = read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM");
 }
 
 bool grid_based_map_object::confirm_contours(bool two_d) const
 {
     if (!create_diagram) return true;
-    const bool colour_fill = read_setting_boolean("COLORFILL", "INCLUDE_COLORFILL");
-    const bool contours = read_setting_boolean("CONTOURS", "INCLUDE_CONTOURS");
-    if (!(two_d ? colour_fill || contours : colour_fill)) return true;
+    // The layer switches as the settings have them now.
+    grid_based_map_object map = *this;
+    const grid_map_options switches = read_map_layer_switches();
+    map.include_colorfill = switches.include_colorfill;
+    map.include_contours = switches.include_contours;
+    return map.confirm_contours(two_d, program_run_context());
+}
+
+bool grid_based_map_object::confirm_contours(bool two_d, run_context& context) const
+{
+    if (!create_diagram) return true;
+    if (!(two_d ? include_colorfill || include_contours : include_colorfill)) return true;
     const auto& confirm = grid_map_hooks().confirm_intervals;
     if (!confirm) {
-        layer_not_available("The contour interval confirmation", false);
+        layer_not_available("The contour interval confirmation", false, context);
         return true;
     }
     return confirm(z_min, z_max);
 }
 
 bool grid_based_map_object::grid_source_points(datasheet_grid* sheet, const std::string& output_file,
-                                               const point_extents* extracted) const
+                                               const point_extents* extracted, const gridding_context& gridding,
+                                               run_context& context) const
 {
     point_extents extents;
     if (extracted) {
@@ -142,43 +129,43 @@ bool grid_based_map_object::grid_source_points(datasheet_grid* sheet, const std:
     } else if (const io_error e = datagrid_based ? extract_sheet_points(sheet, x_column, y_column, z_column, extents)
                                                  : extract_ascii_points(ascii_file, ascii_x_column, ascii_y_column,
                                                                         ascii_z_column, ascii_delimiter, extents)) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
     if (!decluster_points()) return false;
     if (!set_grid_dimensions(extents.xmin, extents.xmax, extents.ymin, extents.ymax)) return false;
-    if (!make_grid(output_file)) return false;
+    if (!make_grid(output_file, gridding, context)) return false;
     status_done();
     return true;
 }
 
-bool grid_based_map_object::draw_map_layers(g_object& plot, datasheet_grid* sheet,
-                                            const grid_map_options& o) const
+bool grid_based_map_object::draw_map_layers(g_object& plot, datasheet_grid* sheet, const grid_map_options& o,
+                                            run_context& context) const
 {
     const grid_map_services& hooks = grid_map_hooks();
     // 1. The background picture.
     if (hooks.background)
         hooks.background(plot);
     else
-        layer_not_available("The background layer", false);
+        layer_not_available("The background layer", false, context);
     // 2. The colour fill over the map's z range.
     if (o.include_colorfill) {
         if (!hooks.colour_fill) {
-            layer_not_available("The colour fill layer", true);
+            layer_not_available("The colour fill layer", true, context);
         } else if (!hooks.colour_fill(o.grid_file, plot, z_min, z_max)) {
-            message_box(dialog_kind::error, "colorfill failed");
+            context.error("colorfill failed");
             return false;
         }
     }
     // 3. The contour lines.
     if (o.include_contours) {
         if (!hooks.contours) {
-            layer_not_available("The contour layer", true);
+            layer_not_available("The contour layer", true, context);
         } else {
             const io_result<bool> traced = hooks.contours(o.grid_file, plot);
-            if (!traced.ok()) show_io_error(traced.error);
+            if (!traced.ok()) context.error(traced.error);
             if (!traced.ok() || !traced.value) {
-                message_box(dialog_kind::error, "contouring failed");
+                context.error("contouring failed");
                 return false;
             }
         }
@@ -188,29 +175,37 @@ bool grid_based_map_object::draw_map_layers(g_object& plot, datasheet_grid* shee
         if (hooks.fault_map)
             hooks.fault_map(o.grid_file, plot);
         else
-            layer_not_available("The fault layer", true);
+            layer_not_available("The fault layer", true, context);
     }
     // 5. The node values (CELLMAP INCLUDE decides); an abort fails the map.
     if (hooks.cell_map) {
         if (!hooks.cell_map(o.grid_file, plot)) return false;
     } else {
-        layer_not_available("The cell map layer", false);
+        layer_not_available("The cell map layer", false, context);
     }
     // 6. The datasheet's points.
     if (o.plot_symbols || o.plot_labels) {
         if (!hooks.point_layer || !sheet) {
-            layer_not_available("The point layer", true);
+            layer_not_available("The point layer", true, context);
         } else if (!hooks.point_layer(*sheet, plot, x_column, y_column)) {
             return false;
         }
     }
     // 7. The border, 8. the legend of the colour fill.
     plot.write_map_border();
-    if (o.include_colorfill && o.legend_active) write_map_color_legend(plot, z_min, z_max);
+    // The legend's options are read here, after the intervals were
+    // confirmed: the confirmation stores the colour interval it settled on.
+    if (o.include_colorfill && o.legend_active)
+        write_map_color_legend(plot, z_min, z_max, read_map_color_legend_options());
     return true;
 }
 
 bool grid_based_map_object::make_map(datasheet_grid* sheet, const grid_map_options& o) const
+{
+    return make_map(sheet, o, program_run_context());
+}
+
+bool grid_based_map_object::make_map(datasheet_grid* sheet, const grid_map_options& o, run_context& context) const
 {
     if (!create_diagram) return true;
     if (o.two_d) {
@@ -218,10 +213,10 @@ bool grid_based_map_object::make_map(datasheet_grid* sheet, const grid_map_optio
         try {
             plot = std::make_unique<diagram_object>(1, "GridMap");
         } catch (const std::exception& e) {
-            message_box(dialog_kind::error, e.what());
+            context.error(std::string(e.what()));
             return false;
         }
-        const bool drawn = draw_map_layers(*plot, sheet, o);
+        const bool drawn = draw_map_layers(*plot, sheet, o, context);
         if (drawn)
             plot->finish(true, true, 1.0);
         else
@@ -240,144 +235,145 @@ bool grid_based_map_object::make_map(datasheet_grid* sheet, const grid_map_optio
     s.false_colour = o.boolean_false_color;
     s.true_colour = o.boolean_true_color;
     const io_error written = write_grid_map_surface(s);
-    if (written) {
-        show_io_error(written);
-        return false;
-    }
-    return true;
+    context.error(written);
+    return !written;
 }
 
-colour_scale_fields colorfill_scale(double z_min, double z_max)
+colour_scale_fields colorfill_scale(double z_min, double z_max, const colorfill_scale_options& o)
 {
     colour_scale_fields scale;
-    scale.ColorScheme = read_setting_integer("COLORFILL", "COLOR_SCHEME");
-    scale.TableName = read_setting_string("TABLES", "COLORFILL_TABLE");
-    scale.TrueColor = read_setting_integer("COLORFILL", "TRUE_COLOR");
-    scale.FalseColor = read_setting_integer("COLORFILL", "FALSE_COLOR");
-    scale.ContourInterval = read_setting_real("COLORFILL", "CONTOUR_INTERVAL");
+    scale.ColorScheme = o.color_scheme;
+    scale.TableName = o.table;
+    scale.TrueColor = o.true_color;
+    scale.FalseColor = o.false_color;
+    scale.ContourInterval = o.contour_interval;
     scale.ZMin = z_min;
     scale.ZMax = z_max;
     return scale;
 }
 
-void write_map_color_legend(g_object& plot, double z_min, double z_max)
+colour_scale_fields colorfill_scale(double z_min, double z_max)
 {
-    const std::string s = "2D_COLOR_LEGEND";
-    const plot_rect box = plot.extent_box_percent(read_setting_real(s, "WIDTH"), read_setting_real(s, "HEIGHT"),
-                                                  read_setting_real(s, "X_OFFSET"), read_setting_real(s, "Y_OFFSET"));
+    return colorfill_scale(z_min, z_max, read_colorfill_scale_options());
+}
+
+void write_map_color_legend(g_object& plot, double z_min, double z_max, const map_color_legend_options& o)
+{
+    const plot_rect box = plot.extent_box_percent(o.width, o.height, o.x_offset, o.y_offset);
     plot_color_legend_payload legend;
     legend.layer = -1;
     legend.x_min = box.x_min;
     legend.y_min = box.y_min;
     legend.x_max = box.x_max;
     legend.y_max = box.y_max;
-    read_setting_line_type(s, "BORDER_LTYPE", legend.BorderLtype);
-    legend.PlotTitle = read_setting_boolean(s, "PLOT_TITLE");
-    legend.Title = read_setting_string(s, "TITLE");
-    legend.TitleWidth = read_setting_real(s, "TITLE_WIDTH");
-    legend.TitleHeight = read_setting_real(s, "TITLE_HEIGHT");
-    legend.CellWidth = read_setting_real(s, "CELL_WIDTH");
-    legend.CellSpacing = read_setting_real(s, "CELL_SPACING");
-    legend.LeftMargin = read_setting_real(s, "LEFT_MARGIN");
-    legend.CenterMargin = read_setting_real(s, "CENTER_MARGIN");
-    legend.RightMargin = read_setting_real(s, "RIGHT_MARGIN");
-    legend.PlotRectangles = read_setting_boolean(s, "PLOT_OUTLINES");
-    read_setting_line_type(s, "OUTLINE_LTYPE", legend.RectangleLtype);
-    legend.PlotTicks = read_setting_boolean(s, "PLOT_TICKS");
-    read_setting_line_type(s, "TICK_LTYPE", legend.TickLtype);
-    legend.ManualDecimals = read_setting_boolean(s, "MANUAL_DECIMALS");
-    legend.Decimals = read_setting_integer(s, "DECIMALS");
-    legend.PlotBorder = read_setting_boolean(s, "PLOT_BORDER");
-    legend.ColorScheme = read_setting_integer("COLORFILL", "COLOR_SCHEME");
-    legend.ContourInterval = read_setting_real("COLORFILL", "CONTOUR_INTERVAL");
-    legend.FalseColor = read_setting_integer("COLORFILL", "FALSE_COLOR");
-    legend.TrueColor = read_setting_integer("COLORFILL", "TRUE_COLOR");
-    legend.TableName = read_setting_string("TABLES", "COLORFILL_TABLE");
+    legend.BorderLtype = o.border_ltype;
+    legend.PlotTitle = o.plot_title;
+    legend.Title = o.title;
+    legend.TitleWidth = o.title_width;
+    legend.TitleHeight = o.title_height;
+    legend.CellWidth = o.cell_width;
+    legend.CellSpacing = o.cell_spacing;
+    legend.LeftMargin = o.left_margin;
+    legend.CenterMargin = o.center_margin;
+    legend.RightMargin = o.right_margin;
+    legend.PlotRectangles = o.plot_outlines;
+    legend.RectangleLtype = o.outline_ltype;
+    legend.PlotTicks = o.plot_ticks;
+    legend.TickLtype = o.tick_ltype;
+    legend.ManualDecimals = o.manual_decimals;
+    legend.Decimals = o.decimals;
+    legend.PlotBorder = o.plot_border;
+    legend.ColorScheme = o.fill.color_scheme;
+    legend.ContourInterval = o.fill.contour_interval;
+    legend.FalseColor = o.fill.false_color;
+    legend.TrueColor = o.fill.true_color;
+    legend.TableName = o.fill.table;
     legend.ZMin = z_min;
     legend.ZMax = z_max;
     plot.write_color_legend(legend, true);
 }
 
-void show_map_error(const std::string& message)
+void write_map_color_legend(g_object& plot, double z_min, double z_max)
+{
+    write_map_color_legend(plot, z_min, z_max, read_map_color_legend_options());
+}
+
+void show_map_error(const std::string& message) { show_map_error(message, program_run_context()); }
+
+void show_map_error(const std::string& message, run_context& context)
 {
     try {
         diagram_object plot(1, "MAP");
         plot.write_message(message);
         plot.finish(true, true, 1.0);
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, e.what());
+        context.error(std::string(e.what()));
     }
 }
 
 void show_grid_map(datasheet_grid* sheet, bool two_d, const std::string& grid_file)
 {
-    grid_map_options o = read_map_options(two_d, grid_file);
-    const bool regular_intervals = read_setting_boolean("CONTOURS", "REGULAR_INTERVALS");
+    show_grid_map(sheet, read_map_options(two_d, grid_file), read_regular_intervals(), program_run_context());
+}
+
+bool show_grid_map(datasheet_grid* sheet, grid_map_options o, bool regular_intervals, run_context& context)
+{
+    const std::string& grid_file = o.grid_file;
+    const bool two_d = o.two_d;
     // The file is read once for the range and every layer.
     const loaded_grid_scope read_once(grid_file);
     const io_result<grid_z_range> range = scan_grid_z_range(grid_file);
     if (!range.ok()) {
         // Nothing to map: the grid cannot be read.
-        show_io_error(range.error);
-        return;
+        context.error(range.error);
+        return false;
     }
     if (two_d && std::fabs(range.value.zmax - range.value.zmin) < 1e-6 && !o.boolean_colors) {
-        show_map_error(flat_grid_text);
-        return;
+        show_map_error(flat_grid_text, context);
+        return true;
     }
-    grid_based_map_object map;
+    gridmap_options source;
+    source.map = o;
+    source.create_diagram = true;
+    grid_based_map_object map(source);
     map.z_min = range.value.zmin;
     map.z_max = range.value.zmax;
-    map.create_diagram = true;
-    if (regular_intervals && !map.confirm_contours(two_d)) return;
+    if (regular_intervals && !map.confirm_contours(two_d, context)) return true;
     o.plot_symbols = false;
     o.plot_labels = false;
-    map.make_map(sheet, o);
+    return map.make_map(sheet, o, context);
 }
 
-void run_grid_map(datasheet_grid* sheet)
+bool run_grid_map(datasheet_grid* sheet, const gridmap_options& options, run_context& context)
 {
-    // 1. The options.
-    const int method = read_setting_integer("GRIDDING", "METHOD");
-    const bool datagrid_based = read_setting_boolean("GRIDMAP", "DATAGRID_BASED");
-    const int x_column = read_setting_integer("MAP", "X_COLUMN");
-    const int y_column = read_setting_integer("MAP", "Y_COLUMN");
-    const int z_column = read_setting_integer("MAP", "Z_COLUMN");
-    const std::string ascii_file = read_setting_string("GRIDMAP", "ASCII_FILE");
-    const int ascii_x_column = read_setting_integer("GRIDMAP", "ASCII_X_COLUMN");
-    const int ascii_y_column = read_setting_integer("GRIDMAP", "ASCII_Y_COLUMN");
-    const int ascii_z_column = read_setting_integer("GRIDMAP", "ASCII_Z_COLUMN");
-    const int ascii_delimiter = read_setting_integer("GRIDMAP", "ASCII_DELIMITER");
-    const bool create_diagram = read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM");
-    const bool two_d = read_setting_boolean("GRIDMAP", "2D");
-    const bool plot_symbols = read_setting_boolean("SYMAP", "PLOT_SYMBOLS");
-    const bool plot_labels = read_setting_boolean("RADLAB", "PLOT_LABELS");
-    const bool create_new_grid = read_setting_boolean("GRIDMAP", "CREATE_NEW_GRID");
-    const std::string grid_file =
-        read_setting_string("GRIDMAP", create_new_grid ? "NEW_GRID_NAME" : "OLD_GRID_NAME");
-    grid_map_options o = read_map_options(two_d, grid_file);
-    o.plot_symbols = plot_symbols;
-    o.plot_labels = plot_labels;
+    const int method = options.method;
+    const bool datagrid_based = options.datagrid_based;
+    const int x_column = options.x_column, y_column = options.y_column, z_column = options.z_column;
+    const bool create_diagram = options.create_diagram;
+    const bool two_d = options.two_d;
+    const bool create_new_grid = options.create_new_grid;
+    const std::string& grid_file = options.grid_file();
+    const grid_map_options& o = options.map;
 
-    // 2. Something to do.
+    // 1. Something to do.
     if (!create_new_grid && !create_diagram) {
-        message_box(dialog_kind::error, nothing_to_do_text);
-        return;
+        context.error(nothing_to_do_text);
+        return false;
     }
-    // 3. An existing grid that a 3D map, a colour fill or contours need.
+    // 2. An existing grid that a 3D map, a colour fill or contours need.
     std::error_code ec;
     if (!create_new_grid && !std::filesystem::exists(grid_file, ec) &&
         (!two_d || o.include_colorfill || o.include_contours)) {
-        message_box(dialog_kind::error, missing_grid_text);
-        return;
+        context.error(missing_grid_text);
+        return false;
     }
-    // 4. The grid file's folder (a bare name lies in the current folder).
+    // 3. The grid file's folder (a bare name lies in the current folder).
     const std::filesystem::path folder = std::filesystem::path(grid_file).parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-        message_box(dialog_kind::error, "The output model's path [" + grid_file + "] is invalid.");
-        return;
+        context.error("The output model's path [" + grid_file + "] is invalid.");
+        return false;
     }
-    // 5. The map's z range.
+    // 4. The map's z range.
     // An existing grid file is read once for the range and every layer.
     const loaded_grid_scope read_once(grid_file);
     double z_min = 1e27, z_max = -1e27;
@@ -391,8 +387,8 @@ void run_grid_map(datasheet_grid* sheet)
         if (std::filesystem::exists(grid_file, ec)) {
             const io_result<grid_z_range> range = scan_grid_z_range(grid_file);
             if (!range.ok()) {
-                show_io_error(range.error);
-                return;
+                context.error(range.error);
+                return false;
             }
             z_min = range.value.zmin;
             z_max = range.value.zmax;
@@ -405,11 +401,11 @@ void run_grid_map(datasheet_grid* sheet)
         const int z_read = o.include_contours || o.include_colorfill ? z_column : -1;
         const io_error extracted =
             datagrid_based ? extract_sheet_points(sheet, x_column, y_column, z_read, source_extents)
-                           : extract_ascii_points(ascii_file, ascii_x_column, ascii_y_column, ascii_z_column,
-                                                  ascii_delimiter, source_extents);
+                           : extract_ascii_points(options.ascii_file, options.ascii_x_column, options.ascii_y_column,
+                                                  options.ascii_z_column, options.ascii_delimiter, source_extents);
         if (extracted) {
-            show_io_error(extracted);
-            return;
+            context.error(extracted);
+            return false;
         }
         z_min = source_extents.zmin;
         z_max = source_extents.zmax;
@@ -417,17 +413,19 @@ void run_grid_map(datasheet_grid* sheet)
         // unless the sheet's Z column was left out for the range alone.
         source_read = !datagrid_based || z_read == z_column;
     }
-    // 6. The intervals for that range.
-    grid_based_map_object map;
+    // 5. The intervals for that range; a cancel ends the command.
+    grid_based_map_object map(options);
     map.z_min = z_min;
     map.z_max = z_max;
-    if (!map.confirm_contours(two_d)) return;
-    // 7. A name to write or read.
+    if (!map.confirm_contours(two_d, context)) return true;
+    // 6. A name to write or read.
     if (grid_file.empty()) {
-        message_box(dialog_kind::error, blank_name_text);
-        return;
+        context.error(blank_name_text);
+        return false;
     }
-    // 8. The new grid, 9. the map.
-    if (create_new_grid && !map.grid_source_points(sheet, grid_file, source_read ? &source_extents : nullptr)) return;
-    map.make_map(sheet, o);
+    // 7. The new grid, 8. the map.
+    if (create_new_grid &&
+        !map.grid_source_points(sheet, grid_file, source_read ? &source_extents : nullptr, options.gridding, context))
+        return false;
+    return map.make_map(sheet, o, context);
 }

@@ -17,10 +17,8 @@
 #include "core/geometry.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
-#include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
@@ -527,24 +525,24 @@ io_error krig_object::observed_variograms()
     if (io_error e = check_variogram_classes(classes, false)) return e;
     const std::vector<xyz_point>& points = control_points;
     const size_t n = points.size();
-    status_message("Initializing variogram file ...");
-    status_message("Variogram File = " + variogram_file);
-    status_message("Spoke Spacing = " + format_real(1, spoke_increment));
-    status_message("Spoke Tolerance = " + format_real(1, spoke_tolerance));
-    status_message("Distance Increment = " + format_real(1, distance_increment));
-    status_message("Distance Tolerance = " + format_real(1, distance_tolerance));
-    status_message("Maximum Distance = " + format_real(1, maximum_distance));
-    status_message("Total Points = " + int_to_text_grouped(int64_t(n)));
+    run->status("Initializing variogram file ...");
+    run->status("Variogram File = " + variogram_file);
+    run->status("Spoke Spacing = " + format_real(1, spoke_increment));
+    run->status("Spoke Tolerance = " + format_real(1, spoke_tolerance));
+    run->status("Distance Increment = " + format_real(1, distance_increment));
+    run->status("Distance Tolerance = " + format_real(1, distance_tolerance));
+    run->status("Maximum Distance = " + format_real(1, maximum_distance));
+    run->status("Total Points = " + int_to_text_grouped(int64_t(n)));
 
     std::vector<variogram_record> records;
     records.reserve(header_records + n + variogram_spokes * variogram_distance_classes);
     records.push_back({double(n), spoke_increment, spoke_tolerance});
     records.push_back({distance_increment, distance_tolerance, maximum_distance});
     for (int k = 0; k < 12; ++k) records.push_back({0, 1, 1});
-    status_message("Scanning control points ...");
+    run->status("Scanning control points ...");
     for (const xyz_point& p : points) records.push_back({p.x, p.y, p.z});
 
-    status_message("Calculating observed variograms ...");
+    run->status("Calculating observed variograms ...");
     // Pairs (i, j > i) in array order; the rows are taken in blocks, each
     // row summed into its own table, and the rows' tables are added in row
     // order, so the sums do not depend on the thread count.
@@ -603,7 +601,7 @@ io_error krig_object::observed_variograms()
                 count[cell] += block_count[r * cells + cell];
                 sum[cell] += block_sum[r * cells + cell];
             }
-        status_progress(double(last) / double(n));
+        run->progress(double(last) / double(n));
     }
     (void)threads;
     for (int32_t k = 1; k <= variogram_spokes; ++k)
@@ -632,11 +630,11 @@ io_error krig_object::fit_model(int32_t kind)
     if (io_error e = set_model(kind)) return e;
     io_result<std::vector<variogram_record>> observed = observed_records();
     if (!observed) return observed.error;
-    status_message(spherical ? "Fitting Spherical Variogram" : linear ? "Fitting Linear Variogram"
+    run->status(spherical ? "Fitting Spherical Variogram" : linear ? "Fitting Linear Variogram"
                                                                       : "Fitting Exponential Variogram");
-    status_message(with_nugget ? "Nugget Allowed" : "Nugget Suppressed");
+    run->status(with_nugget ? "Nugget Allowed" : "Nugget Suppressed");
     if (observed.value.empty()) {
-        message_box(dialog_kind::error, "Kriging Error #1023 (Unable To Start Simplex)");
+        run->error("Kriging Error #1023 (Unable To Start Simplex)");
         return {};
     }
     double dmax = 0, gmax = 0;
@@ -683,7 +681,7 @@ io_error krig_object::choose_best_model(int32_t kind)
     }
     const variogram_record first = {correlation, nugget, sill};
     if (io_error e = write_variogram_records(variogram_file, pair_record(kind), &first, 1)) return e;
-    status_message("Percent Correlation = " + format_real(2, correlation));
+    run->status("Percent Correlation = " + format_real(2, correlation));
     if (correlation > best_correlation) {
         best_correlation = correlation;
         best_model = kind;
@@ -693,20 +691,20 @@ io_error krig_object::choose_best_model(int32_t kind)
 
 io_error interpolate_kriging(grid_object& grid, const std::string& variogram_file, int32_t kind,
                              const std::string& output_file, const std::string& error_file, int32_t neighbours,
-                             std::vector<kriging_node_report>* reports)
+                             std::vector<kriging_node_report>* reports, run_context& run)
 {
     // The kriging system holds 2 to 10 neighbours; a count outside (a
     // settings file edited by hand) is brought to the nearer end, and the
     // status line says so.
     if (const int32_t used = std::clamp<int32_t>(neighbours, 2, 10); used != neighbours) {
-        status_message("Kriging: " + int_to_text(neighbours) + " nearest points per node lie outside 2 to 10; " +
+        run.status("Kriging: " + int_to_text(neighbours) + " nearest points per node lie outside 2 to 10; " +
                        int_to_text(used) + " are used.");
         neighbours = used;
     }
     krig_object krig(variogram_file);
     if (io_error e = krig.set_model(kind)) return e;
-    status_message("Kriging node values");
-    status_message("Total Points = " + int_to_text_grouped(int64_t(control_points.size())));
+    run.status("Kriging node values");
+    run.status("Total Points = " + int_to_text_grouped(int64_t(control_points.size())));
     if (control_points.empty()) return {io_error_code::bad_value, "Kriging needs control points; there are none."};
 
     grid.ncols = std::max<int32_t>(grid.ncols, 0);
@@ -747,7 +745,7 @@ io_error interpolate_kriging(grid_object& grid, const std::string& variogram_fil
                                                    node_reports[size_t(i) * size_t(nrows) + size_t(j)]);
             }
         }
-        status_progress(double(last) / double(ncols + 1));
+        run.progress(double(last) / double(ncols + 1));
     }
     for (int32_t i = 0; i < ncols; ++i)
         for (int32_t j = 0; j < nrows; ++j) grid.set_node(i, j, grid.nodes[size_t(i)][size_t(j)]);
@@ -764,7 +762,7 @@ io_error interpolate_kriging(grid_object& grid, const std::string& variogram_fil
 }
 
 io_error grid_by_kriging(const std::string& variogram_file, int32_t kind, int32_t neighbours,
-                         const std::string& output_file, const std::string& error_file)
+                         const std::string& output_file, const std::string& error_file, run_context& run)
 {
     grid_object grid;
     grid.ncols = gridding_dimensions.ncols;
@@ -773,22 +771,7 @@ io_error grid_by_kriging(const std::string& variogram_file, int32_t kind, int32_
     grid.ymin = gridding_dimensions.ymin;
     grid.xspacing = gridding_dimensions.xspacing;
     grid.yspacing = gridding_dimensions.yspacing;
-    return interpolate_kriging(grid, variogram_file, kind, output_file, error_file, neighbours);
-}
-
-kriging_options read_kriging_options()
-{
-    kriging_options o;
-    o.automatic = read_setting_boolean("KRIG", "AUTOMATIC");
-    o.automatic_report = read_setting_boolean("KRIG", "AUTOMATIC_REPORT");
-    o.variogram_type = read_setting_integer("KRIG", "VARIOGRAM_TYPE");
-    o.neighbors = read_setting_integer("KRIG", "NEIGHBORS");
-    o.spoke_increment = read_setting_real("KRIG", "SPOKE_INCREMENT");
-    o.spoke_tolerance = read_setting_real("KRIG", "SPOKE_TOLERANCE");
-    o.distance_increment = read_setting_real("KRIG", "DISTANCE_INCREMENT");
-    o.distance_tolerance = read_setting_real("KRIG", "DISTANCE_TOLERANCE");
-    o.max_distance = read_setting_real("KRIG", "MAX_DISTANCE");
-    return o;
+    return interpolate_kriging(grid, variogram_file, kind, output_file, error_file, neighbours, nullptr, run);
 }
 
 variogram_classes kriging_classes(const kriging_options& options, size_t point_count, double extent)
@@ -812,13 +795,8 @@ variogram_classes kriging_classes(const kriging_options& options, size_t point_c
 
 namespace {
 
-io_error with_message_shown(io_error e)
-{
-    if (e) message_box(dialog_kind::error, e.text);
-    return e;
-}
-
-void write_automatic_report(const std::string& best_line, const variogram_classes& k, double extent)
+void write_automatic_report(const std::string& best_line, const variogram_classes& k, double extent,
+                            run_context& context)
 {
     const auto with_share = [extent](double v) {
         return format_real(2, v) + " (" + format_real(2, extent == 0 ? 0.0 : v / extent * 100) + "%)";
@@ -833,7 +811,7 @@ void write_automatic_report(const std::string& best_line, const variogram_classe
     const std::string file = folder + "Untitled.txt";
     const std::string failure = write_file_safely(file, text);
     if (!failure.empty()) {
-        message_box(dialog_kind::error, "Cannot create file \"" + file + "\". " + failure);
+        context.error("Cannot create file \"" + file + "\". " + failure);
         return;
     }
     if (const auto* open = find_routine(routine::open_with_shell)) (*open)(file);
@@ -841,8 +819,14 @@ void write_automatic_report(const std::string& best_line, const variogram_classe
 
 } // namespace
 
-io_error krige_points(const std::string& target_file, const kriging_options& options, std::string* variogram_file)
+io_error krige_points(const std::string& target_file, const kriging_options& options, run_context& context,
+                      std::string* variogram_file)
 {
+    // A failure is told here and returned.
+    const auto with_message_shown = [&context](io_error e) {
+        context.error(e);
+        return e;
+    };
     const double extent = gridding_dimensions.ncols * gridding_dimensions.xspacing;
     const size_t n = control_points.size();
     if (!options.automatic && (options.variogram_type < 1 || options.variogram_type > 6))
@@ -853,6 +837,7 @@ io_error krige_points(const std::string& target_file, const kriging_options& opt
     if (n == 0) return with_message_shown({io_error_code::bad_value, "Kriging needs control points; there are none."});
 
     krig_object krig(make_temp_file_name("Vgram01"));
+    krig.run = &context;
     if (variogram_file) *variogram_file = krig.variogram_file;
     krig.spoke_increment = classes.spoke_increment;
     krig.spoke_tolerance = classes.spoke_tolerance;
@@ -864,8 +849,8 @@ io_error krige_points(const std::string& target_file, const kriging_options& opt
     if (options.automatic) {
         kind = krig.best_model;
         const std::string best_line = std::string("Best Variogram = ") + variogram_model_name(kind);
-        status_message(best_line);
-        if (options.automatic_report) write_automatic_report(best_line, classes, extent);
+        context.status(best_line);
+        if (options.automatic_report) write_automatic_report(best_line, classes, extent, context);
     }
-    return with_message_shown(grid_by_kriging(krig.variogram_file, kind, options.neighbors, target_file, ""));
+    return with_message_shown(grid_by_kriging(krig.variogram_file, kind, options.neighbors, target_file, "", context));
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/io_error.h"
+#include "core/run_context.h"
 
 class grid_object;
 
@@ -115,7 +116,8 @@ public:
     static double axial_angle(double dx, double dy);
     // The simplex fit of the kind, written to its records. Without any
     // observed record, the box "Kriging Error #1023 (Unable To Start
-    // Simplex)" and the parameters stay as they were.
+    // Simplex)" (an error told to the run context) and the parameters
+    // stay as they were.
     io_error fit_model(int32_t kind);
     // Rates the kind's model by the correlation of model and observed
     // semivariances and keeps the best (an earlier kind on ties).
@@ -136,6 +138,8 @@ public:
     double nugget = 1, sill = 1, angle = 0, range1 = 1, range2 = 1;
     double best_correlation = 0;
     int32_t best_model = 1;
+    // Where the steps' status lines, progress and the fit's error go.
+    run_context* run = &program_run_context();
 };
 
 // What the neighbour loop found at one node (for tests and comparisons).
@@ -147,7 +151,7 @@ struct kriging_node_report {
 
 // Grids control_points into grid (its geometry fields set; xmax, ymax and
 // the nodes follow) with the model kind of the variogram file and the N
-// nearest points (N clamped to 2..10, the status line naming a count
+// nearest points (N clamped to 2..10, a status line to the run context naming a count
 // brought in; fewer when there are fewer points;
 // nearer first, the earlier point first on equal distances). Nodes are
 // computed in parallel by column. With an error file name, the error
@@ -156,11 +160,13 @@ struct kriging_node_report {
 // entry per node, column by column.
 io_error interpolate_kriging(grid_object& grid, const std::string& variogram_file, int32_t kind,
                              const std::string& output_file, const std::string& error_file, int32_t neighbours,
-                             std::vector<kriging_node_report>* reports = nullptr);
+                             std::vector<kriging_node_report>* reports = nullptr,
+                             run_context& run = program_run_context());
 
 // A grid over gridding_dimensions, kriged and saved.
 io_error grid_by_kriging(const std::string& variogram_file, int32_t kind, int32_t neighbours,
-                         const std::string& output_file, const std::string& error_file);
+                         const std::string& output_file, const std::string& error_file,
+                         run_context& run = program_run_context());
 
 // The kriging settings of section KRIG.
 struct kriging_options {
@@ -169,7 +175,6 @@ struct kriging_options {
     double spoke_increment = 20, spoke_tolerance = 5;
     double distance_increment = 20, distance_tolerance = 10, max_distance = 100;  // per cent of the extent
 };
-kriging_options read_kriging_options();
 
 // The class settings of a run: with automatic, from the point count and
 // the extent E (more than 8 points: spokes of 20 degrees and distance
@@ -181,7 +186,8 @@ variogram_classes kriging_classes(const kriging_options& options, size_t point_c
 // The kriging step of make_grid: class settings (automatic or from the
 // options), the variogram file (a temporary file of the user folder), the
 // model (the best or VARIOGRAM_TYPE) and the grid into target_file. A
-// refusal or failure is shown and returned; nothing is written then.
+// refusal or failure is told through the context and returned; nothing is
+// written then.
 // variogram_file, when given, receives the variogram file's name.
-io_error krige_points(const std::string& target_file, const kriging_options& options,
+io_error krige_points(const std::string& target_file, const kriging_options& options, run_context& context,
                       std::string* variogram_file = nullptr);

@@ -13,10 +13,10 @@
 #include "core/globals.h"
 #include "core/general_routines.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
+#include "gridding/gridding_options.h"
 #include "core/grid_object.h"
 #include "gridding/grid_operations.h"
 #include "gridding/mlr_gridding.h"
@@ -83,9 +83,10 @@ io_error save_constant_grid(const std::string& file, double value)
     return grid.save_to_file(file);
 }
 
-bool shown_failure(const io_error& error)
+// True for success; a failure is told through the context.
+bool told(const io_error& error, run_context& context)
 {
-    if (error) show_io_error(error);
+    context.error(error);
     return !error;
 }
 
@@ -122,13 +123,13 @@ io_error reload_original_points()
 
 // Densification: each pass appends the centroid of every triangle of the
 // points' network whose area is at least one lattice cell.
-io_error densify_points(const gridding_context& c)
+io_error densify_points(const gridding_context& c, run_context& context)
 {
     const double cell = gridding_dimensions.xspacing * gridding_dimensions.yspacing;
     for (int32_t pass = 1; pass <= c.densification_passes; ++pass) {
-        status_message("Densification pass #" + int_to_text(pass) + " ...");
+        context.status("Densification pass #" + int_to_text(pass) + " ...");
         triangle_stream stream;
-        triangulate_points(control_points, stream, c.random);
+        triangulate_points(control_points, stream, c.random, context);
         remove_super_triangle_points(control_points);
         for (size_t t = 1; t < stream.size(); ++t) {
             const triangle_record& r = stream[t];
@@ -136,7 +137,7 @@ io_error densify_points(const gridding_context& c)
                 control_points.push_back({(r.p1.x + r.p2.x + r.p3.x) / 3.0, (r.p1.y + r.p2.y + r.p3.y) / 3.0,
                                           (r.p1.z + r.p2.z + r.p3.z) / 3.0});
         }
-        if (status_aborted()) return {io_error_code::bad_value, ""};
+        if (context.cancelled()) return {io_error_code::bad_value, ""};
     }
     if (!c.save_densification_points) return {};
     std::string text;
@@ -160,36 +161,37 @@ double smallest_positive_z()
 // Every point takes the logarithm of its z; a point at or below 0, which
 // has none, takes that of the smallest z above 0, the floor of the
 // back-transformed grid.
-void take_logarithms(double floor)
+void take_logarithms(double floor, run_context& context)
 {
-    status_message("Converting control points to logarithmic values ...");
+    context.status("Converting control points to logarithmic values ...");
     const double floor_log = std::log(floor);
     for (xyz_point& p : control_points) p.z = p.z > 0 ? std::log(p.z) : floor_log;
 }
 
 // Runs column(i) for every column of the grid in parallel blocks (the
 // same values whatever the thread count); false when the user aborted.
-bool columns_done(int32_t count, const std::function<void(int32_t)>& column)
+bool columns_done(int32_t count, const std::function<void(int32_t)>& column, run_context& context)
 {
     compute_columns_in_parallel(count, column);
-    return !status_aborted();
+    return !context.cancelled();
 }
 
 // Smoothing: every node becomes the inverse-squared-distance mean (in
 // node units) of the defined nodes within its reach that no fault cuts off
 // and of every control point, each at its nearest node.
-io_error smooth_target(const std::string& target, int32_t f, int32_t passes, const std::vector<xyz_point>& points)
+io_error smooth_target(const std::string& target, int32_t f, int32_t passes, const std::vector<xyz_point>& points,
+                       run_context& context)
 {
     if (io_error e = grid_smooth_file(target, target, f, passes, &points)) return e;
-    if (status_aborted()) return {io_error_code::bad_value, ""};
+    if (context.cancelled()) return {io_error_code::bad_value, ""};
     return {};
 }
 
 // Every defined node becomes exp of its value, never below the floor
 // (a method may undershoot the smallest datum).
-io_error back_transform(const std::string& target, double floor)
+io_error back_transform(const std::string& target, double floor, run_context& context)
 {
-    status_message("Converting grid from logarithmic values back to original values ...");
+    context.status("Converting grid from logarithmic values back to original values ...");
     grid_object grid;
     if (io_error e = grid.load_from_file(target)) return e;
     for (auto& column : grid.nodes)
@@ -202,9 +204,9 @@ io_error back_transform(const std::string& target, double floor)
 // changing (at most 20 corrections); then every such node takes its
 // point's z, the later point winning. Null nodes take no correction and
 // give no residual.
-io_error apply_high_fidelity(const std::string& target)
+io_error apply_high_fidelity(const std::string& target, run_context& context)
 {
-    status_message("Applying high-fidelity filter ...");
+    context.status("Applying high-fidelity filter ...");
     grid_object grid;
     if (io_error e = grid.load_from_file(target)) return e;
     struct kept_point {
@@ -220,7 +222,7 @@ io_error apply_high_fidelity(const std::string& target)
     std::vector<const kept_point*> active;
     double previous = 1e27;
     for (int32_t iteration = 1;; ++iteration) {
-        status_message("Computing residuals ...");
+        context.status("Computing residuals ...");
         double sum = 0;
         active.clear();
         for (kept_point& k : kept) {
@@ -232,7 +234,7 @@ io_error apply_high_fidelity(const std::string& target)
         }
         if (sum < 1e-6 || std::fabs(sum - previous) < 1e-6 || iteration > 20) break;
         previous = sum;
-        status_message("Gridding residuals ...");
+        context.status("Gridding residuals ...");
         const bool done = columns_done(grid.ncols, [&](int32_t i) {
             const double x = grid.x_of_column(i);
             for (int32_t j = 0; j < grid.nrows; ++j) {
@@ -255,7 +257,7 @@ io_error apply_high_fidelity(const std::string& target)
                 if (!on_point) correction = sum_w > 0 ? sum_wr / sum_w : 0.0;
                 node += correction;
             }
-        });
+        }, context);
         if (!done) return {io_error_code::bad_value, ""};
     }
     for (const kept_point& k : kept) grid.nodes[size_t(k.i)][size_t(k.j)] = k.z;
@@ -311,9 +313,9 @@ private:
     std::vector<size_t> order_;
 };
 
-io_error apply_max_distance(const std::string& target, const gridding_context& c)
+io_error apply_max_distance(const std::string& target, const gridding_context& c, run_context& context)
 {
-    status_message("Applying maximum-distance filter ...");
+    context.status("Applying maximum-distance filter ...");
     const double cutoff = plot_diagram_size() * c.max_distance_cutoff * 0.01;
     const double replacement = c.max_distance_null ? NULL_NODE : c.max_distance_replacement;
     grid_object grid;
@@ -323,21 +325,22 @@ io_error apply_max_distance(const std::string& target, const gridding_context& c
         const double x = grid.x_of_column(i);
         for (int32_t j = 0; j < grid.nrows; ++j)
             if (!tree.any_within(x, grid.y_of_row(j), cutoff)) grid.nodes[size_t(i)][size_t(j)] = replacement;
-    });
+    }, context);
     if (!done) return {io_error_code::bad_value, ""};
     return grid.save_to_file(target);
 }
 
 // Method 1: the network's grid saved to the file. False when the edge
-// points failed (shown) or the user aborted.
-bool triangulation_step(const std::string& file, gridding_context& c)
+// points failed (told) or the user aborted.
+bool triangulation_step(const std::string& file, gridding_context& c, run_context& context)
 {
     grid_object grid;
-    if (io_result<bool> made = make_lattice_grid(grid, 0.0); !made) return shown_failure(made.error);
-    io_result<bool> filled = triangulation_grid(control_points, triangle_target_of(grid), c.trigrid, c.random);
-    if (!filled) return shown_failure(filled.error);
+    if (io_result<bool> made = make_lattice_grid(grid, 0.0); !made) return told(made.error, context);
+    io_result<bool> filled =
+        triangulation_grid(control_points, triangle_target_of(grid), c.trigrid, c.random, context);
+    if (!filled) return told(filled.error, context);
     if (!filled.value) return false;
-    return shown_failure(grid.save_to_file(file));
+    return told(grid.save_to_file(file), context);
 }
 
 bool trend_step(const std::string& file, int32_t order)
@@ -348,7 +351,7 @@ bool trend_step(const std::string& file, int32_t order)
 
 // Method 4: the residuals of the order, returned to data units, by
 // inverse squared distance.
-bool residuals_step(const std::string& file, const gridding_context& c)
+bool residuals_step(const std::string& file, const gridding_context& c, run_context& context)
 {
     trend_object trend;
     if (!trend.compute_all_orders()) return false;
@@ -359,40 +362,37 @@ bool residuals_step(const std::string& file, const gridding_context& c)
     }
     gridding_context squared = c;
     squared.inverse_exponent = 2;
-    return inverse_distance_grid(file, squared);
+    return inverse_distance_grid(file, squared, context);
 }
 
-bool directional_step(const std::string& file)
+bool directional_step(const std::string& file, const gridding_context& c, run_context& context)
 {
-    const double direction = read_setting_integer("GRIDDING", "DWEIGHT_DIRECTION");
-    const int32_t strength = read_setting_integer("GRIDDING", "DWEIGHT_STRENGTH");
-    return shown_failure(grid_by_directional_weighting(file, "", current_geometry(), strength, direction));
+    const double direction = c.dweight_direction;
+    return told(grid_by_directional_weighting(file, "", current_geometry(), c.dweight_strength, direction), context);
 }
 
 // One method (10 excluded) into file; true when the file was written.
-bool run_method(int32_t method, const std::string& file, gridding_context& c)
+bool run_method(int32_t method, const std::string& file, gridding_context& c, run_context& context)
 {
     const grid_geometry geometry = current_geometry();
     switch (method) {
-    case 1: return triangulation_step(file, c);
-    case 2: return inverse_distance_grid(file, c);
+    case 1: return triangulation_step(file, c, context);
+    case 2: return inverse_distance_grid(file, c, context);
     case 3: return trend_step(file, c.trend_order);
-    case 4: return residuals_step(file, c);
-    case 5: return !krige_points(file, c.kriging);  // shows its own failure
-    case 6: return directional_step(file);
-    case 7: return shown_failure(grid_by_distance_to_point(file, geometry));
-    case 8: return shown_failure(grid_by_closest_point(file, geometry));
-    case 9: return shown_failure(mlr_grid(file));
-    case 11: return shown_failure(grid_by_frequency(file, geometry, true));
-    case 12: return shown_failure(grid_by_frequency(file, geometry, false));
+    case 4: return residuals_step(file, c, context);
+    case 5: return !krige_points(file, c.kriging, context);  // tells its own failure
+    case 6: return directional_step(file, c, context);
+    case 7: return told(grid_by_distance_to_point(file, geometry), context);
+    case 8: return told(grid_by_closest_point(file, geometry), context);
+    case 9: return told(mlr_grid(file, c.mlr), context);
+    case 11: return told(grid_by_frequency(file, geometry, true), context);
+    case 12: return told(grid_by_frequency(file, geometry, false), context);
     default: return false;
     }
 }
 
 // The hybrid's methods in their order, as method codes.
 constexpr int32_t hybrid_methods[hybrid_method_count] = {1, 2, 9, 3, 5, 6, 8};
-const char* const hybrid_keys[hybrid_method_count] = {"TRIANGULATION", "INVERSE", "MLR", "TREND",
-                                                      "KRIGING", "DWEIGHT", "CLOSEST_POINT"};
 
 io_error hybrid_weight_refusal(const hybrid_options& h)
 {
@@ -406,92 +406,68 @@ io_error hybrid_weight_refusal(const hybrid_options& h)
 
 using namespace make_grid_steps;
 
+namespace {
+
+// The hybrid's flags and weights in its order.
+constexpr bool hybrid_options::*hybrid_flags[hybrid_method_count] = {
+    &hybrid_options::triangulation, &hybrid_options::inverse, &hybrid_options::mlr,          &hybrid_options::trend,
+    &hybrid_options::kriging,       &hybrid_options::dweight, &hybrid_options::closest_point};
+constexpr int32_t hybrid_options::*hybrid_weights[hybrid_method_count] = {
+    &hybrid_options::triangulation_weight, &hybrid_options::inverse_weight, &hybrid_options::mlr_weight,
+    &hybrid_options::trend_weight,         &hybrid_options::kriging_weight, &hybrid_options::dweight_weight,
+    &hybrid_options::closest_point_weight};
+
+} // namespace
+
+bool hybrid_options::enabled(int32_t k) const { return this->*hybrid_flags[k]; }
+
+int32_t hybrid_options::weight(int32_t k) const { return this->*hybrid_weights[k]; }
+
 int64_t hybrid_options::total_weight() const
 {
     int64_t total = 0;
     for (int32_t k = 0; k < hybrid_method_count; ++k)
-        if (enabled[k]) total += weight[k];
+        if (enabled(k)) total += weight(k);
     return total;
 }
 
-hybrid_options read_hybrid_options()
-{
-    hybrid_options h;
-    for (int32_t k = 0; k < hybrid_method_count; ++k) h.enabled[k] = read_setting_boolean("HYBRID", hybrid_keys[k]);
-    for (int32_t k = 0; k < hybrid_method_count; ++k)
-        h.weight[k] = read_setting_integer("HYBRID", std::string(hybrid_keys[k]) + "_WEIGHT");
-    return h;
-}
-
-gridding_context read_gridding_context()
-{
-    const std::string g = "GRIDDING";
-    gridding_context c;
-    c.method = read_setting_integer(g, "METHOD");
-    c.inverse_exponent = read_setting_real(g, "INVERSE_EXPONENT");
-    c.sector_search = read_setting_boolean(g, "SECTOR_SEARCH");
-    c.total_sectors = read_setting_integer(g, "TOTAL_SECTORS");
-    c.points_per_sector = read_setting_integer(g, "POINTS_PER_SECTOR");
-    c.kriging = read_kriging_options();
-    c.trend_order = read_setting_integer(g, "TREND_ORDER");
-    c.residual_order = read_setting_integer("TREND_RESIDUALS", "ORDER");
-    c.trigrid.add_edge_points = read_setting_boolean("TRIGRID", "ADD_EDGE_POINTS");
-    c.trigrid.default_z = read_setting_real("TRIGRID", "DEFAULT_Z");
-    c.polyenhance = read_setting_boolean(g, "POLYENHANCE");
-    c.polyenhance_order = read_setting_integer(g, "POLYENHANCE_ORDER");
-    c.smooth = read_setting_boolean(g, "SMOOTH");
-    c.smoothing_filter_size = read_setting_integer(g, "SMOOTHING_FILTER_SIZE");
-    c.smoothing_passes = read_setting_integer(g, "SMOOTHING_PASSES");
-    c.logarithmic = read_setting_boolean(g, "LOGARITHMIC");
-    c.high_fidelity = read_setting_boolean(g, "HIGH_FIDELITY");
-    c.densify = read_setting_boolean(g, "DENSIFY");
-    c.densification_passes = read_setting_integer(g, "DENSIFICATION_PASSES");
-    c.save_densification_points = read_setting_boolean(g, "SAVE_DENSIFICATION_POINTS");
-    c.densification_file = read_setting_string(g, "DENSIFICATION_FILE");
-    c.max_distance_filter = read_setting_boolean(g, "MAX_DISTANCE_FILTER");
-    c.max_distance_cutoff = read_setting_real(g, "MAX_DISTANCE_CUTOFF");
-    c.max_distance_null = read_setting_boolean(g, "MAX_DISTANCE_NULL");
-    c.max_distance_replacement = read_setting_real(g, "MAX_DISTANCE_REPLACEMENT");
-    return c;
-}
-
-bool inverse_distance_grid(const std::string& target_file, const gridding_context& context)
+bool inverse_distance_grid(const std::string& target_file, const gridding_context& options, run_context& context)
 {
     const io_result<bool> result =
-        grid_by_inverse_distance(target_file, current_geometry(), context.sector_search, context.total_sectors,
-                                 context.points_per_sector, context.inverse_exponent);
-    if (!result) return shown_failure(result.error);
+        grid_by_inverse_distance(target_file, current_geometry(), options.sector_search, options.total_sectors,
+                                 options.points_per_sector, options.inverse_exponent);
+    if (!result) return told(result.error, context);
     return result.value;
 }
 
-bool hybrid_grid(const gridding_context& context)
+bool hybrid_grid(const gridding_context& options, run_context& context)
 {
-    const hybrid_options h = read_hybrid_options();
-    if (io_error e = hybrid_weight_refusal(h)) return shown_failure(e);
-    gridding_context c = context;
+    const hybrid_options& h = options.hybrid;
+    if (io_error e = hybrid_weight_refusal(h)) return told(e, context);
+    gridding_context c = options;
     int64_t total = 0;
     // The sum is built in a temporary file, so that the target holds the
     // hybrid only once it is complete.
     const std::string sum_file = make_temp_file_name("HY00");
-    if (!shown_failure(save_constant_grid(sum_file, 0.0))) return false;
+    if (!told(save_constant_grid(sum_file, 0.0), context)) return false;
     for (int32_t k = 0; k < hybrid_method_count; ++k) {
-        if (!h.enabled[k]) continue;
+        if (!h.enabled(k)) continue;
         char prefix[8];
         std::snprintf(prefix, sizeof prefix, "HY%02d", int(k + 1));
         const std::string file = make_temp_file_name(prefix);
-        if (!run_method(hybrid_methods[k], file, c)) {
-            if (status_aborted()) return false;
+        if (!run_method(hybrid_methods[k], file, c, context)) {
+            if (context.cancelled()) return false;
             continue;
         }
-        if (!shown_failure(grid_constant_math(3, file, file, h.weight[k]))) continue;
-        if (!shown_failure(grid_grid_math(1, sum_file, file, sum_file))) return false;
-        total += h.weight[k];
+        if (!told(grid_constant_math(3, file, file, h.weight(k)), context)) continue;
+        if (!told(grid_grid_math(1, sum_file, file, sum_file), context)) return false;
+        total += h.weight(k);
     }
     if (total <= 0) {
-        show_io_error(refusal("HYBRID: none of the enabled methods gave a grid; nothing was written."));
+        context.error(refusal("HYBRID: none of the enabled methods gave a grid; nothing was written."));
         return false;
     }
-    const bool divided = shown_failure(grid_constant_math(4, sum_file, context.target_file, double(total)));
+    const bool divided = told(grid_constant_math(4, sum_file, options.target_file, double(total)), context);
     std::error_code ec;
     std::filesystem::remove(sum_file, ec);
     return divided;
@@ -501,38 +477,43 @@ bool make_grid(const std::string& output_file) { return make_grid(output_file, {
 
 bool make_grid(const std::string& output_file, uniform_random random)
 {
-    gridding_context c = read_gridding_context();
-    c.random = std::move(random);
-    if (io_error e = recompute_node_counts()) return shown_failure(e);
+    gridding_context options = read_gridding_context();
+    options.random = std::move(random);
+    return make_grid(output_file, std::move(options), program_run_context());
+}
+
+bool make_grid(const std::string& output_file, gridding_context c, run_context& context)
+{
+    if (io_error e = recompute_node_counts()) return told(e, context);
     if (c.method < 1 || c.method > 12)
-        return shown_failure(
-            refusal("GRIDDING METHOD is " + int_to_text(c.method) + "; it must lie between 1 and 12."));
+        return told(refusal("GRIDDING METHOD is " + int_to_text(c.method) + "; it must lie between 1 and 12."),
+                    context);
     if (c.method == 10)
-        if (io_error e = hybrid_weight_refusal(read_hybrid_options())) return shown_failure(e);
-    if (control_points.empty())
-        return shown_failure(refusal("There are no control points to grid."));
+        if (io_error e = hybrid_weight_refusal(c.hybrid)) return told(e, context);
+    if (control_points.empty()) return told(refusal("There are no control points to grid."), context);
 
     // Flat points, as given, grid to their common z (distance to point
     // measures distances, not z).
     if (c.method != 7) {
-        status_message("Checking for flat surface ...");
+        context.status("Checking for flat surface ...");
         double zmin = control_points.front().z, zmax = zmin;
         for (const xyz_point& p : control_points) zmin = std::min(zmin, p.z), zmax = std::max(zmax, p.z);
-        if (zmax - zmin < flat_z_range) return shown_failure(save_constant_grid(output_file, zmin));
+        if (zmax - zmin < flat_z_range) return told(save_constant_grid(output_file, zmin), context);
     }
 
     const double log_floor = c.logarithmic ? smallest_positive_z() : 0;
     if (c.logarithmic && log_floor <= 0)
-        return shown_failure(refusal("LOGARITHMIC gridding needs a control point with z above 0; nothing was written."));
+        return told(refusal("LOGARITHMIC gridding needs a control point with z above 0; nothing was written."),
+                    context);
 
     const bool enhance = c.polyenhance && c.method != 4;
     const bool points_replaced = c.logarithmic || c.densify || enhance;
     if (points_replaced)
-        if (io_error e = save_original_points()) return shown_failure(e);
+        if (io_error e = save_original_points()) return told(e, context);
 
     if (c.densify)
-        if (io_error e = densify_points(c)) return e.text.empty() ? false : shown_failure(e);
-    if (c.logarithmic) take_logarithms(log_floor);
+        if (io_error e = densify_points(c, context)) return e.text.empty() ? false : told(e, context);
+    if (c.logarithmic) take_logarithms(log_floor, context);
 
     // The enhancement grids the residuals of the trend into GRD3 and adds
     // the trend grid GRD2 back afterwards. The smoothing pulls the sum
@@ -544,7 +525,7 @@ bool make_grid(const std::string& output_file, uniform_random random)
         trend_file = make_temp_file_name("GRD2");
         residual_file = make_temp_file_name("GRD3");
         trend_object trend;
-        const int32_t order = read_setting_integer("GRIDDING", "POLYENHANCE_ORDER");
+        const int32_t order = c.polyenhance_order;
         if (!trend.grid_to_file(order, trend_file, current_geometry())) return false;
         smoothing_points = control_points;
         if (!trend.residuals_to_points(order, false)) return false;
@@ -554,27 +535,28 @@ bool make_grid(const std::string& output_file, uniform_random random)
     // A method that fails writes no grid, so the passes after it would
     // have nothing of this run to work on: make_grid stops there for every
     // method (within the hybrid a failing method is only left out).
-    const bool written = c.method == 10 ? hybrid_grid(c) : run_method(c.method, c.target_file, c);
+    const bool written = c.method == 10 ? hybrid_grid(c, context) : run_method(c.method, c.target_file, c, context);
     if (!written) return false;
 
     if (enhance) {
-        if (!shown_failure(grid_grid_math(1, residual_file, trend_file, output_file))) return false;
+        if (!told(grid_grid_math(1, residual_file, trend_file, output_file), context)) return false;
         c.target_file = output_file;
     } else {
         smoothing_points = control_points;
     }
-    auto pass = [](const io_error& e) { return e.text.empty() ? !e : shown_failure(e); };
-    if (c.smooth && !pass(smooth_target(c.target_file, c.smoothing_filter_size, c.smoothing_passes, smoothing_points)))
+    auto pass = [&context](const io_error& e) { return e.text.empty() ? !e : told(e, context); };
+    if (c.smooth &&
+        !pass(smooth_target(c.target_file, c.smoothing_filter_size, c.smoothing_passes, smoothing_points, context)))
         return false;
-    if (c.logarithmic && !pass(back_transform(c.target_file, log_floor))) return false;
+    if (c.logarithmic && !pass(back_transform(c.target_file, log_floor, context))) return false;
     if (c.high_fidelity) {
         if (points_replaced)
-            if (io_error e = reload_original_points()) return shown_failure(e);
-        if (!pass(apply_high_fidelity(c.target_file))) return false;
+            if (io_error e = reload_original_points()) return told(e, context);
+        if (!pass(apply_high_fidelity(c.target_file, context))) return false;
     }
-    if (c.max_distance_filter && !pass(apply_max_distance(c.target_file, c))) return false;
+    if (c.max_distance_filter && !pass(apply_max_distance(c.target_file, c, context))) return false;
 
-    status_message("Done creating grid model - deleting temporary files...");
+    context.status("Done creating grid model - deleting temporary files...");
     std::error_code ec;
     for (const std::string& file : {trend_file, residual_file})
         if (!file.empty()) std::filesystem::remove(file, ec);

@@ -3,7 +3,7 @@
 // control points (control_points.h) over the current gridding dimensions
 // (grid_dimensions.h) into a grid file through make_grid.
 //
-// make_grid reads its options once (gridding_context), refuses settings
+// make_grid takes its options (gridding_context), refuses settings
 // it cannot run (an unknown METHOD, a hybrid without weight, gridding
 // dimensions that are no lattice, no control points) with one message and
 // nothing written, then runs the passes that change the points (saving
@@ -26,20 +26,46 @@
 #include <string>
 
 #include "gridding/kriging.h"
+#include "gridding/mlr_gridding.h"
 #include "gridding/triangulation.h"
 
-// The options make_grid reads at its start (sections GRIDDING, KRIG,
-// TREND_RESIDUALS and TRIGRID), and the file the method grids into.
+class run_context;
+
+// The methods the hybrid combines, in the order it runs them (the
+// temporary files "HY01" to "HY07").
+inline constexpr int32_t hybrid_method_count = 7;
+// Section HYBRID: per method its flag (TRIANGULATION, INVERSE, MLR, TREND,
+// KRIGING, DWEIGHT, CLOSEST_POINT) and its weight (the same names with
+// "_WEIGHT").
+struct hybrid_options {
+    bool triangulation = false, inverse = false, mlr = false, trend = false, kriging = false, dweight = false,
+         closest_point = false;
+    int32_t triangulation_weight = 0, inverse_weight = 0, mlr_weight = 0, trend_weight = 0, kriging_weight = 0,
+            dweight_weight = 0, closest_point_weight = 0;
+    // The flag and the weight of the k-th method in the hybrid's order.
+    bool enabled(int32_t k) const;
+    int32_t weight(int32_t k) const;
+    // The sum of the enabled methods' weights.
+    int64_t total_weight() const;
+};
+
+// The options of make_grid (sections GRIDDING, KRIG, TREND_RESIDUALS,
+// TRIGRID, HYBRID and MLR, read in one pass by read_gridding_context,
+// gridding/gridding_options.h), and the file the method grids into.
 struct gridding_context {
     int32_t method = 0;             // GRIDDING METHOD, 1 to 12
     double inverse_exponent = 2;    // INVERSE_EXPONENT
     bool sector_search = false;     // SECTOR_SEARCH
     int32_t total_sectors = 8;      // TOTAL_SECTORS
     int32_t points_per_sector = 3;  // POINTS_PER_SECTOR
+    int32_t dweight_direction = 0;  // DWEIGHT_DIRECTION (method 6)
+    int32_t dweight_strength = 2;   // DWEIGHT_STRENGTH (method 6)
     kriging_options kriging;        // section KRIG
     int32_t trend_order = 1;        // TREND_ORDER (method 3)
     int32_t residual_order = 0;     // TREND_RESIDUALS ORDER (method 4; 0 the best)
     trigrid_options trigrid;        // section TRIGRID (method 1)
+    hybrid_options hybrid;          // section HYBRID (method 10)
+    mlr_grid_options mlr;           // section MLR (method 9)
     bool polyenhance = false;       // POLYENHANCE
     int32_t polyenhance_order = 1;  // POLYENHANCE_ORDER
     bool smooth = false;            // SMOOTH
@@ -62,26 +88,14 @@ struct gridding_context {
     uniform_random random;
 };
 
-// Reads every option of the context from the settings store.
-gridding_context read_gridding_context();
-
-// The methods the hybrid combines, in the order it runs them (the
-// temporary files "HY01" to "HY07").
-inline constexpr int32_t hybrid_method_count = 7;
-// Section HYBRID: per method its flag (TRIANGULATION, INVERSE, MLR, TREND,
-// KRIGING, DWEIGHT, CLOSEST_POINT) and its weight (the same names with
-// "_WEIGHT").
-struct hybrid_options {
-    bool enabled[hybrid_method_count] = {};
-    int32_t weight[hybrid_method_count] = {};
-    // The sum of the enabled methods' weights.
-    int64_t total_weight() const;
-};
-hybrid_options read_hybrid_options();
-
 // Grids control_points into output_file with the method and passes of
-// settings section GRIDDING and its companions. True when the grid file
-// was written; the steps show their own messages.
+// the options. True when the grid file was written; a refusal or a
+// failure is told through the context (nothing more to show), and the
+// status lines and Cancel go through it too.
+bool make_grid(const std::string& output_file, gridding_context options, run_context& context);
+// The same with the options of the settings store and the program's run
+// context: the callers in other folders that have not yet read the
+// options themselves.
 bool make_grid(const std::string& output_file);
 // The same with the triangulations' jitter drawn from random (repeatable
 // runs).
@@ -89,12 +103,12 @@ bool make_grid(const std::string& output_file, uniform_random random);
 
 // Method 2: grid_by_inverse_distance over gridding_dimensions with the
 // context's sector search and INVERSE_EXPONENT into target_file. False
-// when it was refused (shown), failed (shown) or aborted.
-bool inverse_distance_grid(const std::string& target_file, const gridding_context& context);
+// when it was refused, failed (both told) or cancelled.
+bool inverse_distance_grid(const std::string& target_file, const gridding_context& options, run_context& context);
 
 // Method 10: the weighted mean of the enabled methods' grids in the
-// context's target file. A method that fails adds neither its grid nor its
+// options' target file. A method that fails adds neither its grid nor its
 // weight; a node null in any added grid is null. False, with a message
 // naming the settings and nothing written, when the enabled weights add up
 // to 0 or less, or when no method gave a grid.
-bool hybrid_grid(const gridding_context& context);
+bool hybrid_grid(const gridding_context& options, run_context& context);

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "core/number_text.h"
-#include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
@@ -435,16 +434,15 @@ std::string rosette_text(const std::vector<double>& values)
 
 } // namespace
 
-io_error mlr_grid(const std::string& target_file)
+io_error mlr_grid(const std::string& target_file, const mlr_grid_options& options)
 {
-    static const std::string section = "MLR";
     mlr_engine_options o;
-    o.minimum_points = read_setting_integer(section, "MINIMUM_POINTS");
-    const bool directional = read_setting_boolean(section, "DIRECTIONAL");
-    const double factor = read_setting_real(section, "ANISOTROPY_FACTOR");
-    const int32_t angle = read_setting_integer(section, "ANISOPTROPY_ANGLE");
-    const bool faulted = read_setting_boolean(section, "FAULTED");
-    o.rosette_report = read_setting_boolean(section, "ROSETTE_REPORT");
+    o.minimum_points = options.minimum_points;
+    const bool directional = options.directional;
+    const double factor = options.anisotropy_factor;
+    const int32_t angle = options.anisotropy_angle;
+    const bool faulted = options.faulted;
+    o.rosette_report = options.rosette_report;
     const bool directional_run = directional && factor > 1.0;
     o.anisotropy_factor = directional_run ? factor : 1.0;
     o.angle_increment = directional_run ? angle : 10;

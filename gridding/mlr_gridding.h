@@ -54,15 +54,25 @@ struct mlr_engine_output {
 io_result<mlr_engine_output> mlr_engine(const std::vector<xyz_point>& points,
                                         const std::vector<fault_segment>* faults, const mlr_engine_options& options);
 
-// Method 9 of the gridding front end: reads settings section MLR, runs the
-// engine over control_points and gridding_dimensions, builds the grid (with
+// The options of method 9 (settings section MLR).
+struct mlr_grid_options {
+    int32_t minimum_points = 0;       // MINIMUM_POINTS
+    bool directional = false;         // DIRECTIONAL
+    double anisotropy_factor = 1;     // ANISOTROPY_FACTOR
+    int32_t anisotropy_angle = 10;    // ANISOPTROPY_ANGLE
+    bool faulted = false;             // FAULTED
+    bool rosette_report = false;      // ROSETTE_REPORT
+};
+
+// Method 9 of the gridding front end: runs the engine with the options
+// over control_points and gridding_dimensions, builds the grid (with
 // the fault segments when FAULTED) and saves it to the target file. With
 // ROSETTE_REPORT the rosettes go one value a line to the target's name with
 // the extension ".txt", which is then opened (gridding_hooks()
 // .open_document). FAULTED with a fault file that does not load stops with
 // the loader's error. A failed run returns the engine's text followed by
 // "Unable to create MLR-based model."; nothing is written then.
-io_error mlr_grid(const std::string& target_file);
+io_error mlr_grid(const std::string& target_file, const mlr_grid_options& options);
 
 // The pieces of the engine, for its callers' tests.
 //

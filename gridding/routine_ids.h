@@ -11,6 +11,8 @@
 #include "core/style_records.h"
 #include "gridding/solid_options.h"
 
+struct gridmap_options;
+
 // The variogram plots of both geostatistics commands (section VGRAM).
 struct variogram_plot_options {
     bool plot_variograms = false, omnigram = false, plot_points = false;
@@ -124,7 +126,8 @@ inline constexpr routine_id<bool(int x_column, int y_column, int z_column, bool 
 inline constexpr routine_id<bool(datasheet_grid& grid)> run_geostat{"run_geostat"};
 inline constexpr plain_routine run_grid_histogram{"run_grid_histogram"};
 inline constexpr grid_routine run_grid_kgram{"run_grid_kgram"};
-inline constexpr grid_routine run_grid_map{"run_grid_map"};
+// GRIDMAP with the options read as it starts (gridding/grid_map_options.h).
+inline constexpr routine_id<bool(datasheet_grid& grid, const gridmap_options& options)> run_grid_map{"run_grid_map"};
 inline constexpr routine_id<void(datasheet_grid& grid, int mode)> show_grid_editor{"show_grid_editor"};
 inline constexpr routine_id<void(datasheet_grid& grid, bool two_d, const std::string& grid_file)> show_grid_map{
     "show_grid_map"};

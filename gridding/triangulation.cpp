@@ -17,7 +17,7 @@
 
 #include "core/general_routines.h"
 #include "core/number_text.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridding/node_interpolators.h"
 
 namespace {
@@ -605,11 +605,12 @@ uniform_random seeded_random(uint64_t seed)
     };
 }
 
-void triangulate_points(std::vector<xyz_point>& points, triangle_stream& stream, uniform_random random)
+void triangulate_points(std::vector<xyz_point>& points, triangle_stream& stream, uniform_random random,
+                        run_context& context)
 {
     if (!random) random = clock_seeded_random();
     const size_t n = points.size();
-    status_message("Scanning " + int_to_text_grouped(static_cast<int64_t>(n)) + " points ...");
+    context.status("Scanning " + int_to_text_grouped(static_cast<int64_t>(n)) + " points ...");
     point_ranges r = ranges_of(points);
     if (n == 0) r = {};
 
@@ -622,14 +623,14 @@ void triangulate_points(std::vector<xyz_point>& points, triangle_stream& stream,
     points[1] = {cx - d, cy - d, 0.0};
     points[2] = {cx + d, cy - d, 0.0};
 
-    status_message("Initializing triplet array ...");
-    status_message("Generating network ...");
+    context.status("Initializing triplet array ...");
+    context.status("Generating network ...");
     const double total = static_cast<double>(points.size());
-    const mesh_result mesh = build_mesh(points, 3, [total](size_t position) {
-        status_progress(static_cast<double>(position) / total);
+    const mesh_result mesh = build_mesh(points, 3, [total, &context](size_t position) {
+        context.progress(static_cast<double>(position) / total);
     });
 
-    status_message("Saving triangulation network ...");
+    context.status("Saving triangulation network ...");
     stream.clear();
     stream.reserve(mesh.triangles.size() + 1);
     stream.push_back(triangle_record{});
@@ -639,7 +640,7 @@ void triangulate_points(std::vector<xyz_point>& points, triangle_stream& stream,
     // triangulation of m points and the three corners around them has
     // 2 m + 1 triangles; a super-triangle of no size holds none.
     const int64_t count = d > 0 ? 2 * mesh.vertices + 1 : 0;
-    status_message("Done creating " + std::to_string(count) + " triangle network.");
+    context.status("Done creating " + std::to_string(count) + " triangle network.");
 }
 
 void remove_super_triangle_points(std::vector<xyz_point>& points)
@@ -647,9 +648,9 @@ void remove_super_triangle_points(std::vector<xyz_point>& points)
     points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(3, points.size())));
 }
 
-io_error add_edge_points(std::vector<xyz_point>& points)
+io_error add_edge_points(std::vector<xyz_point>& points, run_context& context)
 {
-    status_message("Interpolating edge points ...");
+    context.status("Interpolating edge points ...");
     if (points.empty()) return {};
     const point_ranges r = ranges_of(points);
     const double dx = r.xmax - r.xmin, dy = r.ymax - r.ymin;
@@ -671,7 +672,7 @@ io_error add_edge_points(std::vector<xyz_point>& points)
     std::vector<xyz_point> edge;
     edge.reserve(16);
     for (int k = 0; k < 16; ++k) {
-        status_progress(k / 16.0);
+        context.progress(k / 16.0);
         const double x = r.xmin + fractions[k][0] * dx, y = r.ymin + fractions[k][1] * dy;
         double weighted = 0, weights = 0;
         bool exact = false;
@@ -689,11 +690,11 @@ io_error add_edge_points(std::vector<xyz_point>& points)
         if (!exact) z = weights > 0 ? weighted / weights : 0.0;
         edge.push_back({x, y, z});
     }
-    status_progress(1.0);
+    context.progress(1.0);
     const bool appended = std::fwrite(edge.data(), sizeof(xyz_point), edge.size(), out) == edge.size();
     if (std::fclose(out) != 0 || !written || !appended) return fail(io_error_code::cannot_write, "Unable to write");
 
-    status_message("Adding interpolated edge points...");
+    context.status("Adding interpolated edge points...");
     std::vector<xyz_point> read(points.size() + edge.size());
     FILE* in = std::fopen(file.c_str(), "rb");
     if (!in) return fail(io_error_code::cannot_open, "Unable to open");
@@ -767,17 +768,17 @@ private:
 } // namespace
 
 bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid_target& target,
-                              double default_z, bool fill_undefined)
+                              double default_z, bool fill_undefined, run_context& context)
 {
     const int32_t ncols = std::max<int32_t>(target.ncols, 0), nrows = std::max<int32_t>(target.nrows, 0);
     const double xmax = target.xmin + (ncols - 1) * target.xspacing;
     const double ymax = target.ymin + (nrows - 1) * target.yspacing;
-    status_message("X: " + format_real(6, target.xmin) + " to " + format_real(6, xmax) + " " +
+    context.status("X: " + format_real(6, target.xmin) + " to " + format_real(6, xmax) + " " +
                    int_to_text_grouped(ncols) + " nodes.");
-    status_message("Y: " + format_real(6, target.ymin) + " to " + format_real(6, ymax) + " " +
+    context.status("Y: " + format_real(6, target.ymin) + " to " + format_real(6, ymax) + " " +
                    int_to_text_grouped(nrows) + " nodes.");
     const int64_t count = triangle_count(stream);
-    status_message("Total Triangles = " + std::to_string(count));
+    context.status("Total Triangles = " + std::to_string(count));
 
     // Nodes column by column, as the grid keeps them.
     const size_t cells = static_cast<size_t>(ncols) * static_cast<size_t>(nrows);
@@ -795,14 +796,14 @@ bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid
         const auto clamp = [n](double v) { return static_cast<int32_t>(std::clamp(v, -1.0, static_cast<double>(n))); };
         return std::pair<int32_t, int32_t>(std::max(clamp(first), 0), std::min(clamp(last), n - 1));
     };
-    status_message("Interpolating node values based on triangles ...");
+    context.status("Interpolating node values based on triangles ...");
     // The columns are cut into one band per thread; each band takes the
     // triangles in the stream's order, so every node is still given by the
     // first triangle that holds it. The bands run through the whole stream
     // without meeting: a barrier after every few triangles kept threads
     // waiting, and spinning, while the slowest band caught up, which on a
     // busy machine took the cores the bands needed. Band 0 runs on the
-    // calling thread and gives the progress and polls the abort every 1024
+    // calling thread and gives the progress and polls the context's cancel every 1024
     // triangles (and once at the end); the other bands stop when it has
     // seen an abort.
     const int32_t threads = std::clamp<int32_t>(node_thread_count(), 1, std::max<int32_t>(ncols, 1));
@@ -816,8 +817,8 @@ bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid
         for (int64_t k = 1; k <= count; ++k) {
             if (k % 1024 == 0) {
                 if (band == 0) {
-                    status_progress(static_cast<double>(k) / static_cast<double>(count));
-                    if (status_aborted()) aborted = true;
+                    context.progress(static_cast<double>(k) / static_cast<double>(count));
+                    if (context.cancelled()) aborted = true;
                 }
                 if (aborted.load(std::memory_order_relaxed)) break;
             }
@@ -851,14 +852,14 @@ bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid
             }
         }
     }
-    status_progress(1.0);
-    if (aborted || status_aborted()) return false;
+    context.progress(1.0);
+    if (aborted || context.cancelled()) return false;
 
     if (fill_undefined) {
-        status_message("Computing undefined node z values ...");
+        context.status("Computing undefined node z values ...");
         for (int32_t i = 0; i < ncols; ++i) {
-            status_progress(static_cast<double>(i) / static_cast<double>(ncols));
-            if (status_aborted()) return false;
+            context.progress(static_cast<double>(i) / static_cast<double>(ncols));
+            if (context.cancelled()) return false;
             const double x = node_x(i);
             for (int32_t j = 0; j < nrows; ++j) {
                 double& node = nodes[static_cast<size_t>(i) * static_cast<size_t>(nrows) + static_cast<size_t>(j)];
@@ -891,10 +892,10 @@ bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid
 }
 
 io_result<bool> triangulation_grid(std::vector<xyz_point>& points, const triangle_grid_target& target,
-                                   const trigrid_options& options, uniform_random random)
+                                   const trigrid_options& options, uniform_random random, run_context& context)
 {
     if (!points.empty()) {
-        status_message("Checking for flat surface ...");
+        context.status("Checking for flat surface ...");
         const point_ranges r = ranges_of(points);
         if (r.zmax - r.zmin < 0.00001) {
             for (int32_t i = 0; i < target.ncols; ++i)
@@ -903,10 +904,10 @@ io_result<bool> triangulation_grid(std::vector<xyz_point>& points, const triangl
         }
     }
     if (options.add_edge_points)
-        if (io_error error = add_edge_points(points)) return error;
+        if (io_error error = add_edge_points(points, context)) return error;
     triangle_stream stream;
-    triangulate_points(points, stream, std::move(random));
-    const bool filled = interpolate_by_triangles(stream, target, options.default_z, options.add_edge_points);
+    triangulate_points(points, stream, std::move(random), context);
+    const bool filled = interpolate_by_triangles(stream, target, options.default_z, options.add_edge_points, context);
     remove_super_triangle_points(points);
     return filled;
 }

@@ -16,12 +16,17 @@
 // Points that share x and y with a point inserted before them are left
 // out of the network (they stay in the array); points whose x or y is not
 // finite are left out too. Collinear points give no triangle.
+//
+// Each step takes the run context that hears its status lines and its
+// progress and tells it to stop; a caller that gives none runs it under
+// the program's.
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "core/geometry.h"
 #include "core/io_error.h"
+#include "core/run_context.h"
 
 // One triangle of the network: its three vertices in ascending order of
 // their positions in the point array.
@@ -63,10 +68,11 @@ uniform_random seeded_random(uint64_t seed);
 // three super-triangle points, raises every data point's z by
 // r x (z range) / 100000 with a new r from random per point (an empty
 // random: clock-seeded), inserts the points in array order and writes the
-// placeholder and one record per triangle. The status line reports the
+// placeholder and one record per triangle. The context hears the
 // steps; the last line counts the triangles of the whole construction,
 // those at the super-triangle's corners included.
-void triangulate_points(std::vector<xyz_point>& points, triangle_stream& stream, uniform_random random = {});
+void triangulate_points(std::vector<xyz_point>& points, triangle_stream& stream, uniform_random random = {},
+                        run_context& context = program_run_context());
 
 // Removes the three super-triangle points from the front of points.
 void remove_super_triangle_points(std::vector<xyz_point>& points);
@@ -78,7 +84,7 @@ void remove_super_triangle_points(std::vector<xyz_point>& points);
 // temporary file of the user folder, which is deleted; when that file
 // cannot be written or read back the points stay as they were and the
 // error says why.
-io_error add_edge_points(std::vector<xyz_point>& points);
+io_error add_edge_points(std::vector<xyz_point>& points, run_context& context = program_run_context());
 
 // The lattice of the grid that gridding method 1 fills (grid_object's
 // geometry fields) and the setter of its nodes. Node (i, j) lies at
@@ -99,9 +105,9 @@ struct triangle_grid_target {
 // keep default_z, or with fill_undefined get the inverse-squared-distance
 // mean of the vertices of all triangles (each vertex once per triangle
 // that has it; null without triangles). Each node is set once. False when
-// the user aborted through the status line (no node set then).
+// the run was cancelled through the context (no node set then).
 bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid_target& target,
-                              double default_z, bool fill_undefined);
+                              double default_z, bool fill_undefined, run_context& context = program_run_context());
 
 // The options of gridding method 1 (section TRIGRID).
 struct trigrid_options {
@@ -117,4 +123,5 @@ struct trigrid_options {
 // the result is true; false: the user aborted. An error: the edge points'
 // work file failed, the points are unchanged and no node is set.
 io_result<bool> triangulation_grid(std::vector<xyz_point>& points, const triangle_grid_target& target,
-                                   const trigrid_options& options, uniform_random random = {});
+                                   const trigrid_options& options, uniform_random random = {},
+                                   run_context& context = program_run_context());

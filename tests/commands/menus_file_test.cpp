@@ -377,7 +377,8 @@ TEST_F(MenuDefinitionInstalledFile, DefaultSettingsBuiltFromTheFileAgreeWithTheM
 
 // The menu kinds that a declared option of each kind may be read from.
 const std::map<option_kind, std::set<std::string>> menu_kinds_of = {
-    // A BCHOICE pair's stored value is T or F (its choice is the flag).
+    // A two-way choice (BCHOICE) is stored as a flag, its first choice
+    // true, and read either way.
     {option_kind::boolean, {"BOOLEAN", "BCHOICE"}},
     {option_kind::integer,
      {"INTEGER", "UINT", "COLUMN", "CM", "ITRACK", "PTRACK", "STRAT", "CHOICE", "BCHOICE", "COLOR", "INCOL", "OUTCOL"}},
@@ -433,7 +434,7 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
           "utility runners", "datasheet imports", "point diagrams", "histograms", "legend block", "grid tools",
           "borehole map", "grid export", "solid statistics", "unit volumes", "solid morphs", "fracture disc model",
           "solid export", "point volumes", "pit extraction", "reserves", "triangle network maps", "rose diagrams",
-          "three-point contours", "stereonet"})
+          "three-point contours", "stereonet", "gridding", "grid map"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 

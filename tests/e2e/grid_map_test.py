@@ -5,6 +5,7 @@ run whose scene xmllint reads; and the command's messages for what it
 cannot do, as the execution log has them."""
 import json
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -54,11 +55,18 @@ class GridMapCommand(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
-    def run_commands(self, lines):
+    def run_commands(self, lines, status=0):
+        """Runs the lines with /HIDE; status is the exit status expected (1
+        when a line fails)."""
         text = "\n".join(["DEFINE: GENERAL 2D_DISPLAY F", "DEFINE: GENERAL 3D_DISPLAY F"] + lines + ["EXIT:", ""])
         rc, out, log = self.run_.run_command_file(self.path("map.kcl"), text, timeout=90)
-        self.assertEqual(rc, 0, out)
+        self.assertEqual(rc, status, out)
         return log
+
+    @staticmethod
+    def failed_lines(log):
+        """The command-file lines of the GRIDMAP runs that failed."""
+        return [int(n) for n in re.findall(r"EXECUTE: GRIDMAP in line (\d+) failed\.", log)]
 
     def map_lines(self, **settings):
         """GRIDMAP over the existing grid, 2D, into map.vs6; keyword
@@ -154,19 +162,39 @@ class GridMapCommand(unittest.TestCase):
         lines += self.map_lines(GRIDMAP__OLD_GRID_NAME=self.path("missing.grd"))
         lines += self.map_lines(GRIDMAP__CREATE_NEW_GRID="T",
                                 GRIDMAP__NEW_GRID_NAME=self.path("nowhere/new.grd"))
-        log = self.run_commands(lines)
+        log = self.run_commands(lines, status=1)
+        # Each refused run fails its line (the file's lines count from 1,
+        # after the two display lines).
+        executes = [2 + i + 1 for i, line in enumerate(lines) if line == "EXECUTE: GRIDMAP"]
+        self.assertEqual(self.failed_lines(log), executes)
         self.assertIn("ERROR: Sorry ... You must either elect to create a grid model", log)
         self.assertIn("grid model does not exist. Solutions;", log)
         self.assertIn("The output model's path [%s] is invalid." % self.path("nowhere/new.grd"), log)
         self.assertFalse(os.path.exists(self.path("map.vs6")))
         self.assertFalse(os.path.exists(self.path("nowhere")))
 
+    def test_a_damaged_grid_fails_its_line_naming_the_file(self):
+        # The header asks for 6 x 5 nodes; the file ends after four of them.
+        damaged = self.path("cut.grd")
+        with open(self.grid, newline="") as f:
+            head = f.read().split("\r\n")[:10]
+        with open(damaged, "w", newline="") as f:
+            f.write("\r\n".join(head) + "\r\n")
+        lines = self.map_lines(GRIDMAP__OLD_GRID_NAME=damaged)
+        good = self.map_lines()
+        log = self.run_commands(lines + good, status=1)
+        self.assertIn('ERROR: Grid file "%s" is short' % damaged, log)
+        self.assertEqual(self.failed_lines(log), [2 + len(lines)])
+        # The line after it still ran, and made its map.
+        self.assertTrue(os.path.exists(self.path("map.vs6")), log)
+
     def test_a_failed_layer_leaves_the_map_saved_without_its_later_layers(self):
         # Levels from the contour-line table, which cannot be read: in its
         # default place in the user's Samples folder stands a folder.
         samples = os.path.join(os.path.dirname(self.run_.user_folder), "Samples")
         os.makedirs(os.path.join(samples, "contours.tab"))
-        log = self.run_commands(self.map_lines(CONTOURS__REGULAR_INTERVALS="F"))
+        log = self.run_commands(self.map_lines(CONTOURS__REGULAR_INTERVALS="F"), status=1)
+        self.assertEqual(len(self.failed_lines(log)), 1)
         self.assertIn("ERROR: Cannot open the contour-line table file", log)
         self.assertIn("ERROR: contouring failed", log)
         kinds = [r.get("kind") for r in self.decode(self.path("map.vs6"))]

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,9 +25,13 @@
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
+#include "core/globals.h"
+#include "core/variable_table.h"
 #include "core/grid_object.h"
+#include "gridding/grid_map_options.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/plot_services.h"
 #include "tests/gridding/gridding_test_support.h"
@@ -114,10 +119,44 @@ struct GridMap : ::testing::Test {
         set_bool("DECLUSTER", "DECLUSTER", false);
     }
 
+    // GRIDMAP with the options of the settings, as the command runs it.
+    static bool run_map(datasheet_grid* sheet)
+    {
+        return run_grid_map(sheet, read_gridmap_options(), program_run_context());
+    }
+
+    // The menus' defaults of the sections make_grid reads: GRIDMAP reads
+    // them all as it starts when it makes a new grid.
+    void write_gridding_defaults()
+    {
+        static const std::vector<std::array<std::string, 3>> defaults = [] {
+            std::unique_ptr<ini_store> own = std::move(settings_store);
+            settings_store = std::make_unique<ini_store>();
+            const std::string installed = program_folder;
+            program_folder = test_env::source_root();
+            std::filesystem::copy_file(test_env::data_folder() + "menus/color_names.tab",
+                                       user_folder + "color_names.tab",
+                                       std::filesystem::copy_options::overwrite_existing);
+            {
+                message_scope quiet;
+                EXPECT_FALSE(create_default_settings());
+            }
+            program_folder = installed;
+            std::vector<std::array<std::string, 3>> values;
+            for (const char* section : {"GRIDDING", "KRIG", "TRIGRID", "TREND_RESIDUALS", "HYBRID", "MLR"})
+                for (const std::string& key : settings_store->key_names(section))
+                    values.push_back({section, key, settings_store->read_string(section, key, "")});
+            settings_store = std::move(own);
+            return values;
+        }();
+        for (const auto& [section, key, value] : defaults) settings_store->write_string(section, key, value);
+    }
+
     // Every setting the map maker reads, for a 2D map of an existing grid
     // with no layer switched on.
     void write_default_settings()
     {
+        write_gridding_defaults();
         set_string("TABLES", "PATTERN_TABLE", source_dir + "/System/ov_pat.pat");
         set_string("TABLES", "SYMBOL_TABLE", source_dir + "/System/ov_sym.sym");
         set_string("TABLES", "COLORFILL_TABLE", "colours.tab");
@@ -333,7 +372,7 @@ TEST_F(GridMap, EachCheckStopsTheCommandWithItsMessage)
         calls.clear();
         messages = std::make_unique<message_scope>();
         c.settings(*this);
-        run_grid_map(nullptr);
+        EXPECT_FALSE(run_map(nullptr));
         EXPECT_EQ(texts(), c.messages);
         EXPECT_TRUE(calls.empty()) << calls.front();
         EXPECT_TRUE(shown.empty());
@@ -350,13 +389,14 @@ TEST_F(GridMap, CancelledIntervalsEndTheCommandBeforeTheNameIsChecked)
     set_bool("GRIDMAP", "DATAGRID_BASED", false);
     set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
     confirm_result = false;
-    run_grid_map(nullptr);
+    // A cancel ends the command, and does not fail it.
+    EXPECT_TRUE(run_map(nullptr));
     EXPECT_EQ(calls, std::vector<std::string>{"intervals"});
     EXPECT_TRUE(texts().empty()) << texts().front();
 
     confirm_result = true;
     calls.clear();
-    run_grid_map(nullptr);
+    run_map(nullptr);
     EXPECT_EQ(calls, std::vector<std::string>{"intervals"});
     EXPECT_EQ(texts(), std::vector<std::string>{blank_name});
     EXPECT_TRUE(shown.empty());
@@ -396,7 +436,7 @@ TEST_F(GridMap, TheMapsZRangeComesFromItsSource)
         messages = std::make_unique<message_scope>();
         sheet = datasheet_grid();
         c.settings(*this);
-        run_grid_map(&sheet);
+        run_map(&sheet);
         ASSERT_TRUE(confirmed_range);
         EXPECT_EQ(*confirmed_range, c.range);
         EXPECT_FALSE(std::filesystem::exists(folder + "new.grd"));
@@ -408,7 +448,7 @@ TEST_F(GridMap, PointsThatCannotBeReadEndTheCommandWithTheReadersMessage)
     set_bool("GRIDMAP", "CREATE_NEW_GRID", true);
     set_bool("GRIDMAP", "DATAGRID_BASED", false);
     set_string("GRIDMAP", "ASCII_FILE", folder + "missing.txt");
-    run_grid_map(nullptr);
+    EXPECT_FALSE(run_map(nullptr));
     ASSERT_EQ(texts().size(), 1u);
     EXPECT_NE(texts()[0].find("missing.txt"), std::string::npos) << texts()[0];
     EXPECT_TRUE(calls.empty());
@@ -422,7 +462,7 @@ TEST_F(GridMap, AnExistingGridCutShortEndsTheCommandNamingIt)
     set_bool("GRIDMAP", "CREATE_NEW_GRID", false);
     set_string("GRIDMAP", "OLD_GRID_NAME", grid);
     set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
-    run_grid_map(nullptr);
+    EXPECT_FALSE(run_map(nullptr));
     ASSERT_EQ(texts().size(), 1u);
     EXPECT_EQ(texts()[0], "Grid file \"" + grid + "\" is short: its header asks for 3 x 3 nodes, and 4 lines follow it.");
     EXPECT_TRUE(calls.empty()) << "no intervals are proposed for a grid that was not read";
@@ -441,7 +481,7 @@ TEST_F(GridMap, EveryLayerIsDrawnInItsOrderAndTheLegendLast)
     set_int("MAP", "X_COLUMN", 4);
     set_int("MAP", "Y_COLUMN", 7);
     set_bool("2D_COLOR_LEGEND", "ACTIVE", true);
-    run_grid_map(&sheet);
+    run_map(&sheet);
 
     EXPECT_TRUE(texts().empty()) << texts().front();
     const std::vector<std::string> expected_calls = {
@@ -483,7 +523,7 @@ TEST_F(GridMap, LayersThatAreOffAreLeftOut)
     set_string("GRIDMAP", "OLD_GRID_NAME", folder + "none.grd");
     set_bool("RADLAB", "PLOT_LABELS", true);
     set_bool("2D_COLOR_LEGEND", "ACTIVE", true);  // no fill, so no legend
-    run_grid_map(&sheet);
+    run_map(&sheet);
     EXPECT_TRUE(texts().empty()) << texts().front();
     EXPECT_EQ(calls, (std::vector<std::string>{"background", "cells", "points 1 2"}));
     ASSERT_EQ(shown.size(), 1u);
@@ -527,7 +567,7 @@ TEST_F(GridMap, AFailedLayerStopsTheMapWhichIsSavedButNotShown)
         shown.clear();
         messages = std::make_unique<message_scope>();
         c.fail(*this);
-        run_grid_map(&sheet);
+        run_map(&sheet);
         std::vector<std::string> names;
         for (size_t i = 1; i < calls.size(); ++i) names.push_back(calls[i].substr(0, calls[i].find(' ')));
         EXPECT_EQ(names, c.calls_after_intervals);
@@ -541,7 +581,7 @@ TEST_F(GridMap, AGridWithoutFaultsStillGivesAMap)
     write_grid("old.grd", {1, 2, 3, 4, 5, 6});
     set_bool("FAULTMAP", "INCLUDE", true);
     fault_result = false;
-    run_grid_map(nullptr);
+    run_map(nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"background", "faults", "cells"}));
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_TRUE(texts().empty());
@@ -551,7 +591,7 @@ TEST_F(GridMap, ANewGridWithoutADiagramConfirmsNoIntervalsAndMakesNoMap)
 {
     test_env::write_file(folder + "points.txt", "0\t0\t1\n10\t10\t3\n");
     new_grid_without_a_diagram(false, true);
-    run_grid_map(nullptr);
+    run_map(nullptr);
     EXPECT_TRUE(calls.empty()) << calls.front();
     EXPECT_TRUE(shown.empty());
     grid_object grid;
@@ -589,7 +629,7 @@ TEST_F(GridMap, ANewGridIsMadeOfThePointsReadForTheRange)
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 4; ++column) sheet.SetCell(column, row, rows[row][column]);
         test_env::status_capture status;
-        run_grid_map(&sheet);
+        run_map(&sheet);
         const size_t reads = static_cast<size_t>(std::count_if(
             status.lines.begin(), status.lines.end(), [](const std::string& line) {
                 return line.rfind("Extracting data from ", 0) == 0;
@@ -648,7 +688,7 @@ TEST_F(GridMap, EveryMethodGridsThePointFileReadOnce)
         set_int("GRIDSIZE", "NODE_DENSITY", 3);
         set_bool("DECLUSTER", "DECLUSTER", false);
         test_env::status_capture status;
-        run_grid_map(nullptr);
+        run_map(nullptr);
         const size_t reads = static_cast<size_t>(
             std::count_if(status.lines.begin(), status.lines.end(),
                           [](const std::string& line) { return line.rfind("Extracting data from ", 0) == 0; }));
@@ -666,7 +706,7 @@ TEST_F(GridMap, TheSurfaceCarriesTheGridsRangeAndTheSurfaceSettings)
     const std::string grid = write_grid("old.grd", {-2, 2, 3, 4, 5, 9});
     set_bool("GRIDMAP", "2D", false);
     set_bool("SYMAP", "PLOT_SYMBOLS", true);
-    run_grid_map(nullptr);
+    run_map(nullptr);
     EXPECT_TRUE(texts().empty()) << texts().front();
     EXPECT_EQ(calls, std::vector<std::string>{"surface"});
     EXPECT_TRUE(shown.empty());
@@ -691,7 +731,7 @@ TEST_F(GridMap, TheSurfaceCarriesTheGridsRangeAndTheSurfaceSettings)
     set_bool("GRIDMAP", "FLAT_SURFACE", true);
     set_real("GRIDMAP", "FLAT_SURFACE_ELEVATION", 12.5);
     set_bool("GRIDMAP", "BOOLEAN_COLORS", true);
-    run_grid_map(nullptr);
+    run_map(nullptr);
     EXPECT_TRUE(texts().empty()) << texts().front();
     ASSERT_EQ(scenes->count(), 2u);
     const std::vector<std::string> flat = element_of(scenes->last(), "GROUP Name=\"Surface\" Enabled=\"y\"");
@@ -707,7 +747,7 @@ TEST_F(GridMap, ASceneThatFailsIsReported)
     write_grid("old.grd", {1, 2, 3, 4, 5, 6});
     set_bool("GRIDMAP", "2D", false);
     std::filesystem::remove_all(scenes->project);
-    run_grid_map(nullptr);
+    run_map(nullptr);
     EXPECT_EQ(texts(), std::vector<std::string>{"Error: Project directory (" + scenes->project + ") does not exist."});
     EXPECT_TRUE(calls.empty());
 }
@@ -785,7 +825,7 @@ TEST_F(GridMap, LayersThisBuildLacksAreNamedAndTheMapGoesOn)
     set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
     set_bool("SYMAP", "PLOT_SYMBOLS", true);
     test_env::status_capture status;
-    run_grid_map(nullptr);
+    run_map(nullptr);
     EXPECT_EQ(texts(), (std::vector<std::string>{"The colour fill layer is not available in this build.",
                                                  "The contour layer is not available in this build.",
                                                  "The point layer is not available in this build."}));
@@ -799,7 +839,7 @@ TEST_F(GridMap, LayersThisBuildLacksAreNamedAndTheMapGoesOn)
     // The 3D surface needs no layer.
     messages = std::make_unique<message_scope>();
     set_bool("GRIDMAP", "2D", false);
-    run_grid_map(nullptr);
+    run_map(nullptr);
     EXPECT_TRUE(texts().empty()) << texts().front();
     ASSERT_EQ(scenes->count(), 1u);
     EXPECT_EQ(scene_capture_test::text_of(scenes->last(), "GRID_NAME"), grid);

@@ -29,6 +29,7 @@
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
@@ -582,9 +583,9 @@ TEST_F(Kriging, AutomaticClassesAndReport)
         options.automatic_report = true;
         options.neighbors = 4;
         std::string vgram;
-        test_env::status_capture status;
+        collecting_run_context context;
         message_scope scope;
-        ASSERT_FALSE(krige_points(folder + "auto.grd", options, &vgram));
+        ASSERT_FALSE(krige_points(folder + "auto.grd", options, context, &vgram));
         EXPECT_EQ(vgram.rfind(user_folder + "Vgra", 0), 0u) << vgram;
         const std::vector<variogram_record> r = read_records(vgram);
         if (n == 8) {
@@ -597,9 +598,15 @@ TEST_F(Kriging, AutomaticClassesAndReport)
         grid_object grid;
         ASSERT_FALSE(grid.load_from_file(folder + "auto.grd"));
         EXPECT_EQ(grid.ncols, 10);
-        const auto best = std::find_if(status.lines.begin(), status.lines.end(),
+        const std::vector<std::string> status = context.texts(report_severity::status);
+        const auto best = std::find_if(status.begin(), status.end(),
                                        [](const std::string& l) { return l.rfind("Best Variogram = ", 0) == 0; });
-        ASSERT_NE(best, status.lines.end());
+        ASSERT_NE(best, status.end());
+        // The steps of the variogram and of the grid report to the same
+        // context.
+        EXPECT_NE(std::find(status.begin(), status.end(), "Calculating observed variograms ..."), status.end());
+        EXPECT_NE(std::find(status.begin(), status.end(), "Kriging node values"), status.end());
+        EXPECT_FALSE(context.steps.empty());
         const std::string report = test_env::read_file(user_folder + "Untitled.txt");
         std::istringstream lines(report);
         std::vector<std::string> l;
@@ -631,10 +638,14 @@ TEST_F(Kriging, RefusedSettingsWriteNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
         message_scope scope;
+        collecting_run_context context;
         std::string vgram;
-        EXPECT_TRUE(krige_points(folder + "refused.grd", c.options, &vgram));
-        ASSERT_EQ(scope.texts().size(), 1u);
-        EXPECT_EQ(scope.texts()[0].rfind(c.named, 0), 0u) << scope.texts()[0];
+        EXPECT_TRUE(krige_points(folder + "refused.grd", c.options, context, &vgram));
+        // The refusal is told through the run context, nothing is shown.
+        EXPECT_TRUE(scope.texts().empty());
+        const std::vector<std::string> errors = context.texts(report_severity::error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind(c.named, 0), 0u) << errors[0];
         EXPECT_TRUE(vgram.empty());
         EXPECT_FALSE(std::filesystem::exists(folder + "refused.grd"));
         for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -642,7 +653,7 @@ TEST_F(Kriging, RefusedSettingsWriteNothing)
     }
     // The same settings by hand but within the tables run.
     kriging_options fine{false, false, 3, 8, 20, 5, 10, 5, 100};
-    EXPECT_FALSE(krige_points(folder + "fine.grd", fine));
+    EXPECT_FALSE(krige_points(folder + "fine.grd", fine, program_run_context()));
     EXPECT_TRUE(std::filesystem::exists(folder + "fine.grd"));
 }
 
@@ -652,7 +663,7 @@ TEST_F(Kriging, TwoPointsGiveNoObservedClassButAGrid)
     control_points = {{0, 0, 1}, {40, 40, 3}};
     kriging_options options;
     message_scope scope;
-    ASSERT_FALSE(krige_points(folder + "two.grd", options));
+    ASSERT_FALSE(krige_points(folder + "two.grd", options, program_run_context()));
     EXPECT_EQ(scope.texts().size(), 6u) << joined(scope);
     grid_object grid;
     ASSERT_FALSE(grid.load_from_file(folder + "two.grd"));

@@ -25,11 +25,13 @@
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/variable_table.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
+#include "gridding/gridding_options.h"
 #include "core/grid_object.h"
 #include "plotfile/plot_services.h"
 #include "tests/support/locale_readings.h"
@@ -276,6 +278,44 @@ TEST_F(MakeGrid, SettingsItCannotRunAreRefusedWithOneMessageAndNothingWritten)
         ASSERT_EQ(recorder.messages.size(), 1u);
         EXPECT_NE(recorder.messages[0].second.find("x runs from"), std::string::npos) << recorder.messages[0].second;
     }
+    EXPECT_FALSE(fs::exists(out()));
+}
+
+// The engine runs on the options it is handed and reads no setting: with
+// the options read first and an empty store it still grids, and its
+// refusals and status lines go to its run context, none to a dialog.
+TEST_F(MakeGrid, TheEngineRunsOnItsOptionsAndTellsItsContext)
+{
+    const gridding_context read = read_gridding_context();
+    settings_store = std::make_unique<ini_store>();
+    control_points = bumpy;
+    for (int32_t method : {1, 8}) {
+        SCOPED_TRACE(method);
+        gridding_context options = read;
+        options.method = method;
+        options.random = seeded_random(5);
+        message_scope recorder;
+        collecting_run_context context;
+        ASSERT_TRUE(make_grid(out(), options, context));
+        EXPECT_TRUE(recorder.messages.empty()) << recorder.texts().front();
+        EXPECT_TRUE(context.texts(report_severity::error).empty());
+        EXPECT_EQ(context.texts(report_severity::status).front(), "Checking for flat surface ...");
+        grid_object grid;
+        ASSERT_FALSE(grid.load_from_file(out()));
+        EXPECT_EQ(grid.ncols, 11);
+        fs::remove(out());
+    }
+    gridding_context hybrid = read;
+    hybrid.method = 10;
+    hybrid.hybrid = {};
+    hybrid.hybrid.trend = true;  // enabled with a weight of 0
+    message_scope recorder;
+    collecting_run_context context;
+    EXPECT_FALSE(make_grid(out(), hybrid, context));
+    EXPECT_TRUE(recorder.messages.empty());
+    ASSERT_EQ(context.texts(report_severity::error).size(), 1u);
+    EXPECT_EQ(context.texts(report_severity::error)[0].rfind("HYBRID: the enabled methods' weights add up to 0", 0), 0u)
+        << context.texts(report_severity::error)[0];
     EXPECT_FALSE(fs::exists(out()));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_context.h"
 #include "core/services.h"
 #include "core/status.h"
 #include "tests/gridding/gridding_test_support.h"
@@ -161,4 +162,38 @@ TEST_F(TriangulationGrid, AnAbortSetsNoNode)
     EXPECT_FALSE(interpolate_by_triangles(one_triangle(), grid.target, 0, true));
     for (int n : grid.sets) EXPECT_EQ(n, 0);
     current_status_monitor->SetGauge(nullptr);
+}
+
+// The fill reports to the run context it is given, not to the status
+// line: band 0 gives the progress every 1024 triangles and once at the
+// end, and a context that is cancelled stops the fill with no node set.
+TEST_F(TriangulationGrid, TheFillReportsToItsRunContextAndStopsWhenItIsCancelled)
+{
+    std::vector<xyz_point> points;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j) points.push_back({double(i), double(j), double(i + 2 * j)});
+    test_env::status_capture status;
+    triangle_stream stream;
+    collecting_run_context building;
+    triangulate_points(points, stream, no_jitter(), building);
+    const int64_t count = triangle_count(stream);
+    ASSERT_GT(count, 1024);
+    ASSERT_FALSE(building.texts(report_severity::status).empty());
+    EXPECT_EQ(building.texts(report_severity::status).front(), "Scanning 900 points ...");
+
+    collecting_run_context context;
+    lattice_grid grid(10, 10, 0, 0, 3, 3);
+    ASSERT_TRUE(interpolate_by_triangles(stream, grid.target, 0, false, context));
+    ASSERT_EQ(context.steps.size(), static_cast<size_t>(count / 1024 + 1));
+    EXPECT_DOUBLE_EQ(context.steps.front(), 1024.0 / static_cast<double>(count));
+    EXPECT_EQ(context.steps.back(), 1.0);
+    // The plane z = x + 2 y through the lattice's nodes.
+    EXPECT_NEAR(grid.nodes[static_cast<size_t>(3) * 10 + 4], 9 + 2 * 12, 1e-9);
+    EXPECT_TRUE(status.lines.empty()) << status.lines.front();
+
+    collecting_run_context cancelled;
+    cancelled.cancel = true;
+    lattice_grid untouched(10, 10, 0, 0, 3, 3);
+    EXPECT_FALSE(interpolate_by_triangles(stream, untouched.target, 0, true, cancelled));
+    for (int n : untouched.sets) EXPECT_EQ(n, 0);
 }
