@@ -142,7 +142,7 @@ constexpr option_field<offset> offset_to_utm_fields[] = {
     {"OFFSET_2_UTM", "DECIMALS", &offset::decimals},
 };
 
-constexpr option_field<stardate_options> stardate_fields[] = {
+constexpr option_field<stardate_options> stardate_option_fields[] = {
     {"STARDATE", "INPUT_COLUMN", &stardate_options::input},
     {"STARDATE", "OUTPUT_COLUMN", &stardate_options::output},
     {"STARDATE", "INPUT_FORMAT", &stardate_options::format},
@@ -210,7 +210,7 @@ const option_table_registration conversion_tables("datasheet conversions", [] {
     append_declared_keys(keys, lon_lat_to_utm_fields);
     append_declared_keys(keys, utm_to_lon_lat_fields);
     append_declared_keys(keys, offset_to_utm_fields);
-    append_declared_keys(keys, stardate_fields);
+    append_declared_keys(keys, stardate_option_fields);
     append_declared_keys(keys, beta_pairs_fields);
     append_declared_keys(keys, beta_intersections_fields);
     append_declared_keys(keys, rotate_planes_fields);
@@ -376,7 +376,7 @@ conversion_options read_conversion_options(int mode)
     case 14: read_options(o.xy_transform, rescale_xy_fields); break;
     case 15: read_options(o.rotate_planes, rotate_planes_fields); break;
     case 16: read_options(o.xy_transform, rotate_xy_fields); break;
-    case 17: read_options(o.stardate, stardate_fields); break;
+    case 17: read_options(o.stardate, stardate_option_fields); break;
     case 18: read_options(o.bearing, strike_to_dip_direction_fields); break;
     case 19:
         read_options(o.utm, utm_to_lon_lat_fields);
