@@ -16,7 +16,9 @@
 #include <benchmark/benchmark.h>
 
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "datasheet/cluster_analysis.h"
+#include "datasheet/computation_options.h"
 #include "core/datasheet_grid.h"
 
 namespace {
@@ -52,7 +54,14 @@ void BM_cluster_analysis(benchmark::State& state)
 {
     const std::string file = scratch("cluster_bench.txt");
     datasheet_grid grid = sheet();
-    for (auto _ : state) cluster_analysis(grid, 1, 2, column_count + 1, file, 10, 0.1);
+    cluster_options options;
+    options.id_column = 1;
+    options.start_column = 2;
+    options.end_column = column_count + 1;
+    options.output_file = file;
+    options.width = 10;
+    options.tolerance = 0.1;
+    for (auto _ : state) cluster_analysis(options, grid, program_run_context());
     state.counters["bytes"] = double(std::filesystem::file_size(file));
     state.counters["peak_MB"] = peak_megabytes();
     std::filesystem::remove(file);
@@ -61,7 +70,7 @@ BENCHMARK(BM_cluster_analysis)->Unit(benchmark::kMillisecond);
 
 void BM_cluster_pairs(benchmark::State& state)
 {
-    const cluster_samples samples = read_cluster_samples(sheet(), 1, 2, column_count + 1);
+    const cluster_samples samples = read_cluster_samples(sheet(), 1, 2, column_count + 1, program_run_context());
     size_t count = 0;
     for (auto _ : state) {
         std::vector<cluster_pair> pairs = cluster_pairs(samples);
@@ -76,7 +85,7 @@ BENCHMARK(BM_cluster_pairs)->Unit(benchmark::kMicrosecond);
 // the largest difference from our pair distances in (i, j) order.
 void BM_scipy_pdist(benchmark::State& state)
 {
-    const cluster_samples samples = read_cluster_samples(sheet(), 1, 2, column_count + 1);
+    const cluster_samples samples = read_cluster_samples(sheet(), 1, 2, column_count + 1, program_run_context());
     const std::vector<cluster_pair> ours = cluster_pairs(samples);
     QByteArray input;
     for (int i = 0; i < sample_count; ++i) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_context.h"
 #include "diagrams/stereonet_density.h"
 
 namespace {
@@ -46,7 +47,7 @@ stereo_density_options options()
 
 void BM_gaussian_density(benchmark::State& state)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(grid_density(directions(), options()).z_max);
+    for (auto _ : state) benchmark::DoNotOptimize(grid_density(directions(), options(), program_run_context()).z_max);
 }
 BENCHMARK(BM_gaussian_density)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -60,7 +61,7 @@ void BM_numpy(benchmark::State& state)
             out.write(reinterpret_cast<const char*>(&d.azimuth), sizeof(double));
             out.write(reinterpret_cast<const char*>(&d.colatitude), sizeof(double));
         }
-        const stereo_density density = grid_density(directions(), options());
+        const stereo_density density = grid_density(directions(), options(), program_run_context());
         std::ofstream lattice(ours, std::ios::binary);
         lattice.write(reinterpret_cast<const char*>(density.L), sizeof density.L);
     }
