@@ -25,6 +25,7 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/ini_store.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "gridding/control_points.h"
@@ -126,7 +127,7 @@ void lith_level_neighbours(benchmark::State& state)
     const std::vector<xyzg_point> points = project_points(int(state.range(0)));
     std::vector<double> distances;
     for (auto _ : state)
-        if (!level_neighbour_distances(points, distances)) state.SkipWithError("stopped");
+        if (!level_neighbour_distances(points, distances, program_run_context())) state.SkipWithError("stopped");
     state.counters["points"] = double(points.size());
 }
 BENCHMARK(lith_level_neighbours)->Arg(500)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);

@@ -217,6 +217,7 @@ bool branch_locate_point(const command_call& c)
     if (!c.require(R::locate_point, R::TQU::Grid, R::TOV::switch_to_quenmark_utilities)) return false;
     const locate_point_options o = read_locate_point_options();
     c(R::TOV::switch_to_quenmark_utilities);
+    program_run_context().status("Searching ...");
     c(R::locate_point, c.grid(), o.x_column, o.y_column, o.easting, o.northing);
     return true;
 }

@@ -388,6 +388,7 @@ constexpr solid_smooth_row solid_smooth_fields[] = {
     {"HORIZONTAL_SIZE", &solid_smooth_options::horizontal_size},
     {"VERTICAL_SIZE", &solid_smooth_options::vertical_size},
     {"ITERATIONS", &solid_smooth_options::iterations},
+    {"REPLACE_NULLS", &solid_smooth_options::replace_nulls},
 };
 
 using solid_solid_math_row = option_field<solid_solid_math_options>;

@@ -257,6 +257,7 @@ struct solid_rounding_options {
 struct solid_smooth_options {
     std::string input_model, output_model;
     int32_t horizontal_size = 0, vertical_size = 0, iterations = 0;
+    bool replace_nulls = false;
 };
 
 // SOLID_SOLID_MATH.

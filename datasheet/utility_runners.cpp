@@ -270,7 +270,9 @@ io_error runner_solid_rounding(const solid_rounding_options& o)
 {
     solid_model_object model;
     if (io_error e = model.load_from_file(o.input_file)) return e;
-    model.round_nodes(o.interval);
+    // A zero or undefined interval rounds nothing: no copy is written.
+    if (!model.round_nodes(o.interval))
+        return {io_error_code::bad_value, "The rounding interval is 0 or undefined: the model was not rounded."};
     return model.save_to_file(o.output_file);
 }
 
@@ -278,7 +280,7 @@ io_error runner_solid_smooth(const solid_smooth_options& o)
 {
     solid_model_object model;
     if (io_error e = model.load_from_file(o.input_model)) return e;
-    model.smooth(o.horizontal_size, o.vertical_size, o.iterations);
+    model.smooth(o.horizontal_size, o.vertical_size, o.iterations, o.replace_nulls, program_run_context());
     return model.save_to_file(o.output_model);
 }
 

@@ -33,8 +33,8 @@ public:
     diagram_object* diagram = nullptr;  // borrowed
 
     // Draws into diagram (not finished). False, with nothing drawn, when
-    // the filter cutoffs or the bin width are refused (an error box says
-    // why) or the statistics cannot be computed (fewer than two values).
+    // the filter cutoffs or the bin width are refused (told through the
+    // context) or the statistics cannot be computed (fewer than two values).
     bool plot();
 
 private:

@@ -499,7 +499,7 @@ io_error make_scattergram(const datasheet_cells& grid, const scattergram_options
     try {
         scattergram_object s(options, context);
         if (!number_columns_usable(grid, {{s.x_column, "X Column"}, {s.y_column, "Y Column"}},
-                                   " The scattergram was not drawn."))
+                                   " The scattergram was not drawn.", context))
             return told_failure();
         diagram_object plot(1, "Scat");
         s.grid = &grid;

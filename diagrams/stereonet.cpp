@@ -1,6 +1,7 @@
 #include "diagrams/stereonet.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "core/general_routines.h"
 #include "core/geometry.h"
@@ -97,15 +98,20 @@ bool append_agl_file(g_object& w, const std::string& file_name, const plot_libra
                      run_context& context)
 {
     const std::string parasite = make_temp_file_name("agl_parasite");
-    if (const io_error e = compile_kgl({file_name, parasite, libraries}, context)) {
-        context.error("The overlay [" + file_name + "] was not added: " + e.text);
+    // The records compiled before a bad line are still drawn on the net; the
+    // bad line fails the command.
+    const io_error compiled = compile_kgl({file_name, parasite, libraries}, context);
+    std::error_code ec;
+    if (compiled && !std::filesystem::exists(parasite, ec)) {
+        context.error("The overlay [" + file_name + "] was not added: " + compiled.text);
         return false;
     }
+    if (compiled) context.error("The overlay [" + file_name + "] was added up to its error: " + compiled.text);
     if (const io_error e = w.append_plot_file(parasite)) {
         context.error(e);
         return false;
     }
-    return true;
+    return !compiled;
 }
 
 void stereo_point_plotting_object::transform_point(double& x, double& y, double& z)

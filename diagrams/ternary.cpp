@@ -292,7 +292,7 @@ io_error run_ternary(const datasheet_cells& grid, const ternary_options& options
                                {{options.upper_column, "Upper Component Column"},
                                 {options.left_column, "Left Component Column"},
                                 {options.right_column, "Right Component Column"}},
-                               " The ternary diagram was not drawn."))
+                               " The ternary diagram was not drawn.", context))
         return told_failure();
     std::vector<xy_point> points = extract_ternary_points(grid, options, context);
     if (points.empty()) {

@@ -583,7 +583,7 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
 {
     // 1. The options that have no meaning are refused first.
     const auto refuse = [&context](const std::string& text) {
-        context.error( text);
+        context.error(text);
         return finish_run(false);
     };
     if (algorithm_code < 1 || algorithm_code > 8)
@@ -748,11 +748,12 @@ bool modelling_cancelled()
     return abort_requested || termination_requested || status_aborted();
 }
 
-bool level_neighbour_distances(const std::vector<xyzg_point>& points, std::vector<double>& distances)
+bool level_neighbour_distances(const std::vector<xyzg_point>& points, std::vector<double>& distances,
+                               run_context& context)
 {
     const std::size_t count = points.size();
     distances.assign(count, -1);
-    if (count < 2) return !modelling_cancelled();
+    if (count < 2) return !context.cancelled();
     // The points grouped by place in the plan (a vertical hole's samples
     // share one), each place's points by height, so that the search
     // visits places, not every sample of every hole.
@@ -831,7 +832,7 @@ bool level_neighbour_distances(const std::vector<xyzg_point>& points, std::vecto
             if (found) distances[n] = best;
         }
     });
-    return !modelling_cancelled();
+    return !context.cancelled();
 }
 
 void fill_layer_outliers(solid_model_object& m, int32_t k)
@@ -907,7 +908,7 @@ bool solid_model_object::make_lithology_model_on_lattice(const std::string& mode
     // or over every node for ever: such a point is refused, not modelled.
     for (const xyzg_point& p : xyzg_points)
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.g)) {
-            context.error( "A lithology point (" + format_real_significant(8, p.x) + ", " +
+            context.error("A lithology point (" + format_real_significant(8, p.x) + ", " +
                                                 format_real_significant(8, p.y) + ", " +
                                                 format_real_significant(8, p.z) +
                                                 ") is not a finite number; the model was not made.");
@@ -932,7 +933,7 @@ bool solid_model_object::make_lithology_model_on_lattice(const std::string& mode
     }
     const std::size_t count = xyzg_points.size();
     std::vector<double> neighbour;
-    if (!level_neighbour_distances(xyzg_points, neighbour)) return lithology_run_stopped(context);
+    if (!level_neighbour_distances(xyzg_points, neighbour, context)) return lithology_run_stopped(context);
     bool grown = false;
     for (int32_t cap = 50; cap <= (randomize ? 200 : 50); cap += 10) {
         for (std::size_t n = 0; n < count; ++n) {
@@ -1107,18 +1108,13 @@ bool scan_solid_file_g_range(const std::string& model_file, double& g_min, doubl
     return true;
 }
 
-bool resample_solid_file(std::string, std::string)
-{
-    return resample_solid_file(read_solid_resample_options(), program_run_context());
-}
-
 bool resample_solid_file(const solid_resample_options& options, run_context& context)
 {
     const std::string& input_file = options.input_file;
     const std::string& output_file = options.output_file;
     const project_dimension_values* project = current_project_dimensions();
     if (!project) {
-        context.error( "Resampling needs the project dimensions, and there are none.");
+        context.error("Resampling needs the project dimensions, and there are none.");
         return false;
     }
     std::vector<xyzg_point> points;

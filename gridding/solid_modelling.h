@@ -31,9 +31,6 @@ bool scan_solid_file_g_range(const std::string& model_file, double& g_min, doubl
 // inverse-distance mean of the nearest point of each azimuth quadrant. A
 // failure is told; nothing is written.
 bool resample_solid_file(const solid_resample_options& options, run_context& context);
-// The same with the options read now (the arguments are not used: the
-// utility runner of datasheet/ calls it so), under the program's context.
-bool resample_solid_file(std::string input_file, std::string output_file);
 // The SOLID_IMPORT command: with FORMAT 1 the ASCII XYZG import of
 // INPUT_FILE into OUTPUT_FILE with DEFAULT_G; other formats do nothing.
 // False when the import failed (told, with the file and line).
@@ -47,7 +44,8 @@ bool modelling_cancelled();
 // horizontal (as azimuth_inclination_length measures them), -1 where
 // there is none. Points in parallel blocks; false when the run was
 // cancelled (the distances are then incomplete).
-bool level_neighbour_distances(const std::vector<xyzg_point>& points, std::vector<double>& distances);
+bool level_neighbour_distances(const std::vector<xyzg_point>& points, std::vector<double>& distances,
+                               run_context& context);
 // Fills the undefined voxels of layer k from the nearest defined voxel of
 // the layer (in node indices; the first in column-then-row order on a
 // tie), all from the layer as it was before. Layers may be filled on

@@ -52,13 +52,16 @@ io_error run_solid_kgram(const solid_kgram_options& o, const datasheet_cells& sh
 {
     const kgram_symbol look{o.symbol.number, o.symbol.colour, o.symbol_size};
     solid_model_object m;
-    if (io_error e = m.load_from_file(o.solid_name)) return e;
+    // A model that does not load fails the command, and its cross-plot is
+    // still drawn, without points.
+    const io_error loaded = m.load_from_file(o.solid_name);
+    if (loaded) m = solid_model_object();
     const solid_kgram_pairs result = solid_kgram_values(m, sheet, o.x_column, o.y_column, o.z_column, o.g_column);
     m = solid_model_object();
     show_kgram_plot("Kgram", result.pairs, look,
                     "Correlation Coefficient = " +
                         (result.correlation ? format_real(6, *result.correlation) : std::string("n/a")));
-    return {};
+    return loaded;
 }
 
 std::vector<sheet_cell_edit> solid_residual_edits(const solid_model_object& m, const datasheet_cells& sheet,

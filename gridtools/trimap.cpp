@@ -448,6 +448,9 @@ bool trimap_object::run(datasheet_grid* sheet)
         return false;
     }
     if (surface && !confirm_contour_intervals(extents.zmin, extents.zmax)) return false;
+    // The confirmation writes the intervals it settles on (the suggestion for
+    // this data range, or what the user typed): the contours take those.
+    if (surface) contours = read_tricon_options();
 
     std::unique_ptr<diagram_object> plot;
     try {

@@ -162,6 +162,7 @@ TEST_F(UnivariateReport, AColumnWithoutNumbersWritesNoReport)
     datasheet_grid grid(4, 4);
     grid.SetCell(2, 1, "text");
     outcome = run_univariate(read_univariate_options(), grid, program_run_context());
+    EXPECT_TRUE(outcome.failure.failed());
     EXPECT_TRUE(outcome.report.empty());
     EXPECT_FALSE(std::filesystem::exists(folder_path + "Untitled.txt"));
     EXPECT_EQ(messages.messages.size(), 1u);

@@ -404,6 +404,14 @@ TEST_F(UtilitySolidRunners, RoundingSavesAndShowsOnlyALoadedModel)
     EXPECT_EQ(scene_files.size(), 2u);
     ASSERT_FALSE(messages.texts().empty());
     EXPECT_NE(messages.texts().back().find("missing.mod"), std::string::npos);
+
+    // An interval of 0 rounds nothing: the line fails and no copy is written.
+    set("SOLID_ROUNDING_FILTER", "INPUT_FILE", in);
+    set("SOLID_ROUNDING_FILTER", "INTERVAL", "0");
+    EXPECT_FALSE((*find_routine(E::solid_rounding_filter))());
+    EXPECT_FALSE(std::filesystem::exists(folder + "never.mod"));
+    EXPECT_EQ(scene_files.size(), 2u);
+    EXPECT_NE(messages.texts().back().find("rounding interval is 0"), std::string::npos);
 }
 
 TEST_F(UtilitySolidRunners, APolygonTableThatCannotBeReadIsNamedAndNothingIsWritten)
@@ -547,7 +555,7 @@ TEST_F(UtilityRunners, EachRunnerReadsItsKeysInOrderAndOfTheirKinds)
          "HI_PASS_THRESHOLD r,HI_PASS_REPLACEMENT r"},
         {"SOLID_ROUNDING_FILTER", plain_call(E::solid_rounding_filter), "INPUT_FILE s,OUTPUT_FILE s,INTERVAL r"},
         {"SOLID_SMOOTH", plain_call(E::solid_smooth),
-         "INPUT_MODEL s,OUTPUT_MODEL s,HORIZONTAL_SIZE i,VERTICAL_SIZE i,ITERATIONS i"},
+         "INPUT_MODEL s,OUTPUT_MODEL s,HORIZONTAL_SIZE i,VERTICAL_SIZE i,ITERATIONS i,REPLACE_NULLS b"},
         {"SOLID_SOLID_MATH", plain_call(E::solid_solid_math), "INPUT_FILE_A s,INPUT_FILE_B s,OUTPUT_FILE s,OPERATION i"},
     };
     settings_store->write_bool("GRIDMAP", "CREATE_DIAGRAM", false);

@@ -92,8 +92,8 @@ class StereoCommand(unittest.TestCase):
 
     def test_a_damaged_overlay_fails_the_line_with_its_file_and_line(self):
         # The overlay's fourth line (the empty one is not counted) is no
-        # line style: the net is still drawn, the overlay is not added,
-        # and the message names the file and the line.
+        # line style: the net is still drawn with the overlay's records
+        # before that line, and the message names the file and the line.
         overlay = os.path.join(self.folder, "damaged.agl")
         with open(overlay, "w", newline="") as f:
             f.write("POLYLINE:\r\n0 0\r\n1 1\r\n\r\nLINESTYLE: x\r\n")
@@ -105,9 +105,13 @@ class StereoCommand(unittest.TestCase):
         rc, out, log = self.run_.run_command_file(os.path.join(self.folder, "overlay.kcl"), "\n".join(lines),
                                                   timeout=90)
         self.assertEqual(rc, 1, out)
-        self.assertIn("The overlay [%s] was not added: Invalid entry on line 4:" % overlay, log)
+        self.assertIn("The overlay [%s] was added up to its error: Invalid entry on line 4:" % overlay, log)
         self.assertIn("<<KCL>>EXECUTE: STEREO in line %d failed." % (lines.index("EXECUTE: STEREO") + 1), log)
-        self.assertTrue(os.path.getsize(plot) > 0)
+        done = subprocess.run(["/usr/bin/python3", DECODER, plot], capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        overlaid = [r["blob"] for r in json.loads(done.stdout)["records"]
+                    if r["kind"] == "polyline" and len(r["blob"]) == 2]
+        self.assertIn(((0, 0), (1, 1)), [tuple(tuple(p[:2]) for p in b) for b in overlaid], overlaid[:3])
 
     def test_poles_on_both_nets(self):
         for equal_area, expected_x in (("T", 500 - 701.344 * math.sin(15 * RAD)),

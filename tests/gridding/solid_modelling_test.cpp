@@ -788,7 +788,7 @@ TEST(LithologyNeighbours, SearchedDistancesEqualTheEveryPairScan)
         for (std::size_t t = 0; t < projects.size(); ++t) {
             const project& p = projects[t];
             std::vector<double> searched;
-            ASSERT_TRUE(level_neighbour_distances(p.points, searched)) << p.name;
+            ASSERT_TRUE(level_neighbour_distances(p.points, searched, program_run_context())) << p.name;
             ASSERT_EQ(searched.size(), references[t].size()) << p.name;
             std::size_t differing = 0;
             // Bit for bit: the same length from the same routine.
@@ -815,15 +815,15 @@ TEST(LithologyNeighbours, SearchedDistancesEqualTheEveryPairScan)
     expected.back() = far_best;
     ASSERT_EQ(std::count_if(expected.begin(), expected.end(), [](double d) { return d > 0; }), 174 + 1);
     std::vector<double> searched;
-    ASSERT_TRUE(level_neighbour_distances(column, searched));
+    ASSERT_TRUE(level_neighbour_distances(column, searched, program_run_context()));
     EXPECT_EQ(searched, expected);
 
     set_node_thread_count(0);
     // No point, or one, has no neighbour.
     std::vector<double> none;
-    ASSERT_TRUE(level_neighbour_distances({}, none));
+    ASSERT_TRUE(level_neighbour_distances({}, none, program_run_context()));
     EXPECT_TRUE(none.empty());
-    ASSERT_TRUE(level_neighbour_distances({{1, 2, 3, 4}}, none));
+    ASSERT_TRUE(level_neighbour_distances({{1, 2, 3, 4}}, none, program_run_context()));
     EXPECT_EQ(none, std::vector<double>{-1});
 }
 
@@ -966,9 +966,10 @@ TEST_F(SolidModelling, ResamplingTakesTheProjectLatticeAndQuadrantMeans)
     ASSERT_FALSE(in.initialize(0));
     in.voxels = {2, 4, null_voxel, 8};
     ASSERT_FALSE(in.save_to_file(folder + "in.mod"));
-    set("SOLID_RESAMPLE", "INPUT_FILE", folder + "in.mod");
-    set("SOLID_RESAMPLE", "OUTPUT_FILE", folder + "out.mod");
-    ASSERT_TRUE(resample_solid_file("ignored", "ignored"));
+    solid_resample_options resample;
+    resample.input_file = folder + "in.mod";
+    resample.output_file = folder + "out.mod";
+    ASSERT_TRUE(resample_solid_file(resample, program_run_context()));
     const solid_model_object out = load(folder + "out.mod");
     EXPECT_EQ(out.nx, 2);
     EXPECT_DOUBLE_EQ(out.x_max, 2);
@@ -981,7 +982,7 @@ TEST_F(SolidModelling, ResamplingTakesTheProjectLatticeAndQuadrantMeans)
 
     core_hooks().project_dimensions.current = nullptr;
     message_scope messages;
-    EXPECT_FALSE(resample_solid_file("", ""));
+    EXPECT_FALSE(resample_solid_file(resample, program_run_context()));
     EXPECT_EQ(messages.messages.size(), 1u);
 }
 

@@ -206,6 +206,14 @@ TEST_F(SolidStatistics, CrossPlotCommandHandsTheTableAndTheCoefficient)
     EXPECT_EQ(table[2], format_real(6, 4) + "|" + format_real(6, 2));
     EXPECT_EQ(subtitle, "Correlation Coefficient = " + format_real(6, 1));
     EXPECT_EQ(size, 1.5);
+
+    // A model that does not load fails the command; its plot has no points.
+    table.clear();
+    settings_store->write_string(s, "SOLID_NAME", folder + "gone.mod");
+    const io_error missing = run_solid_kgram(read_solid_kgram_options(), statistics_cells(rows));
+    EXPECT_NE(missing.text.find("gone.mod"), std::string::npos) << missing.text;
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(subtitle, "Correlation Coefficient = n/a");
 }
 
 } // namespace

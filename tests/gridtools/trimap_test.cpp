@@ -482,6 +482,28 @@ TEST_F(EzMap, ShadingThenNetworkThenContours)
     for (const QJsonObject& r : records_of(decode_file(shown[0]), "line")) EXPECT_LE(field(r, "x2"), 100 + 1e-9);
 }
 
+TEST_F(EzMap, ContoursTakeTheIntervalTheConfirmationSettles)
+{
+    // Unconfirmed, the interval suggested for the data range replaces the
+    // stored one: a run from a stored 30 draws the same contours as a run
+    // from the suggestion itself.
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) add_row(i * 25, j * 25, i * 25 + 0.3 * j);
+    set_bool("CONTOURS", "INCLUDE_LABELS", false);
+    std::vector<size_t> lines;
+    for (double stored : {30.0, 0.0}) {
+        if (stored == 0) stored = settings_store->read_float("CONTOURS", "CONTOUR_INTERVAL", 0);
+        ASSERT_GT(stored, 0);
+        set_real("CONTOURS", "CONTOUR_INTERVAL", stored);
+        trimap_object map;
+        map.random = seeded_random(5);
+        ASSERT_TRUE(map.run(nullptr));
+        lines.push_back(records_of(decode_file(shown.back()), "polyline").size());
+    }
+    EXPECT_NE(settings_store->read_float("CONTOURS", "CONTOUR_INTERVAL", 0), 30);
+    EXPECT_EQ(lines[0], lines[1]);
+}
+
 TEST_F(EzMap, UnreadableSheetEndsWithTheReadersMessage)
 {
     trimap_object map;
