@@ -20,6 +20,7 @@
 #include "core/raster/raster.h"
 #include "core/run_context.h"
 #include "core/solid_model.h"
+#include "gridding/solid_modelling.h"
 #include "gridtools/grid_morph.h"
 #include "gridtools/routine_ids.h"
 #include "gridtools/solid_operations.h"
@@ -83,15 +84,6 @@ void remove_quietly(const std::string& file)
 {
     std::error_code ignored;
     fs::remove(file, ignored);
-}
-
-// The value range of a model file's defined voxels.
-io_error scan_model_g_range(const std::string& model_file, double& g_min, double& g_max)
-{
-    solid_model_object model;
-    if (io_error e = model.load_from_file(model_file)) return e;
-    model.scan_g_range(g_min, g_max);
-    return {};
 }
 
 } // namespace
@@ -230,8 +222,8 @@ io_error solid_morph_movie(datasheet_grid& grid, const solid_morph_options& o, r
     if (o.total_frames < 2 || o.total_frames > 255)
         return {io_error_code::bad_value, "The total number of frames must lie between 2 and 255."};
     double a_min = 0, a_max = 0, b_min = 0, b_max = 0;
-    if (io_error e = scan_model_g_range(o.initial_model, a_min, a_max)) return e;
-    if (io_error e = scan_model_g_range(o.final_model, b_min, b_max)) return e;
+    if (!scan_solid_file_g_range(o.initial_model, a_min, a_max, context)) return told_failure();
+    if (!scan_solid_file_g_range(o.final_model, b_min, b_max, context)) return told_failure();
     solid_morph_run run{o, context, 0, 0, {}};
     run.g_min = 1e27, run.g_max = -1e27;
     widen_range(run.g_min, run.g_max, a_min, a_max);
