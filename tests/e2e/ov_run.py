@@ -80,10 +80,16 @@ def private_runtime_folder(home):
     return folder
 
 
-def private_x_server():
-    """Starts Xvfb on a free display: (its process, the DISPLAY text)."""
+def private_x_server(screen="1024x768x24"):
+    """Starts Xvfb on a free display: (its process, the DISPLAY text).
+
+    -noreset: by default the server resets when its last client leaves, and
+    a client that connects during the reset cannot open the display; a probe
+    (xclip -o, import) that ends before the program under test has connected
+    would make that program fail now and then."""
     read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp",
+                             "-noreset"],
                             pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     with os.fdopen(read) as f:

@@ -5,7 +5,7 @@ import subprocess
 import tempfile
 import unittest
 
-from ov_run import private_runtime_folder
+from ov_run import private_runtime_folder, private_x_server
 
 TOOL = os.environ.get("PLOT_CLIPBOARD_TOOL", "")
 SYSTEM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "System")
@@ -15,13 +15,7 @@ class XServer:
     """An Xvfb on a free display, for the length of a with block."""
 
     def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "800x600x24"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            self.display = ":" + pipe.readline().strip()
+        self.process, self.display = private_x_server("800x600x24")
         return self
 
     def __exit__(self, *exc):
