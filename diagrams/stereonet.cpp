@@ -290,7 +290,7 @@ io_error stereo_object::run()
         }
     }
     if (plot_points) {
-        stereo_point_plotting_object points;
+        stereo_point_plotting_object points(point_layer, *context_);
         points.x_column = strike_column;
         points.y_column = dip_column;
         points.z_column = data_type == 3 ? rake_column : 0;
@@ -316,13 +316,19 @@ io_error stereo_object::run()
         plot.write_label(0, 1, 500, above ? plot.extents.y_max + h / 2 : plot.extents.y_min - h / 2, 90, h,
                          above ? 2 : 0, title_colour, false, 16777215, title);
     }
-    if (plot_symbol_index) append_legend(plot);
-    // An overlay that is not added fails the command; the stereonet
-    // itself is still finished and shown.
-    const bool overlaid = !overlay || append_agl_file(plot, overlay_file, overlay_libraries, context);
+    // A legend or an overlay that is not added fails the command; the
+    // stereonet itself is still finished and shown.
+    bool complete = true;
+    if (plot_symbol_index) {
+        if (const io_error e = append_legend(plot, legend_block, context)) {
+            context.error(e);
+            complete = false;
+        }
+    }
+    if (overlay && !append_agl_file(plot, overlay_file, overlay_libraries, context)) complete = false;
     end_busy();
     plot.finish(true, true, 1.0);
-    return overlaid ? io_error() : told_failure();
+    return complete ? io_error() : told_failure();
 }
 
 io_error run_stereonet(const datasheet_cells& sheet, const stereo_options& options, run_context& context)

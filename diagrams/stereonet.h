@@ -39,6 +39,10 @@ struct stereo_record {
 
 class stereo_point_plotting_object : public pointmap_object {
 public:
+    stereo_point_plotting_object(const pointmap_options& options, run_context& context)
+        : pointmap_object(options, context)
+    {
+    }
     void transform_point(double& x, double& y, double& z) override;
     int data_type = 1;
     bool right_hand_rule = true;

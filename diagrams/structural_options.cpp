@@ -234,6 +234,8 @@ stereo_options read_stereo_options()
     if (!o.skip_low_values) o.low_cutoff = -9.99999e26;
     const stereo_point_layers layers = read_table(stereo_point_layer_fields);
     o.plot_points = layers.symbols || layers.labels;
+    if (o.plot_points) o.point_layer = read_pointmap_options();
+    if (o.plot_symbol_index) o.legend_block = read_legend_options();
     if (o.overlay) o.overlay_libraries = read_plot_library_tables();
     o.legend = read_statistics_legend_options("STEREO");
     return o;

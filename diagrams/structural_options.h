@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/style_records.h"
+#include "diagrams/legend_options.h"
+#include "diagrams/point_diagram_options.h"
 #include "plotfile/plot_format.h"
 #include "plotwindow/plotwindow_options.h"
 
@@ -155,6 +157,8 @@ struct stereo_options {
     bool plot_small_circles = false;
     int32_t small_circle_spacing = 0;
     bool plot_points = false;  // SYMAP PLOT_SYMBOLS or RADLAB PLOT_LABELS
+    pointmap_options point_layer;  // read when plot_points
+    legend_options legend_block;   // read when plot_symbol_index
     bool overlay = false;
     std::string overlay_file;
     plot_library_tables overlay_libraries;  // TABLES: what the overlay is drawn with

@@ -113,6 +113,22 @@ class StereoCommand(unittest.TestCase):
                     if r["kind"] == "polyline" and len(r["blob"]) == 2]
         self.assertIn(((0, 0), (1, 1)), [tuple(tuple(p[:2]) for p in b) for b in overlaid], overlaid[:3])
 
+    def test_a_legend_whose_index_table_is_missing_fails_the_line(self):
+        # The symbol index of the legend block names a table that is not
+        # there: the net is still drawn and shown, the line fails.
+        missing = os.path.join(self.folder, "no_such_index.tab")
+        plot = os.path.join(self.folder, "legend.vs6")
+        lines = ["DATASHEET: " + self.sheet, "DEFINE: GENERAL 2D_OUTPUT " + plot, "DEFINE: GENERAL 2D_DISPLAY F",
+                 "DEFINE: STEREO DATA_TYPE 1", "DEFINE: STEREO STRIKE_COLUMN 1", "DEFINE: STEREO DIP_COLUMN 2",
+                 "DEFINE: STEREO PLOT_SYMBOL_INDEX T", "DEFINE: LEGEND PLOT_SYMBOLS T",
+                 "DEFINE: TABLES SYMBOL_INDEX_TABLE " + missing, "EXECUTE: STEREO", "EXIT:", ""]
+        rc, out, log = self.run_.run_command_file(os.path.join(self.folder, "legend.kcl"), "\n".join(lines),
+                                                  timeout=90)
+        self.assertEqual(rc, 1, out)
+        self.assertIn(missing, log)
+        self.assertIn("<<KCL>>EXECUTE: STEREO in line %d failed." % (lines.index("EXECUTE: STEREO") + 1), log)
+        self.assertTrue(os.path.getsize(plot) > 0)
+
     def test_poles_on_both_nets(self):
         for equal_area, expected_x in (("T", 500 - 701.344 * math.sin(15 * RAD)),
                                        ("F", 500 - 500 * math.tan(15 * RAD))):
