@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/ini_store.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "datasheet/dxf_vertices.h"
 
@@ -56,7 +57,8 @@ void BM_dxf_vertices_ours(benchmark::State& state)
     setup();
     int64_t written = 0;
     for (auto _ : state)
-        written = extract_dxf_vertices(nullptr, scratch("lines.dxf"), true, 1, 1, 3, 2, 1, ',', scratch("ours.txt"))
+        written = extract_dxf_vertices(nullptr, scratch("lines.dxf"), true, 1, 1, 3, 2, 1, ',', scratch("ours.txt"),
+                                       program_run_context())
                       .written;
     state.counters["vertices"] = double(written);
     state.counters["dxf_bytes"] = double(std::filesystem::file_size(scratch("lines.dxf")));

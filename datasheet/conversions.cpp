@@ -735,7 +735,8 @@ io_error TConvert::dxf_to_grid()
     const int interval = o_.dxf.interval;
     conversion_busy busy;
     const dxf_extraction_result result =
-        extract_dxf_vertices(&grid_, input, false, interval, first_row, z_column, y_column, x_column, ' ', {});
+        extract_dxf_vertices(&grid_, input, false, interval, first_row, z_column, y_column, x_column, ' ', {},
+                             context_);
     if (result.written > 0) changed();
     // A file that failed has been named by the extraction.
     return result.ok ? io_error{} : told_failure();
@@ -748,7 +749,9 @@ io_error TConvert::dxf_to_text()
     const int interval = o_.dxf.interval;
     const int delimiter = o_.dxf.delimiter;
     conversion_busy busy;
-    return extract_dxf_vertices(nullptr, input, true, interval, 1, 3, 2, 1, static_cast<char>(delimiter), output).ok
+    return extract_dxf_vertices(nullptr, input, true, interval, 1, 3, 2, 1, static_cast<char>(delimiter), output,
+                                context_)
+                   .ok
                ? io_error{}
                : told_failure();
 }

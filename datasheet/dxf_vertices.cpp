@@ -14,9 +14,8 @@
 #include "core/error_object.h"
 #include "core/error_report.h"
 #include "core/io_error.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/result_file.h"
 
@@ -83,10 +82,10 @@ std::string dxf_without_blanks(const std::string& line)
 class dxf_scan {
 public:
     dxf_scan(datasheet_grid* grid, std::ostream* out, int interval, int first_row, int x_column, int y_column,
-             int z_column, char delimiter)
+             int z_column, char delimiter, run_context& context)
         : grid_(grid), out_(out), interval_(interval < 1 ? 1 : interval), counter_(interval_ - 1),
           row_(first_row < 1 ? 1 : first_row), x_column_(x_column), y_column_(y_column), z_column_(z_column),
-          delimiter_(delimiter)
+          delimiter_(delimiter), context_(context)
     {
     }
 
@@ -112,6 +111,7 @@ private:
     int interval_, counter_, row_;
     int x_column_, y_column_, z_column_;
     char delimiter_;
+    run_context& context_;
     std::string last_x_, last_y_;
     bool any_written_ = false;
 };
@@ -133,7 +133,7 @@ void dxf_scan::emit_point(const std::string& x, const std::string& y, const std:
     } else {
         if (row_ >= grid_->RowCount()) {
             grid_->SetRowCount(grid_->RowCount() + 100);
-            status_message("Number of rows increased to " + int_to_text_grouped(grid_->RowCount()) + ".");
+            context_.status("Number of rows increased to " + int_to_text_grouped(grid_->RowCount()) + ".");
         }
         grid_->SetCell(x_column_, row_, format_real(6, vx));
         grid_->SetCell(y_column_, row_, format_real(6, vy));
@@ -210,15 +210,15 @@ void dxf_scan::run(dxf_line_reader& in)
 
 dxf_extraction_result extract_dxf_vertices(datasheet_grid* grid, const std::string& input_file, bool to_file,
                                            int decimation_interval, int first_row, int z_column, int y_column,
-                                           int x_column, char delimiter, const std::string& output_file)
+                                           int x_column, char delimiter, const std::string& output_file,
+                                           run_context& context)
 {
     dxf_extraction_result result;
-    status_message("Extracting lineation endpoints from " + input_file + " file ...");
+    context.status("Extracting lineation endpoints from " + input_file + " file ...");
     std::error_code ec;
     std::FILE* f = std::filesystem::is_directory(input_file, ec) ? nullptr : std::fopen(input_file.c_str(), "rb");
     if (!f) {
-        show_io_error({io_error_code::cannot_open, error_screen_text(1026, "File Name = \"" + input_file + "\"")});
-        status_done();
+        context.error(error_screen_text(1026, "File Name = \"" + input_file + "\""));
         return result;
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, std::fclose);
@@ -226,33 +226,28 @@ dxf_extraction_result extract_dxf_vertices(datasheet_grid* grid, const std::stri
     if (to_file) {
         replacing_text_file file(output_file);
         if (!file.is_open()) {
-            message_box(dialog_kind::error, file.open_failure());
-            status_done();
+            context.error(file.open_failure());
             return result;
         }
-        dxf_scan scan(nullptr, &file.stream(), decimation_interval, 1, 1, 2, 3, delimiter);
+        dxf_scan scan(nullptr, &file.stream(), decimation_interval, 1, 1, 2, 3, delimiter, context);
         scan.run(in);
         result.written = scan.written;
         result.unreadable = scan.unreadable;
         const std::string failure = file.commit();
         if (!failure.empty()) {
-            message_box(dialog_kind::error, failure);
-            status_done();
+            context.error(failure);
             return result;
         }
     } else {
-        if (!grid) {
-            status_done();
-            return result;
-        }
-        dxf_scan scan(grid, nullptr, decimation_interval, first_row, x_column, y_column, z_column, ' ');
+        if (!grid) return result;
+        dxf_scan scan(grid, nullptr, decimation_interval, first_row, x_column, y_column, z_column, ' ', context);
         scan.run(in);
         result.written = scan.written;
         result.unreadable = scan.unreadable;
     }
     if (result.unreadable > 0)
-        status_message(int_to_text_grouped(result.unreadable) + " vertices whose coordinates do not read were skipped.");
+        context.status(int_to_text_grouped(result.unreadable) +
+                       " vertices whose coordinates do not read were skipped.");
     result.ok = true;
-    status_done();
     return result;
 }

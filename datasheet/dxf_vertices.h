@@ -18,9 +18,10 @@
 #include <string>
 
 class datasheet_grid;
+class run_context;
 
 struct dxf_extraction_result {
-    bool ok = false;           // false: the input or output file failed (shown)
+    bool ok = false;           // false: the input or output file failed (told)
     int64_t written = 0;       // points written
     int64_t unreadable = 0;    // vertices skipped for coordinates that do not read
 };
@@ -28,7 +29,8 @@ struct dxf_extraction_result {
 // To the grid (to_file false): the values go to the columns from
 // first_row down, growing the grid by 100 rows when it is full. To the
 // file: one line x, delimiter, y, delimiter, z per point, the file
-// replaced. Posts its status lines and ends with status_done.
+// replaced. Its status lines and a file that fails go to the context.
 dxf_extraction_result extract_dxf_vertices(datasheet_grid* grid, const std::string& input_file, bool to_file,
                                            int decimation_interval, int first_row, int z_column, int y_column,
-                                           int x_column, char delimiter, const std::string& output_file);
+                                           int x_column, char delimiter, const std::string& output_file,
+                                           run_context& context);

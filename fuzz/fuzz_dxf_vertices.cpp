@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/dxf_lines.h"
 #include "datasheet/dxf_vertices.h"
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     datasheet_grid grid(4, 3);
-    const dxf_extraction_result to_grid = extract_dxf_vertices(&grid, input, false, 1, 1, 3, 2, 1, ' ', {});
+    const dxf_extraction_result to_grid =
+        extract_dxf_vertices(&grid, input, false, 1, 1, 3, 2, 1, ' ', {}, program_run_context());
     if (!to_grid.ok) std::abort();
     if (to_grid.written > grid.RowCount() - 1) std::abort();
     for (int r = 1; r <= to_grid.written; ++r)
@@ -32,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             double v = 0;
             if (!try_str_to_real(grid.Cell(c, r), v)) std::abort();
         }
-    const dxf_extraction_result to_file = extract_dxf_vertices(nullptr, input, true, 2, 1, 3, 2, 1, ',', output);
+    const dxf_extraction_result to_file =
+        extract_dxf_vertices(nullptr, input, true, 2, 1, 3, 2, 1, ',', output, program_run_context());
     if (!to_file.ok || to_file.written > to_grid.written) std::abort();
     std::ifstream in(output, std::ios::binary);
     int64_t lines = 0;

@@ -65,7 +65,8 @@ struct DxfVertices : sheet_fixture {
     {
         const std::string in = write("in.dxf", dxf);
         const std::string out = folder + "/out.txt";
-        const dxf_extraction_result r = extract_dxf_vertices(nullptr, in, true, interval, 1, 3, 2, 1, ' ', out);
+        const dxf_extraction_result r =
+            extract_dxf_vertices(nullptr, in, true, interval, 1, 3, 2, 1, ' ', out, program_run_context());
         EXPECT_TRUE(r.ok);
         rows_t rows;
         std::istringstream text(read(out));
@@ -143,7 +144,8 @@ TEST_F(DxfVertices, TheGridGrowsByAHundredRowsWithItsMessage)
     std::string lw;
     for (int i = 0; i < 5; ++i) lw += " 10\n" + std::to_string(1000 * i) + "\n 20\n" + std::to_string(i) + ".5\n";
     const std::string in = write("grow.dxf", "  0\nLWPOLYLINE\n 38\n-2\n" + lw);
-    const dxf_extraction_result r = extract_dxf_vertices(&grid, in, false, 1, 2, 5, 4, 3, ' ', {});
+    const dxf_extraction_result r =
+        extract_dxf_vertices(&grid, in, false, 1, 2, 5, 4, 3, ' ', {}, program_run_context());
     EXPECT_EQ(r.written, 5);
     EXPECT_EQ(grid.RowCount(), 104);
     EXPECT_EQ(grid.Cell(1, 1), "keep");
@@ -187,7 +189,7 @@ TEST_F(DxfVertices, MissingFilesAreReportedAndWriteNothing)
     datasheet_grid grid(6, 4);
     grid.SetCell(1, 1, "keep");
     const dxf_extraction_result r =
-        extract_dxf_vertices(&grid, folder + "/none.dxf", false, 1, 1, 3, 2, 1, ' ', {});
+        extract_dxf_vertices(&grid, folder + "/none.dxf", false, 1, 1, 3, 2, 1, ' ', {}, program_run_context());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(grid.Cell(1, 1), "keep");
     ASSERT_EQ(messages.messages.size(), 1u);
@@ -196,7 +198,8 @@ TEST_F(DxfVertices, MissingFilesAreReportedAndWriteNothing)
     // An output that cannot be created leaves an older file as it was.
     const std::string in = write("a.dxf", drawing(line(0, 0, 0, 1, 1, 1)));
     const dxf_extraction_result w =
-        extract_dxf_vertices(nullptr, in, true, 1, 1, 3, 2, 1, ' ', folder + "/no/such/folder/out.txt");
+        extract_dxf_vertices(nullptr, in, true, 1, 1, 3, 2, 1, ' ', folder + "/no/such/folder/out.txt",
+                             program_run_context());
     EXPECT_FALSE(w.ok);
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_NE(messages.messages[1].second.find("out.txt"), std::string::npos);
