@@ -108,8 +108,9 @@ io_error run_disc_model(const disc_model_options& o, const datasheet_cells& shee
         y_min = std::min(y_min, d.y), y_max = std::max(y_max, d.y);
         z_min = std::min(z_min, d.z), z_max = std::max(z_max, d.z);
     }
-    // The lattice's own failure has been shown where it was made.
-    if (!init_solid_model_file(model_file, x_min, x_max, y_min, y_max, z_min, z_max, 0)) return told_failure();
+    // The lattice's own failure has been told where it was made.
+    if (!init_solid_model_file(model_file, {x_min, x_max, y_min, y_max, z_min, z_max}, 0, o.lattice, context))
+        return told_failure();
     fracture_points = std::move(discs);
     if (io_error e = interpolate_disc_model(model_file, context)) return e;
     if (o.negate_nodes)

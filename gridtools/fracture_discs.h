@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/io_error.h"
+#include "gridding/solid_options.h"
 
 class datasheet_grid;
 class run_context;
@@ -57,6 +58,7 @@ struct disc_model_options {
     int32_t voxel_style = 1;
     bool include_legend = false;
     std::string legend_title;
+    solid_lattice_options lattice;  // the model's lattice (SOLID_RESOLUTION, PROJECT)
 
     disc_columns columns() const
     {

@@ -424,7 +424,12 @@ trend_report_options read_trend_report_options() { return read_table(trend_repor
 
 solid_export_options read_solid_export_options() { return read_table(solid_export_fields, solid_export_section); }
 
-disc_model_options read_disc_model_options() { return read_table(disc_model_fields); }
+disc_model_options read_disc_model_options()
+{
+    disc_model_options o = read_table(disc_model_fields);
+    o.lattice = read_solid_lattice_options();
+    return o;
+}
 
 solid_statistics_options read_solid_statistics_options() { return read_table(model_statistics_fields); }
 solid_kgram_options read_solid_kgram_options() { return read_table(kgram_fields); }
