@@ -149,8 +149,7 @@ bool branch_em38(const command_call& c)
     if (!c.require(R::import_em38_lines, R::TQU::Grid)) return false;
     const std::string geonics = c.s("GEONICS_FILE");
     const std::string lines = c.s("LINE_FILE");
-    c(R::import_em38_lines, geonics, lines, c.grid());
-    return true;
+    return take_shown_outcome(c(R::import_em38_lines, geonics, lines, c.grid()));
 }
 
 bool branch_extract_idata(const command_call& c)

@@ -12,7 +12,7 @@
 #include "core/error_object.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
 #include "core/status.h"
 #include "core/datasheet_grid.h"
@@ -57,7 +57,8 @@ struct em38_scratch_file {
 
 } // namespace
 
-io_error em38_object::import_lines(const std::string& data_file, const std::string& line_file, datasheet_grid& grid)
+io_error em38_object::import_lines(const std::string& data_file, const std::string& line_file, datasheet_grid& grid,
+                                   run_context& context)
 {
     import_busy_scope busy("Importing data from " + data_file + " ...");
     io_result<std::vector<std::string>> line_text = read_import_lines(line_file);
@@ -75,17 +76,17 @@ io_error em38_object::import_lines(const std::string& data_file, const std::stri
         bool ok = tokens.next(t) && parse_file_integer(t, number);
         for (int k = 0; ok && k < 4; ++k) ok = tokens.next(t) && parse_file_real(t, v[k]);
         if (!ok) {
-            message_box(dialog_kind::error, "Error: " + import_place(line_file, tokens.line_number()) +
-                                                ": a line number and four coordinates were expected.");
+            context.error("Error: " + import_place(line_file, tokens.line_number()) +
+                          ": a line number and four coordinates were expected.");
             break;
         }
         tokens.skip_rest_of_line();
         if (number > em38_max_lines) {
-            message_box(dialog_kind::error, "Error: \"max_lines\" exceeded.");
+            context.error("Error: \"max_lines\" exceeded.");
             continue;
         }
         if (number < 1) {
-            message_box(dialog_kind::error, "Error: Line Number " + int_to_text(number) + " is outside 1 to 400.");
+            context.error("Error: Line Number " + int_to_text(number) + " is outside 1 to 400.");
             continue;
         }
         lines[number] = {true, v[0], v[1], v[2], v[3]};
@@ -112,7 +113,7 @@ io_error em38_object::import_lines(const std::string& data_file, const std::stri
             if (t.size() < 2 || !parse_file_integer(t[1], n)) n = 0;
             line_number = static_cast<int>(std::clamp<int64_t>(n, -1, em38_max_lines + 1));
             line_open = line_number >= 1 && line_number <= em38_max_lines && lines[line_number].defined;
-            if (!line_open) message_box(dialog_kind::error, "Error: Line Number " + int_to_text(n) + " is not defined.");
+            if (!line_open) context.error("Error: Line Number " + int_to_text(n) + " is not defined.");
             count = 0;
             if (readings.is_open()) readings.close();
             if (line_open) {
@@ -123,8 +124,8 @@ io_error em38_object::import_lines(const std::string& data_file, const std::stri
             // Time marks take no place on the line.
         } else if (!line_open) {
             if (!any_line && !told_before_first) {
-                message_box(dialog_kind::error, "Error: " + import_place(data_file, static_cast<int64_t>(i) + 1) +
-                                                    ": readings before the first \"L\" record are skipped.");
+                context.error("Error: " + import_place(data_file, static_cast<int64_t>(i) + 1) +
+                              ": readings before the first \"L\" record are skipped.");
                 told_before_first = true;
             }
         } else {
@@ -157,15 +158,13 @@ void em38_object::place_line_readings(datasheet_grid& grid, int line_number, con
     }
 }
 
-void run_em38_import(const std::string& data_file, const std::string& line_file, datasheet_grid& grid)
+io_error run_em38_import(const std::string& data_file, const std::string& line_file, datasheet_grid& grid,
+                         run_context& context)
 {
     em38_object importer;
-    const io_error e = importer.import_lines(data_file, line_file, grid);
-    if (e) {
-        show_io_error(e);
-        return;
-    }
+    if (io_error e = importer.import_lines(data_file, line_file, grid, context)) return e;
     grid.Tag = 1;
+    return {};
 }
 
 io_error import_em38_time_magnitude(const std::string& file, datasheet_grid& grid)

@@ -8,6 +8,7 @@
 #include "core/io_error.h"
 
 class datasheet_grid;
+class run_context;
 
 inline constexpr int em38_max_lines = 400;
 
@@ -20,7 +21,10 @@ public:
 
     // Reads the line-definition file, then the data file from its second
     // line, and writes Line, X, Y and Z rows from row 1.
-    io_error import_lines(const std::string& data_file, const std::string& line_file, datasheet_grid& grid);
+    // The lines it cannot place are told through the context, and the
+    // import goes on.
+    io_error import_lines(const std::string& data_file, const std::string& line_file, datasheet_grid& grid,
+                          run_context& context);
     // Writes the count readings of line number into rows from row + 1 on,
     // spread from the line's start to its end; row ends at the last.
     void place_line_readings(datasheet_grid& grid, int line_number, const std::string& readings_file, int count,
@@ -29,8 +33,10 @@ public:
     std::array<line_entry, em38_max_lines + 1> lines{};  // 1 .. 400
 };
 
-// The EM38 command; a file that cannot be read is reported.
-void run_em38_import(const std::string& data_file, const std::string& line_file, datasheet_grid& grid);
+// The EM38 command: a file that cannot be read is its failure; after an
+// import the sheet counts as modified.
+io_error run_em38_import(const std::string& data_file, const std::string& line_file, datasheet_grid& grid,
+                         run_context& context);
 
 // GEONICS_EM38: from line 4 on, characters 30 to 40 (time) and 19 to 28
 // (magnitude) into columns 1 and 2 of rows 1, 2 ...

@@ -1,6 +1,7 @@
 #include "datasheet/field_imports.h"
 
 #include "commands/program_routines.h"
+#include "core/run_context.h"
 #include "datasheet/ascii_import.h"
 #include "datasheet/em38_import.h"
 #include "datasheet/gps_import.h"
@@ -20,7 +21,7 @@ void register_field_import_routines()
     register_routine(R::e1_object::garmin_text_import, run_garmin_text_import);
     register_routine(R::import_em38_lines,
                      [](const std::string& data_file, const std::string& line_file, datasheet_grid& grid) {
-                         run_em38_import(data_file, line_file, grid);
+                         return run_em38_import(data_file, line_file, grid, program_run_context());
                      });
     register_routine(R::e1_object::em38_import, run_geonics_em38_import);
     register_routine(R::import_gsm19, run_gsm19_import);

@@ -108,7 +108,8 @@ inline constexpr runner_routine v_tanks{"e3_object.v_tanks"};
 }
 inline constexpr grid_routine expenses_report{"expenses_report"};
 inline constexpr grid_routine import_ascii_to_datasheet{"import_ascii_to_datasheet"};
-inline constexpr routine_id<void(const std::string& geonics_file, const std::string& line_file, datasheet_grid& grid)>
+inline constexpr routine_id<io_error(const std::string& geonics_file, const std::string& line_file,
+                                     datasheet_grid& grid)>
     import_em38_lines{"import_em38_lines"};
 inline constexpr routine_id<bool(datasheet_grid& grid)> import_gsm19{"import_gsm19"};
 inline constexpr grid_routine import_hypack{"import_hypack"};

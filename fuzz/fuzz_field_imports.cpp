@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             which == 6 ? write_scratch("em38_data", "h\nL 1\nR 1 2\nL 2\nR 2 3\nR 2 4\n", 28)
                        : write_scratch("em38_lines", "1 0 0 10 10\n2 5 5 5 -5\n", 24);
         em38_object importer;
-        check(which == 6 ? importer.import_lines(fixed, file, grid) : importer.import_lines(file, fixed, grid));
+        check(which == 6 ? importer.import_lines(fixed, file, grid, program_run_context())
+                         : importer.import_lines(file, fixed, grid, program_run_context()));
         std::remove(fixed.c_str());
         break;
     }

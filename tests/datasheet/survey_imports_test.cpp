@@ -235,7 +235,7 @@ TEST_F(SurveyImport, Em38SpreadsEachLinesReadingsFromStartToEnd)
         "em38.dat");
     message_scope scope;
     em38_object importer;
-    ASSERT_FALSE(importer.import_lines(data, lines, grid));
+    ASSERT_FALSE(importer.import_lines(data, lines, grid, program_run_context()));
     EXPECT_TRUE(scope.messages.empty());
     EXPECT_EQ(survey_cells(grid, 0, 1, 4), (strings{"Line", "X", "Y", "Z"}));
     const std::string undefined = format_real(6, -1.7e308);
@@ -255,7 +255,7 @@ TEST_F(SurveyImport, Em38ReportsLinesItCannotPlace)
         file("head\nR 1 99\nR 1 98\nL 7\nR 7 1\nL 3\nR 3 1\nR 3 2\n", "em38.dat");
     message_scope scope;
     em38_object importer;
-    ASSERT_FALSE(importer.import_lines(data, lines, grid));
+    ASSERT_FALSE(importer.import_lines(data, lines, grid, program_run_context()));
     const strings texts = scope.texts();
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_NE(texts[0].find("Error: \"max_lines\" exceeded."), std::string::npos);
@@ -271,11 +271,13 @@ TEST_F(SurveyImport, Em38ReportsLinesItCannotPlace)
 TEST_F(SurveyImport, Em38CommandReportsUnreadableFilesAndMarksTheSheet)
 {
     message_scope scope;
-    run_em38_import(folder + "/none.dat", file("1 0 0 0 1\n", "l.txt"), grid);
-    ASSERT_EQ(scope.messages.size(), 1u);
+    const io_error missing = run_em38_import(folder + "/none.dat", file("1 0 0 0 1\n", "l.txt"), grid,
+                                             program_run_context());
+    EXPECT_NE(missing.text.find("none.dat"), std::string::npos) << missing.text;
+    EXPECT_TRUE(scope.messages.empty());
     EXPECT_EQ(grid.Tag, 0);
     EXPECT_EQ(grid.Cell(1, 0), "");
-    run_em38_import(file("h\nL 1\nR 1 2\n", "d.dat"), folder + "/l.txt", grid);
+    EXPECT_FALSE(run_em38_import(file("h\nL 1\nR 1 2\n", "d.dat"), folder + "/l.txt", grid, program_run_context()));
     EXPECT_EQ(grid.Tag, 1);
     EXPECT_EQ(grid.Cell(4, 1), "2.0");
 }

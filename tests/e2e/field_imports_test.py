@@ -230,6 +230,15 @@ class FieldImports(unittest.TestCase):
             self.assertAlmostEqual(num(row[2]), y, delta=0.0051)
             self.assertAlmostEqual(num(row[3]), v, delta=5e-7)
 
+    def test_an_em38_survey_whose_data_file_is_missing_fails_its_line(self):
+        lines = self.write("lines.txt", "1 0 0 0 100\n")
+        missing = os.path.join(self.folder, "no_such_em38.dat")
+        kcl = ["DEFINE: EM38 LINE_FILE " + lines, "DEFINE: EM38 GEONICS_FILE " + missing, "EXECUTE: EM38", "EXIT:"]
+        rc, text, body = self.run_.run_command_file(os.path.join(self.folder, "missing.kcl"), "\n".join(kcl) + "\n")
+        self.assertEqual(rc, 1, text)
+        self.assertIn(missing, body)
+        self.assertIn("<<KCL>>EXECUTE: EM38 in line 3 failed.", body)
+
     def test_hypack_layback_and_spikes(self):
         def line(kind, fields):
             text = list(kind.ljust(40))
