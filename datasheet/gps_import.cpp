@@ -11,7 +11,7 @@
 #include "commands/command_table.h"
 #include "core/error_object.h"
 #include "core/map_projections.h"
-#include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
 #include "core/status.h"
 #include "core/datasheet_grid.h"
@@ -147,7 +147,8 @@ std::string delorme_time_text(uint32_t seconds, double gmt_offset_hours, const s
 io_error import_delorme_log(const std::string& file, bool include_time, const std::string& time_format,
                             double gmt_offset, bool include_lon_lat, bool include_utm, int ellipsoid,
                             bool automatic_zone, int zone, bool metric, double x_offset, double y_offset,
-                            bool include_elevation, bool include_heading, datasheet_grid& grid)
+                            bool include_elevation, bool include_heading, datasheet_grid& grid,
+                            run_context& context)
 {
     import_busy_scope busy("Importing data from " + file + " ...");
     std::error_code ec;
@@ -177,7 +178,7 @@ io_error import_delorme_log(const std::string& file, bool include_time, const st
     int row = 0;
     for (int64_t i = 1; i <= count; ++i) {
         if (!reader.read_record(buffer)) {
-            message_box(dialog_kind::error, "Error: Bad record #" + int_to_text_grouped(i));
+            context.error("Error: Bad record #" + int_to_text_grouped(i));
             continue;
         }
         const delorme_record r = decode_delorme_record(buffer);
@@ -309,7 +310,7 @@ bool run_delorme_import(datasheet_grid& grid)
     return take_shown_outcome(import_delorme_log(o.input_file, o.include_time, o.time_format, o.gmt_offset,
                                                  o.include_lon_lat, o.include_utm, o.ellipsoid, o.automatic_zone,
                                                  o.zone, o.metric, o.x_offset, o.y_offset, o.include_elevation,
-                                                 o.include_heading, grid));
+                                                 o.include_heading, grid, program_run_context()));
 }
 
 bool run_garmin_text_import(datasheet_grid& grid)

@@ -10,6 +10,7 @@
 #include "core/io_error.h"
 
 class datasheet_grid;
+class run_context;
 
 // The DeLorme log: 56-byte little-endian records without a header.
 class TDelormeReader {
@@ -46,7 +47,8 @@ std::string delorme_time_text(uint32_t seconds, double gmt_offset_hours, const s
 io_error import_delorme_log(const std::string& file, bool include_time, const std::string& time_format,
                             double gmt_offset, bool include_lon_lat, bool include_utm, int ellipsoid,
                             bool automatic_zone, int zone, bool metric, double x_offset, double y_offset,
-                            bool include_elevation, bool include_heading, datasheet_grid& grid);
+                            bool include_elevation, bool include_heading, datasheet_grid& grid,
+                            run_context& context);
 
 io_error import_garmin_text(const std::string& file, bool import_waypoints, int ellipsoid, bool metric, int zone,
                             bool automatic_zone, datasheet_grid& grid);

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 3:
         check(import_delorme_log(file, true, "yyyy-MM-dd hh:mm:ss.zzz", -7, true, true, 23, true, 13, false, 0, 0, true,
-                                 true, grid));
+                                 true, grid, program_run_context()));
         break;
     case 4:
     case 5:

@@ -10,6 +10,7 @@
 
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/gps_import.h"
 #include "tests/datasheet/sheet_fixture.h"
@@ -107,7 +108,7 @@ TEST_F(GpsImport, DelormeRecordsFillTheIncludedColumnsInOrder)
              "track.gpl");
     message_scope scope;
     ASSERT_FALSE(import_delorme_log(path, true, "hh:mm:ss", -7, true, true, wgs84, true, 0, true, 100, -50, true, true,
-                                    grid));
+                                    grid, program_run_context()));
     EXPECT_TRUE(scope.messages.empty());
     const std::vector<std::string> titles = {"Time", "Longitude", "Latitude", "Easting", "Northing", "Elevation",
                                              "Heading"};
@@ -130,7 +131,7 @@ TEST_F(GpsImport, DelormeColumnsCloseUpAndBadSizesAreRefused)
 {
     const std::string one = delorme_record_bytes(1, 2, 3, 4, 5);
     ASSERT_FALSE(import_delorme_log(file(one + one, "two.gpl"), false, "", 0, true, false, wgs84, true, 0, true, 0, 0,
-                                    false, false, grid));
+                                    false, false, grid, program_run_context()));
     EXPECT_EQ(grid.Cell(1, 0), "Longitude");
     EXPECT_EQ(grid.Cell(2, 0), "Latitude");
     EXPECT_EQ(grid.Cell(1, 2), "2.0");
@@ -140,7 +141,7 @@ TEST_F(GpsImport, DelormeColumnsCloseUpAndBadSizesAreRefused)
     message_scope scope;
     // A size that is no whole number of records is the import's failure.
     const io_error odd = import_delorme_log(file(one + one + "x", "odd.gpl"), true, "", 0, true, true, wgs84, true, 0,
-                                            true, 0, 0, true, true, fresh);
+                                            true, 0, 0, true, true, fresh, program_run_context());
     EXPECT_EQ(odd.code, io_error_code::bad_format);
     EXPECT_EQ(odd.text, "Error: Invalid file size: 113");
     EXPECT_TRUE(scope.texts().empty());
@@ -148,10 +149,10 @@ TEST_F(GpsImport, DelormeColumnsCloseUpAndBadSizesAreRefused)
     EXPECT_EQ(fresh.Cell(1, 0), "");
     // A missing file ends the import without a word; a 55-byte file is refused.
     EXPECT_FALSE(import_delorme_log(folder + "/none.gpl", true, "", 0, true, true, wgs84, true, 0, true, 0, 0, true,
-                                    true, fresh));
+                                    true, fresh, program_run_context()));
     EXPECT_TRUE(scope.texts().empty());
     EXPECT_EQ(import_delorme_log(file(std::string(55, '\0'), "short.gpl"), true, "", 0, true, true, wgs84, true, 0,
-                                 true, 0, 0, true, true, fresh)
+                                 true, 0, 0, true, true, fresh, program_run_context())
                   .code,
               io_error_code::bad_format);
     EXPECT_TRUE(scope.texts().empty());
