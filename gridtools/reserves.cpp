@@ -128,7 +128,7 @@ bool grid_reserves_object::grid_column(int value_column, const std::string& outp
         return false;
     }
     decluster_points();
-    return make_grid(output);
+    return make_grid(output, gridding, context_);
 }
 
 // The distance from every node of the gridding dimensions to the nearest
@@ -233,7 +233,7 @@ bool grid_reserves_object::run()
         line("");
     }
 
-    if (!make_grid(grid_name)) {
+    if (!make_grid(grid_name, gridding, context_)) {
         finish(false);
         return false;
     }

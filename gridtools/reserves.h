@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/io_error.h"
+#include "gridding/make_grid.h"
 
 class datasheet_grid;
 class run_context;
@@ -68,6 +69,7 @@ struct grid_reserves_options {
     report_units units;
     int32_t two_d_map = 1;  // GRIDMAP 2D, a choice: 1 the 2D map
     bool plot_symbols = false, plot_labels = false;
+    gridding_context gridding;  // how the thickness and attribute grids are made
 };
 grid_reserves_options read_grid_reserves_options();
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/declared_options.h"
+#include "gridding/gridding_options.h"
 #include "gridtools/fracture_discs.h"
 #include "gridtools/pit_extraction.h"
 #include "gridtools/reserves.h"
@@ -400,6 +401,7 @@ grid_reserves_options read_grid_reserves_options()
     grid_reserves_options o = read_table(grid_reserves_fields);
     for (int n = 0; n < 5; ++n) read_options(o.attribute[n], attribute_filter_fields(n).fields(), grid_reserves_section);
     read_options(o.units, report_unit_fields, grid_reserves_section);
+    o.gridding = read_gridding_context();
     return o;
 }
 
