@@ -30,20 +30,21 @@ struct morph_run {
     double z_min = 0, z_max = 0;
     std::string list_file;
     run_context& context;
+    // The map options, read after the interval confirmation has written
+    // the intervals.
+    grid_map_options frame_map;
 
     // Maps the frame's grid; when the map is made, lists its picture.
     void make_morph_frame(const std::string& grid_file, int32_t frame) const
     {
         const std::string picture = morph_frame_picture(options, frame);
-        grid_based_map_object map;
+        grid_based_map_object map(options.map_source);
         map.z_min = z_min;
         map.z_max = z_max;
-        grid_map_options o = read_map_options(options.two_d != 0, grid_file);
-        o.include_faults = false;
-        o.plot_symbols = options.plot_symbols;
-        o.plot_labels = options.plot_labels;
+        grid_map_options o = frame_map;
+        o.grid_file = grid_file;
         o.picture_name = picture;
-        if (map.make_map(&sheet, o))
+        if (map.make_map(&sheet, o, context))
             if (io_error e = append_morph_frame_record(list_file, picture)) context.error(e);
     }
 };
@@ -98,7 +99,7 @@ io_error morph_grids(datasheet_grid& sheet, const grid_morph_options& o, run_con
     const io_result<grid_z_range> first = scan_grid_z_range(o.initial_grid);
     const io_result<grid_z_range> last = first.ok() ? scan_grid_z_range(o.final_grid) : first;
     if (!last.ok()) return last.error;
-    morph_run run{sheet, o, 0, 0, {}, context};
+    morph_run run{sheet, o, 0, 0, {}, context, {}};
     run.z_min = std::min({first.value.zmin, first.value.zmax, last.value.zmin, last.value.zmax});
     run.z_max = std::max({first.value.zmin, first.value.zmax, last.value.zmin, last.value.zmax});
     if (!(run.z_max - run.z_min >= 1e-6)) {
@@ -108,11 +109,15 @@ io_error morph_grids(datasheet_grid& sheet, const grid_morph_options& o, run_con
         return told_failure();
     }
     {
-        grid_based_map_object confirm;
+        grid_based_map_object confirm(o.map_source);
         confirm.z_min = run.z_min;
         confirm.z_max = run.z_max;
-        if (!confirm.confirm_contours(o.two_d != 0)) return {};
+        if (!confirm.confirm_contours(o.two_d != 0, context)) return {};
     }
+    run.frame_map = read_map_options(o.two_d != 0, {});
+    run.frame_map.include_faults = false;
+    run.frame_map.plot_symbols = o.plot_symbols;
+    run.frame_map.plot_labels = o.plot_labels;
 
     run.list_file = make_temp_file_name("tmprec");
     remove_file_quietly(run.list_file);

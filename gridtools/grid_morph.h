@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/io_error.h"
+#include "gridding/grid_map_options.h"
 
 class datasheet_grid;
 class run_context;
@@ -23,6 +24,9 @@ struct grid_morph_options {
     int32_t two_d = 0;  // the menu's choice: 1 a 2D map, 0 a 3D surface
     bool plot_symbols = false;
     bool plot_labels = false;
+    // GRIDMAP's source keys, CREATE_DIAGRAM and the two layer switches, as
+    // the map maker of each frame takes them.
+    gridmap_options map_source;
 };
 
 // The frame number with at least three digits ("001", "123", "1000").

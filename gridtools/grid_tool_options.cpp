@@ -272,7 +272,13 @@ slope_map_options read_slope_map_options(slope_map_kind kind)
     read_options(o, std::span<const slope_map_row>(rows), slope_map_section(kind));
     return o;
 }
-grid_morph_options read_grid_morph_options() { return read_table(morph_fields); }
+grid_morph_options read_grid_morph_options()
+{
+    grid_morph_options o = read_table(morph_fields);
+    o.map_source = read_gridmap_source_options();
+    o.map_source.map = read_map_layer_switches();
+    return o;
+}
 grid_residuals_object read_grid_residuals_options() { return read_table(grid_residuals_fields, "GRID_RESIDUALS"); }
 trend_residuals_object read_trend_residuals_options() { return read_table(trend_residuals_fields, "TREND_RESIDUALS"); }
 movement_options read_movement_options() { return read_table(movement_fields, "MOVEMENT"); }

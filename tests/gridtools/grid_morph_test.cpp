@@ -16,6 +16,7 @@
 
 #include "commands/program_routines.h"
 #include "gridding/grid_map.h"
+#include "gridding/grid_map_options.h"
 #include "core/grid_object.h"
 #include "core/run_context.h"
 #include "gridtools/grid_tool_options.h"
@@ -125,6 +126,8 @@ protected:
         o.root_name = "m";
         o.total_frames = total;
         o.delay = 1500;
+        o.map_source = read_gridmap_source_options();
+        o.map_source.map = read_map_layer_switches();
         return o;
     }
 };
