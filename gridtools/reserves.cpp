@@ -309,14 +309,15 @@ bool grid_reserves_object::run()
         message_dialog(dialog_kind::error, "Sorry ... There is nothing to map (no reserves).", dialog_button::ok,
                        dialog_result::ok, std::nullopt, "ERROR: Nothing To Map");
     } else {
-        grid_based_map_object map;
+        grid_based_map_object map(map_source);
         map.z_min = range.value.zmin;
         map.z_max = range.value.zmax;
-        if (map.confirm_contours(two_d_map != 0)) {
+        if (map.confirm_contours(two_d_map != 0, context_)) {
+            // The map options as the confirmation has left the intervals.
             grid_map_options o = read_map_options(two_d_map != 0, grid_name);
             o.plot_symbols = plot_symbols;
             o.plot_labels = plot_labels;
-            map.make_map(sheet, o);
+            map.make_map(sheet, o, context_);
         }
     }
     finish(true);

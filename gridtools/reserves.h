@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/io_error.h"
+#include "gridding/grid_map_options.h"
 #include "gridding/make_grid.h"
 
 class datasheet_grid;
@@ -70,6 +71,9 @@ struct grid_reserves_options {
     int32_t two_d_map = 1;  // GRIDMAP 2D, a choice: 1 the 2D map
     bool plot_symbols = false, plot_labels = false;
     gridding_context gridding;  // how the thickness and attribute grids are made
+    // GRIDMAP's source keys, CREATE_DIAGRAM and the two layer switches, as
+    // the map of the thickness grid takes them.
+    gridmap_options map_source;
 };
 grid_reserves_options read_grid_reserves_options();
 

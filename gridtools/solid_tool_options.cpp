@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/declared_options.h"
+#include "gridding/grid_map_options.h"
 #include "gridding/gridding_options.h"
 #include "gridtools/fracture_discs.h"
 #include "gridtools/pit_extraction.h"
@@ -402,6 +403,8 @@ grid_reserves_options read_grid_reserves_options()
     for (int n = 0; n < 5; ++n) read_options(o.attribute[n], attribute_filter_fields(n).fields(), grid_reserves_section);
     read_options(o.units, report_unit_fields, grid_reserves_section);
     o.gridding = read_gridding_context();
+    o.map_source = read_gridmap_source_options();
+    o.map_source.map = read_map_layer_switches();
     return o;
 }
 
