@@ -21,6 +21,7 @@
 #include "core/status.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/cluster_analysis.h"
+#include "datasheet/column_statistics.h"
 #include "datasheet/computation_options.h"
 #include "datasheet/routine_ids.h"
 #include "diagramprograms/routine_ids.h"
@@ -1120,6 +1121,47 @@ TEST_F(DispatcherBranch, ClusterShowsTheFileItWroteAndNoneAfterAFailure)
         execute_subroutine("CLUSTER");
         EXPECT_EQ(opened, shown);
     }
+}
+
+TEST_F(DispatcherBranch, UnivariateShowsTheReportItWroteAndNoneAfterAFailure)
+{
+    install_datasheet();
+    write_declared_keys({"column statistics"});
+    std::vector<std::string> opened;
+    register_routine(R::open_with_shell, [&](const std::string& f) { opened.push_back(f); });
+    const std::pair<univariate_outcome, std::vector<std::string>> cases[] = {
+        {{{}, "Untitled.txt"}, {"Untitled.txt"}},
+        {{told_failure(), {}}, {}},
+    };
+    for (const auto& [outcome, shown] : cases) {
+        opened.clear();
+        register_routine(R::univariate_statistics,
+                         [&](const univariate_options&, datasheet_grid& g, run_context&) -> univariate_outcome {
+                             EXPECT_EQ(&g, &grid);
+                             return outcome;
+                         });
+        execute_subroutine("UNIVARIATE");
+        EXPECT_EQ(opened, shown);
+    }
+}
+
+TEST_F(DispatcherBranch, LocatePointSwitchesToTheUtilitiesAndSaysItSearches)
+{
+    install_datasheet();
+    write_declared_keys({"column statistics"});
+    settings_store->write_float("LOCATE_POINT", "EASTING", 101);
+    settings_store->write_float("LOCATE_POINT", "NORTHING", 999);
+    double easting = 0, northing = 0;
+    register_routine(R::locate_point, [&](datasheet_grid& g, int, int, double e, double n) {
+        EXPECT_EQ(&g, &grid);
+        EXPECT_TRUE(journal_has("utilities mode"));
+        EXPECT_TRUE(journal_has("status:Searching ..."));
+        easting = e;
+        northing = n;
+    });
+    execute_subroutine("LOCATE_POINT");
+    EXPECT_EQ(easting, 101);
+    EXPECT_EQ(northing, 999);
 }
 
 TEST_F(DispatcherBranch, FieldImportsMarkTheDatasheetModified)
