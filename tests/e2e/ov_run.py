@@ -6,6 +6,7 @@ import shutil
 import json
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -80,6 +81,47 @@ def private_runtime_folder(home):
     return folder
 
 
+# The runs whose program may still be going or whose home is still there.
+_live_runs = set()
+
+
+def _end_at_deadline(signum, frame):
+    """Ends the module before CTest kills it at its time-out: CTest's kill
+    cannot be caught, so the homes of the runs it cut short would stay in
+    TMPDIR. The programs still going are killed and their homes removed.
+
+    Popen.wait is not called here: the signal may come while the test waits
+    for that program and holds the Popen's lock."""
+    for run in list(_live_runs):
+        if run.proc and run.proc.returncode is None:
+            try:
+                os.kill(run.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            # Dead once it is a zombie (or reaped): it writes nothing more.
+            end = time.monotonic() + 5
+            while time.monotonic() < end:
+                try:
+                    with open("/proc/%d/stat" % run.proc.pid) as f:
+                        if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                            break
+                except (FileNotFoundError, ProcessLookupError):
+                    break
+                time.sleep(0.01)
+        shutil.rmtree(run.home, ignore_errors=True)
+    sys.stderr.write("ov_run: the module ran past its deadline of %s s; its programs were ended and their homes "
+                     "removed\n" % os.environ.get("OV_E2E_DEADLINE"))
+    sys.stderr.flush()
+    os._exit(1)
+
+
+# OV_E2E_DEADLINE: seconds the module may run (tests/e2e/CMakeLists.txt
+# sets it a little below the CTest time-out).
+if int(os.environ.get("OV_E2E_DEADLINE", "0") or 0) > 0:
+    signal.signal(signal.SIGALRM, _end_at_deadline)
+    signal.alarm(int(os.environ["OV_E2E_DEADLINE"]))
+
+
 def private_x_server(screen="1024x768x24"):
     """Starts Xvfb on a free display: (its process, the DISPLAY text).
 
@@ -114,6 +156,7 @@ def assert_no_sql_error(test, log):
 class ProgramRun:
     def __init__(self, executable, name=None):
         self.home = tempfile.mkdtemp(prefix="ov_e2e_")
+        _live_runs.add(self)
         self.executable = executable
         if name:
             # The same program under another file name: a copy in its own folder.
@@ -221,6 +264,7 @@ class ProgramRun:
             self.proc.kill()
             self.proc.wait()
         shutil.rmtree(self.home, ignore_errors=True)
+        _live_runs.discard(self)
 
 
 LOG_LINE = re.compile(r"^-?\d+\.\d{5}:-?\d+: (.*) MemLoad=\d{1,3}%$", re.S)
