@@ -435,7 +435,7 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
           "borehole map", "grid export", "solid statistics", "unit volumes", "solid morphs", "fracture disc model",
           "solid export", "point volumes", "pit extraction", "reserves", "triangle network maps", "rose diagrams",
           "three-point contours", "stereonet", "gridding", "grid map",
-          "drawdown_kt3d", "land grid items"})
+          "drawdown_kt3d", "land grid items", "drawdown calculator diagram"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 
