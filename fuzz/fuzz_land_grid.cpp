@@ -12,6 +12,7 @@
 
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "fuzz/fuzz_scratch.h"
 #include "hydrosurvey/land_grid.h"
@@ -52,11 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     datasheet_grid grid(15, 10);
+    collecting_run_context context;
     land_import_options options;
     options.format = choice;
     options.filter = size % 2 == 0;
     options.limits = {-30, 30, -30, 30};
-    const io_result<int> rows = import_land_file(scratch_file(), options, grid);
+    const io_result<int> rows = import_land_file(scratch_file(), options, grid, context);
     if (rows.error || rows.value < 0 || rows.value >= grid.RowCount()) std::abort();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "commands/command_table.h"
 #include "core/run_context.h"
+#include "core/status.h"
 #include "hydrosurvey/drawdown.h"
 #include "hydrosurvey/hydrochem.h"
 #include "hydrosurvey/hydrograph.h"
@@ -37,6 +38,20 @@ bool branch_time_merge(const command_call& c)
     return done;
 }
 
+// DRAWDOWN_KT3D: after a failed run of the kriging program the user is
+// offered its log.
+bool branch_drawdown_kt3d(const command_call& c)
+{
+    if (!c.require(R::run_drawdown_kt3d, R::offer_kriging_log, R::TQU::Grid)) return false;
+    run_context& context = program_run_context();
+    const kt3d_outcome done = c(R::run_drawdown_kt3d, read_kt3d_options(), c.grid(), context);
+    io_error failure = done.error;
+    if (done.program_failed)
+        if (io_error e = c(R::offer_kriging_log, context)) failure = std::move(e);
+    status_done();
+    return take_shown_outcome(failure);
+}
+
 } // namespace
 
 void register_hydrosurvey_commands()
@@ -53,7 +68,7 @@ void register_hydrosurvey_commands()
     register_command_routines({
         {"DRAWDOWN_CALC", plain_command(R::drawdown_calculator)},
         {"DRAWDOWN_GRID", options_grid_command(R::run_drawdown_grid, read_drawdown_grid_options)},
-        {"DRAWDOWN_KT3D", grid_command(R::run_drawdown_kt3d)},
+        {"DRAWDOWN_KT3D", branch_drawdown_kt3d},
         {"HYDROGRAPH", options_grid_command(R::run_hydrograph, read_hydrograph_options)},
         {"IONBAL", options_grid_command(R::ion_balance, read_hydrochem_options)},
         {"LEASE_MAP", options_grid_command(R::run_lease_map, read_lease_map_options)},

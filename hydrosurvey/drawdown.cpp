@@ -114,12 +114,12 @@ void write_setting_boolean(const std::string& s, const std::string& key, bool va
 
 } // namespace
 
-long double theis_well_function(long double u, bool& failed)
+long double theis_well_function(long double u, bool& failed, run_context& context)
 {
     long double w = 0;
     const theis_status s = well_function_value(u, w);
     if (s != theis_status::ok) {
-        show_theis_failure(s, program_run_context());
+        show_theis_failure(s, context);
         failed = true;
     }
     return w;
@@ -127,11 +127,11 @@ long double theis_well_function(long double u, bool& failed)
 
 bool theis_drawdown(double& drawdown, double x, double y, double well_x, double well_y, double well_radius,
                     double pumping_rate, double transmissivity_x, double transmissivity_y, double storativity,
-                    double thickness, double duration)
+                    double thickness, double duration, run_context& context)
 {
     const theis_status s = drawdown_value(drawdown, x, y, well_x, well_y, well_radius, pumping_rate,
                                           transmissivity_x, transmissivity_y, storativity, thickness, duration);
-    show_theis_failure(s, program_run_context());
+    show_theis_failure(s, context);
     return s == theis_status::ok;
 }
 
@@ -164,7 +164,7 @@ drawdown_calculator::captions drawdown_calculator::unit_captions() const
     return {"Liters Per Minute", "Meters", "Square Meters Per Day", "Meters", "Meters", "Units = Meters"};
 }
 
-void drawdown_calculator::compute_drawdown(bool diagram)
+void drawdown_calculator::compute_drawdown(run_context& context, const std::optional<drawdown_diagram_options>& diagram)
 {
     std::array<double, edit_count> v{};
     auto read_all = [&] {
@@ -184,8 +184,8 @@ void drawdown_calculator::compute_drawdown(bool diagram)
                  b = v[thickness], days = v[duration], step = v[increments];
     const double tq = imperial ? t : t * calculator_transmissivity_factor;
     if (theis_products_negligible(tq, tq, days))
-        message_box(dialog_kind::warning, "The transmissivity or the pumping duration is too small to give a "
-                                          "drawdown: every drawdown of the table is 0.");
+        context.warn("The transmissivity or the pumping duration is too small to give a drawdown: every drawdown of "
+                     "the table is 0.");
     double d_min, d_max;
     init_min_max(d_min, d_max);
     table[0] = {"Distance", "Drawdown"};
@@ -195,27 +195,25 @@ void drawdown_calculator::compute_drawdown(bool diagram)
         update_min_max(d_min, d_max, d);
         double drawdown = 0;
         if (imperial) {
-            theis_drawdown(drawdown, d, 0, 0, 0, r, q, t, t, s, b, days);
+            theis_drawdown(drawdown, d, 0, 0, 0, r, q, t, t, s, b, days, context);
         } else {
             theis_drawdown(drawdown, d * feet_per_metre, 0, 0, 0, r * feet_per_metre, q * gallons_per_litre, tq, tq,
-                           s, b * feet_per_metre, days);
+                           s, b * feet_per_metre, days, context);
             drawdown *= metres_per_foot;
         }
         if (-b > drawdown) drawdown = -b;
         table[row][1] = format_real(2, drawdown);
         d += step;
     }
-    if (diagram) draw_diagram(d_min, d_max, r);
+    if (diagram) draw_diagram(d_min, d_max, r, *diagram, context);
 }
 
-void drawdown_calculator::draw_diagram(double distance_min, double distance_max, double well_radius_value) const
+void drawdown_calculator::draw_diagram(double distance_min, double distance_max, double well_radius_value,
+                                       const drawdown_diagram_options& options, run_context& context) const
 {
-    status_message("Creating diagram ...");
+    context.status("Creating diagram ...");
     diagram_object plot(1, "Drawdown");
-    if (!plot.has_plot()) {
-        status_done();
-        return;
-    }
+    if (!plot.has_plot()) return;
     const double r = well_radius_value;
     const double span = std::fabs(distance_max - distance_min);
     const double left = distance_min - span;
@@ -270,14 +268,14 @@ void drawdown_calculator::draw_diagram(double distance_min, double distance_max,
     well.PatternSize = 3.0;
     plot.write_rectangle(0, -r, s_min, r, s_max, well, true);
 
-    if (read_setting_boolean("MAP_BORDER", "PLOT_BORDER")) {
-        const int kept = read_setting_integer("BORDER", "DIMENSIONING");
+    if (options.plot_border) {
+        // The border reads its dimensioning from the settings: the plot's
+        // extents while it is drawn, the user's own afterwards.
         if (settings_store) settings_store->write_integer("BORDER", "DIMENSIONING", 2);
         plot.write_map_border();
-        if (settings_store) settings_store->write_integer("BORDER", "DIMENSIONING", kept);
+        if (settings_store) settings_store->write_integer("BORDER", "DIMENSIONING", options.border_dimensioning);
     }
     plot.finish(true, true, 1.0);
-    status_done();
 }
 
 void run_drawdown_calc()

@@ -9,28 +9,31 @@
 // per day per foot, days; drawdowns are negative downwards.
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/io_error.h"
+#include "hydrosurvey/drawdown_calc_options.h"
 #include "hydrosurvey/hydro_options.h"
 
 class datasheet_grid;
 class run_context;
 
 // W(u) in extended precision by the two closed approximations (u < 1 and
-// u >= 1). u = 0 shows error 256 and fails; u above 11356 shows the
-// power-limit message and fails. failed is set on failure and left alone
-// otherwise.
-long double theis_well_function(long double u, bool& failed);
+// u >= 1). u = 0 shows error 256 and fails; u above 11356 tells the
+// power-limit message through the context and fails (after error 256 for
+// u = 0). failed is set on failure and left alone otherwise.
+long double theis_well_function(long double u, bool& failed, run_context& context);
 
 // The drawdown at (x, y) of a well at (well_x, well_y); false when the
 // transmissivity product or its product with the duration is negligible
 // (drawdown 0) or W(u) fails. A point on the well is taken at the well
-// radius; a thickness of 0 gives drawdown 0.
+// radius; a thickness of 0 gives drawdown 0. A failing W(u) tells the
+// context as theis_well_function does.
 bool theis_drawdown(double& drawdown, double x, double y, double well_x, double well_y, double well_radius,
                     double pumping_rate, double transmissivity_x, double transmissivity_y, double storativity,
-                    double thickness, double duration);
+                    double thickness, double duration, run_context& context);
 
 // Why theis_drawdown would give up before W(u): the transmissivity
 // product, or its product with the duration, is negligible.
@@ -54,9 +57,11 @@ public:
     };
     captions unit_captions() const;
 
-    // Fills the table; with diagram the cone of depression is drawn as a
-    // new plot "Drawdown" too.
-    void compute_drawdown(bool diagram);
+    // Fills the table; with diagram options the cone of depression is
+    // drawn as a new plot "Drawdown" too. A radius or thickness that is no
+    // positive number shows its numbered error screen and is replaced; a
+    // table of zeros is a warning to the context.
+    void compute_drawdown(run_context& context, const std::optional<drawdown_diagram_options>& diagram = {});
 
     std::array<std::string, edit_count> texts;
     bool imperial = true;
@@ -64,7 +69,8 @@ public:
     std::array<std::array<std::string, 2>, table_rows> table;
 
 private:
-    void draw_diagram(double distance_min, double distance_max, double well_radius) const;
+    void draw_diagram(double distance_min, double distance_max, double well_radius,
+                      const drawdown_diagram_options& options, run_context& context) const;
 };
 
 // Shows the form over the calculator, modally; the user interface fills

@@ -16,9 +16,8 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/services.h"
-#include "core/settings_store.h"
-#include "core/status.h"
 #include "core/datasheet_grid.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
@@ -37,7 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kt3d_section = "DRAWDOWN_KT3D";
 constexpr int kriging_timeout_ms = 150000;
 
 io_error save_crlf_lines(const std::string& file, const std::vector<std::string>& lines)
@@ -146,17 +144,8 @@ void add_track_header(std::vector<std::string>& lines)
     lines.push_back("</HEADER>");
 }
 
-TKT3D::TKT3D()
+TKT3D::TKT3D(const kt3d_options& options_given, run_context& context) : options(options_given), context_(context)
 {
-    wl_grid = read_setting_string(kt3d_section, "WL_GRIDNAME");
-    wlv_grid = read_setting_string(kt3d_section, "WLV_GRIDNAME");
-    ptrack_name = read_setting_string(kt3d_section, "PTRACK_NAME");
-    x_column = read_setting_integer(kt3d_section, "X_COLUMN");
-    y_column = read_setting_integer(kt3d_section, "Y_COLUMN");
-    wl_column = read_setting_integer(kt3d_section, "WL_COLUMN");
-    pi_column = read_setting_integer(kt3d_section, "PI_COLUMN");
-    forward = read_setting_boolean(kt3d_section, "PTRACK_FORWARD");
-    forward_predict = read_setting_boolean(kt3d_section, "PTRACK_FORWARD_PREDICT");
     for (const char* name : {"KT3D.par", "ptrack.in", "KT3D.out"}) remove_user_file(name);
     auto engine = std::make_shared<std::mt19937>(
         static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -165,7 +154,7 @@ TKT3D::TKT3D()
 
 bool TKT3D::LoadStartPoints(const std::string& table_file)
 {
-    status_message("Loading " + table_file + "...");
+    context_.status("Loading " + table_file + "...");
     std::ifstream in(table_file, std::ios::binary);
     if (!in) return false;
     std::vector<std::string> kept;
@@ -177,7 +166,7 @@ bool TKT3D::LoadStartPoints(const std::string& table_file)
     if (kept.empty()) return false;
     kept.insert(kept.begin(), std::to_string(kept.size()));
     if (const io_error e = save_crlf_lines(user_file("ptrack.in"), kept)) {
-        show_io_error(e);
+        context_.error(e);
         return false;
     }
     return true;
@@ -199,13 +188,13 @@ void TKT3D::SeparateCoincidentPoints()
         }
 }
 
-bool TKT3D::LoadData(datasheet_grid& grid)
+io_error TKT3D::LoadData(datasheet_grid& grid)
 {
-    status_message("Loading data...");
-    if (forward && forward_predict) {
-        const std::string table = read_setting_string(kt3d_section, "PTRACK_FORWARD_XY_TABLE");
+    context_.status("Loading data...");
+    if (options.forward && options.forward_predict) {
+        const std::string& table = options.forward_table;
         std::error_code ec;
-        if (!fs::is_regular_file(table, ec) || !LoadStartPoints(table)) forward_predict = false;
+        if (!fs::is_regular_file(table, ec) || !LoadStartPoints(table)) options.forward_predict = false;
     }
     init_min_max(x_min, x_max);
     init_min_max(y_min, y_max);
@@ -215,78 +204,57 @@ bool TKT3D::LoadData(datasheet_grid& grid)
     pumping_points.clear();
     for (int row = 1; row < grid.RowCount(); ++row) {
         double x = 0, y = 0;
-        if (!parse_coordinate_text(grid.Cell(x_column, row), x) || !parse_coordinate_text(grid.Cell(y_column, row), y))
+        if (!parse_coordinate_text(grid.Cell(options.x_column, row), x) ||
+            !parse_coordinate_text(grid.Cell(options.y_column, row), y))
             continue;
         // The numbers as read ('.' and no grouping), not the cell texts.
         const std::string prefix = format_file_real_exact(x) + " " + format_file_real_exact(y) + " ";
         update_min_max(x_min, x_max, x);
         update_min_max(y_min, y_max, y);
         double value = 0;
-        if (parse_coordinate_text(grid.Cell(wl_column, row), value)) {
+        if (parse_coordinate_text(grid.Cell(options.wl_column, row), value)) {
             water_points.push_back({x, y, value, -1e27});
             water_lines.push_back(prefix + format_file_real_exact(value));
         }
-        if (parse_coordinate_text(grid.Cell(pi_column, row), value)) {
+        if (parse_coordinate_text(grid.Cell(options.pi_column, row), value)) {
             pumping_points.push_back({x, y, -1e27, value});
             pumping_lines.push_back(prefix + format_file_real_exact(value));
         }
     }
     SeparateCoincidentPoints();
     const size_t levels = water_points.size(), pumps = pumping_points.size();
-    if (levels < 4) {
-        message_dialog(dialog_kind::error, "Kriging requires a minimum of 4 water level points.", dialog_button::ok,
-                       dialog_result::ok);
-        return false;
-    }
+    if (levels < 4) return {io_error_code::bad_value, "Kriging requires a minimum of 4 water level points."};
     water_lines.insert(water_lines.begin(),
                        {"Irregular Spaced Water Level Data", "3", "XLocation", "YLocation", "Primary"});
-    if (levels - 1 < pumps) {
-        message_box(dialog_kind::error,
-                    "Partical Tracking requires that the water level points exceed the pumping points by 1.");
-        return false;
-    }
-    if (pumps == 0) {
-        message_box(dialog_kind::error, "Partical Tracking requires at least 1 pumping point.");
-        return false;
-    }
+    if (levels - 1 < pumps)
+        return {io_error_code::bad_value,
+                "Partical Tracking requires that the water level points exceed the pumping points by 1."};
+    if (pumps == 0) return {io_error_code::bad_value, "Partical Tracking requires at least 1 pumping point."};
     pumping_lines.insert(pumping_lines.begin(), std::to_string(pumps));
     io_error e = save_crlf_lines(user_file("KT3D.dat"), water_lines);
     if (!e) e = save_crlf_lines(user_file("Q.dat"), pumping_lines);
-    if (e) {
-        show_io_error(e);
-        return false;
-    }
-    return true;
+    return e;
 }
 
-bool TKT3D::PrepareGrid()
+io_error TKT3D::PrepareGrid()
 {
-    status_message("Reprocessing water level data...");
+    context_.status("Reprocessing water level data...");
     point_extents extents;
-    if (const io_error e = extract_ascii_points(user_file("KT3D.dat"), 1, 2, 3, 2, extents)) {
-        show_io_error(e);
-        return false;
-    }
-    status_message("Getting grid dimensions...");
+    if (io_error e = extract_ascii_points(user_file("KT3D.dat"), 1, 2, 3, 2, extents)) return e;
+    context_.status("Getting grid dimensions...");
     double gx0 = extents.xmin, gx1 = extents.xmax, gy0 = extents.ymin, gy1 = extents.ymax;
     const bool ok = set_grid_dimensions(gx0, gx1, gy0, gy1);
     control_points.clear();
-    return ok;
+    return ok ? io_error{} : told_failure();
 }
 
-void TKT3D::WriteParameters()
+io_error TKT3D::WriteParameters()
 {
-    status_message("Creating parameter file...");
+    context_.status("Creating parameter file...");
     const grid_dimensions& d = gridding_dimensions;
     const int n = static_cast<int>(water_points.size());
-    const int iback = forward ? 2 : 1;
-    const int steps = read_setting_integer(kt3d_section, "STEPS");
-    const double transmissivity = read_setting_real(kt3d_section, "TRANSMISSIVITY");
-    const double porosity = read_setting_real(kt3d_section, "POROSITY");
-    const double step_size = read_setting_real(kt3d_section, "STEP_SIZE");
-    const int particles = forward && forward_predict ? -1 : read_setting_integer(kt3d_section, "PARTICLES");
-    const double inner_radius = read_setting_real(kt3d_section, "PTRACK_BACK_INNER_RADIUS");
-    const int circles = read_setting_integer(kt3d_section, "PTRACK_BACK_CIRCLES");
+    const int iback = options.forward ? 2 : 1;
+    const int count = options.forward && options.forward_predict ? -1 : options.particles;
     const std::vector<std::string> lines = {
         "START OF PARAMETERS:",
         "KT3D.dat                     \\file with data",
@@ -316,28 +284,29 @@ void TKT3D::WriteParameters()
         "1    0.0                                 \\nst, nugget effect",
         "1    1.0  0.0   0.0   0.0                \\it,cc,ang1,ang2,ang3",
         "       20000.0 20000.0 20.0              \\a_hmax, a_hmin, a_vert",
-        std::to_string(iback) + " " + std::to_string(steps) + " " + format_file_fixed(2, transmissivity) + " " +
-            format_file_fixed(4, porosity) + " " + format_file_fixed(2, step_size) + " " +
-            std::to_string(particles) + " " + format_file_fixed(2, inner_radius) + " " + std::to_string(circles) +
+        std::to_string(iback) + " " + std::to_string(options.steps) + " " +
+            format_file_fixed(2, options.transmissivity) + " " + format_file_fixed(4, options.porosity) + " " +
+            format_file_fixed(2, options.step_size) + " " + std::to_string(count) + " " +
+            format_file_fixed(2, options.inner_radius) + " " + std::to_string(options.circles) +
             "              \\tracking: iback,nptp,transmis,porosity,",
         "                                         \\stepsize,nparticles,xprad,nrads",
     };
-    if (const io_error e = save_crlf_lines(user_file("KT3D.par"), lines)) show_io_error(e);
+    return save_crlf_lines(user_file("KT3D.par"), lines);
 }
 
 bool TKT3D::RunKriging()
 {
-    status_message("Running KT3D_L1...");
+    context_.status("Running KT3D_L1...");
     // Output of an earlier run is not taken for this one's.
     for (const char* name : {"kt3d.out", "ptrack.out", "screen.out"}) remove_user_file(name);
     const std::string program = kriging_program();
     bool ended = false;
     if (program.empty()) {
-        status_message("KT3D_L1_APP is not in the program folder " + program_folder);
+        context_.status("KT3D_L1_APP is not in the program folder " + program_folder);
     } else {
         ended = shell_execute_and_wait(program, {user_folder}, kriging_timeout_ms);
     }
-    status_message("Done running KT3D_L1...");
+    context_.status("Done running KT3D_L1...");
     return ended && user_file_exists("KT3D.out");
 }
 
@@ -394,10 +363,11 @@ track_lines read_track_lines(std::istream& in, const std::string& file)
     return read;
 }
 
-bool TKT3D::ReadResults()
+io_error TKT3D::ReadResults(bool& tracks)
 {
-    if (!user_file_exists("KT3D.out")) return false;
-    status_message("Converting output to water level and variance grids...");
+    tracks = false;
+    if (!user_file_exists("KT3D.out")) return told_failure();
+    context_.status("Converting output to water level and variance grids...");
     const std::string file = user_file("KT3D.out");
     std::ifstream in(file, std::ios::binary);
     grid_object levels, variances;
@@ -407,16 +377,13 @@ bool TKT3D::ReadResults()
     variances.initialize(NULL_NODE);
     const int nx = gridding_dimensions.ncols, ny = gridding_dimensions.nrows;
     const kriged_nodes nodes = read_kriged_nodes(in, nx, ny, file);
-    if (!nodes.error.empty()) {
-        message_box(dialog_kind::error, nodes.error);
-        return false;
-    }
+    if (!nodes.error.empty()) return {io_error_code::bad_format, nodes.error};
     for (size_t k = 0; k < nodes.estimates.size(); ++k) {
         const int i = static_cast<int>(k % nx), j = static_cast<int>(k / nx);
         levels.set_node(i, j, nodes.estimates[k]);
         variances.set_node(i, j, nodes.variances[k]);
     }
-    if (!nodes.warning.empty()) message_box(dialog_kind::warning, nodes.warning);
+    if (!nodes.warning.empty()) context_.warn(nodes.warning);
     init_min_max(z_min, z_max);
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j) {
@@ -425,28 +392,22 @@ bool TKT3D::ReadResults()
         }
     x_min = gridding_dimensions.xmin, x_max = gridding_dimensions.xmax;
     y_min = gridding_dimensions.ymin, y_max = gridding_dimensions.ymax;
-    io_error e = levels.save_to_file(wl_grid);
-    if (!e) e = variances.save_to_file(wlv_grid);
-    if (e) {
-        show_io_error(e);
-        return false;
-    }
-    status_message("Converting output to partical track...");
+    io_error e = levels.save_to_file(options.wl_grid);
+    if (!e) e = variances.save_to_file(options.wlv_grid);
+    if (e) return e;
+    context_.status("Converting output to partical track...");
     if (user_file_exists("ptrack.out")) {
-        ConvertTracks();
-        return true;
+        tracks = true;
+        return ConvertTracks();
     }
-    status_message("Done.");
-    return false;
+    context_.status("Done.");
+    return {};
 }
 
-void TKT3D::ConvertTracks()
+io_error TKT3D::ConvertTracks()
 {
-    colour_mode = read_setting_integer(kt3d_section, "PTRACK_COLOR");
-    const int32_t solid = read_setting_integer(kt3d_section, "PTRACK_SOLID_COLOR");
-    start_colour = read_setting_integer(kt3d_section, "PTRACK_START_COLOR");
-    end_colour = read_setting_integer(kt3d_section, "PTRACK_END_COLOR");
-    status_message("Reading partical data...");
+    colour_mode = options.colour_mode;
+    context_.status("Reading partical data...");
     const std::string file = user_file("PTrack.out");
     std::ifstream in(file, std::ios::binary);
     const track_lines read = read_track_lines(in, file);
@@ -459,19 +420,19 @@ void TKT3D::ConvertTracks()
         update_min_max(y_min, y_max, p.y);
         update_min_max(time_min, time_max, p.time);
     }
-    if (!read.warning.empty()) message_box(dialog_kind::warning, read.warning);
-    status_message("Copying particals and assigning elevation and color...");
+    if (!read.warning.empty()) context_.warn(read.warning);
+    context_.status("Copying particals and assigning elevation and color...");
     const double range = time_max - time_min;
     int mode = colour_mode;
-    int32_t solid_colour = solid;
+    int32_t solid_colour = options.solid_colour;
     if (mode >= 1 && mode <= 3 && std::fabs(range) <= 1e-7) {
         mode = 0;
         solid_colour = 255;
     }
     colour_mode = mode;
     grid_object levels;
-    const bool has_levels = !levels.load_from_file(wl_grid);
-    const TColorRange ramp(start_colour, end_colour, time_min, mode == 3 ? time_max : time_min + 1);
+    const bool has_levels = !levels.load_from_file(options.wl_grid);
+    const TColorRange ramp(options.start_colour, options.end_colour, time_min, mode == 3 ? time_max : time_min + 1);
     for (particle_point& p : particles) {
         if (has_levels && levels.ncols > 0 && levels.nrows > 0) {
             // The nearest node, inside the grid.
@@ -486,36 +447,41 @@ void TKT3D::ConvertTracks()
         default: p.colour = solid_colour; break;
         }
     }
-    status_message("Writing Partical Track file...");
+    context_.status("Writing Partical Track file...");
     std::vector<std::string> lines;
     add_track_header(lines);
     for (const particle_point& p : particles)
         lines.push_back(format_file_fixed(6, p.x) + "\t" + format_file_fixed(6, p.y) + "\t" +
                         format_file_fixed(6, p.elevation) + "\t" + format_file_fixed(6, p.time) + "\t" +
                         std::to_string(p.colour) + "\t");
-    if (const io_error e = save_crlf_lines(ptrack_name, lines)) show_io_error(e);
+    if (const io_error e = save_crlf_lines(options.ptrack_name, lines)) {
+        context_.error(e);
+        return told_failure();
+    }
+    return {};
 }
 
-void TKT3D::Draw2D(datasheet_grid& grid)
+io_error TKT3D::Draw2D(datasheet_grid& grid)
 {
     diagram_object plot(1, "KT3D");
-    if (!plot.has_plot()) return;
-    const bool contours_2d = read_setting_boolean(kt3d_section, "2D_CONTOURS");
-    if (contours_2d) {
-        const bool fill = read_setting_boolean("COLORFILL", "INCLUDE_COLORFILL");
-        const bool contours = read_setting_boolean("CONTOURS", "INCLUDE_CONTOURS");
+    if (!plot.has_plot()) return {};
+    io_error failure;
+    if (options.contours_2d) {
+        const bool fill = options.include_colorfill, contours = options.include_contours;
         if ((fill || contours) && !confirm_contour_intervals(z_min, z_max)) {
             plot.finish(true, true, 1.0);
-            return;
+            return {};
         }
-        if (fill) draw_grid_color_fill(wl_grid, plot);
+        if (fill) draw_grid_color_fill(options.wl_grid, plot);
         if (contours)
-            if (const io_result<bool> drawn = draw_grid_contours(wl_grid, plot); drawn.error) show_io_error(drawn.error);
+            if (const io_result<bool> drawn = draw_grid_contours(options.wl_grid, plot); drawn.error) {
+                context_.error(drawn.error);
+                failure = told_failure();
+            }
     }
-    if (read_setting_boolean(kt3d_section, "2D_PATHS") && !particles.empty()) {
-        if (read_setting_boolean(kt3d_section, "2D_PATH_CIRCLES")) {
-            const double radius =
-                extent_diagonal(x_min, x_max, y_min, y_max) * read_setting_real(kt3d_section, "2D_PATH_CIRCLE_SIZE") / 100;
+    if (options.paths_2d && !particles.empty()) {
+        if (options.path_circles_2d) {
+            const double radius = extent_diagonal(x_min, x_max, y_min, y_max) * options.path_circle_size_2d / 100;
             for (const particle_point& p : particles) {
                 circle_fields circle;
                 circle.Radius = radius;
@@ -525,8 +491,7 @@ void TKT3D::Draw2D(datasheet_grid& grid)
                 plot.write_circle(0, {p.x, p.y}, circle, p.colour, true);
             }
         } else {
-            TLineTypeRec style;
-            read_setting_line_type(kt3d_section, "2D_PATH_LINE_TYPE", style);
+            TLineTypeRec style = options.path_line_2d;
             double previous = 1e27;
             for (size_t k = 0; k < particles.size(); ++k) {
                 if (!continues_track(particles[k].time, previous) || k == 0) continue;
@@ -535,49 +500,50 @@ void TKT3D::Draw2D(datasheet_grid& grid)
             }
         }
     }
-    if (contours_2d && (read_setting_boolean("SYMAP", "PLOT_SYMBOLS") || read_setting_boolean("RADLAB", "PLOT_LABELS"))) {
-        if (const auto& layer = grid_map_hooks().point_layer) layer(grid, plot, x_column, y_column);
+    if (options.contours_2d && (options.plot_symbols || options.plot_labels)) {
+        if (const auto& layer = grid_map_hooks().point_layer) layer(grid, plot, options.x_column, options.y_column);
     }
     plot.finish(true, true, 1.0);
+    return failure;
 }
 
-void TKT3D::Draw3D()
+io_error TKT3D::Draw3D()
 {
     v3d_object scene;
-    if (!scene.is_open()) {
-        show_io_error(scene.error());
-        return;
-    }
-    if (read_setting_boolean(kt3d_section, "3D_SURFACE")) {
-        if (read_setting_boolean(kt3d_section, "3D_WATERLEVEL_LEGEND"))
-            scene.write_legend("Water Level", 2, "", z_min, z_max, 2, 0, 0, false);
+    if (!scene.is_open()) return scene.error().failed() ? scene.error() : told_failure();
+    io_error failure;
+    if (options.surface_3d) {
+        if (options.waterlevel_legend_3d) scene.write_legend("Water Level", 2, "", z_min, z_max, 2, 0, 0, false);
         grid_surface_element surface;
         surface.name = "Drawdown Surface";
-        surface.grid_file = wl_grid;
-        surface.flat = read_setting_boolean("GRIDMAP", "FLAT_SURFACE");
-        surface.elevation = read_setting_real("GRIDMAP", "FLAT_SURFACE_ELEVATION");
-        surface.boolean_colours = read_setting_boolean("GRIDMAP", "BOOLEAN_COLORS");
-        surface.false_colour = read_setting_integer("GRIDMAP", "BOOLEAN_FALSE_COLOR");
-        surface.true_colour = read_setting_integer("GRIDMAP", "BOOLEAN_TRUE_COLOR");
-        surface.skirt = read_setting_boolean("GRIDMAP", "SKIRT");
+        surface.grid_file = options.wl_grid;
+        surface.flat = options.flat_surface;
+        surface.elevation = options.flat_surface_elevation;
+        surface.boolean_colours = options.boolean_colours;
+        surface.false_colour = options.boolean_false_colour;
+        surface.true_colour = options.boolean_true_colour;
+        surface.skirt = options.skirt;
         surface.fill_code = 0;
         surface.scheme_code = 2;
         surface.colour1 = v3d_object::red;
         surface.minimum = z_min;
         surface.maximum = z_max;
-        if (const io_error e = scene.write_grid_surface(surface)) show_io_error(e);
+        if (const io_error e = scene.write_grid_surface(surface)) {
+            context_.error(e);
+            failure = told_failure();
+        }
     }
-    if (read_setting_boolean(kt3d_section, "3D_PATHS") && !particles.empty()) {
-        if (read_setting_boolean(kt3d_section, "3D_PATH_LEGEND") && colour_mode != 0) {
+    if (options.paths_3d && !particles.empty()) {
+        if (options.path_legend_3d && colour_mode != 0) {
             const int scheme = colour_mode == 1 ? 2 : colour_mode == 2 ? 3 : 9;
-            scene.write_legend_colors("Particle Time", scheme, "", time_min, time_max, start_colour, end_colour, 1, 0,
-                                      0, false);
+            scene.write_legend_colors("Particle Time", scheme, "", time_min, time_max, options.start_colour,
+                                      options.end_colour, 1, 0, 0, false);
         }
         scene.begin_group("Particle Path");
-        const double path_radius = read_setting_real(kt3d_section, "3D_PATH_RADIUS");
+        const double path_radius = options.path_radius_3d;
         const double r = extent_diagonal(x_min, x_max, y_min, y_max) / 100 * path_radius;
-        const double dz = read_setting_boolean(kt3d_section, "3D_PATH_OFFSET") ? r : 0;
-        const int style = read_setting_integer(kt3d_section, "3D_PATH_STYLE");
+        const double dz = options.path_offset_3d ? r : 0;
+        const int style = options.path_style_3d;
         const int width = std::max(static_cast<int>(std::lround(path_radius)), 1);
         auto at = [&](const particle_point& p) { return xyz_point{p.x, p.y, p.elevation + dz}; };
         auto open_track = [&] {
@@ -619,53 +585,53 @@ void TKT3D::Draw3D()
         if (open) close_track();
         scene.end_group("Particle Path");
     }
-    if (const io_error e = scene.finish()) show_io_error(e);
+    if (io_error e = scene.finish()) return e;
+    return failure;
 }
 
-void TKT3D::ShowFailure()
+io_error offer_kriging_log(run_context& context)
 {
     if (message_dialog(dialog_kind::error, "Failed while processing the data.\r\n\r\nDo you want to see the error log?",
                        dialog_button::yes | dialog_button::no, dialog_result::no) != dialog_result::yes)
-        return;
+        return {};
     if (!user_file_exists("screen.out")) {
-        message_box(dialog_kind::information, "KT3D_L1_APP left no log: no log available.");
-        return;
+        context.inform("KT3D_L1_APP left no log: no log available.");
+        return {};
     }
-    const std::string log = user_file("screen.txt");
+    const std::string log = TKT3D::user_file("screen.txt");
     std::error_code ec;
     fs::remove(log, ec);
-    fs::rename(user_file("screen.out"), log, ec);
-    if (ec) {
-        show_io_error({io_error_code::cannot_write, "Unable to rename the log to \"" + log + "\": " + ec.message()});
-        return;
-    }
+    fs::rename(TKT3D::user_file("screen.out"), log, ec);
+    if (ec) return {io_error_code::cannot_write, "Unable to rename the log to \"" + log + "\": " + ec.message()};
     if (const auto view = core_hooks().view_import_errors) view(log);
+    return {};
 }
 
-bool run_drawdown_kt3d(datasheet_grid& grid)
+kt3d_outcome run_drawdown_kt3d(const kt3d_options& options, datasheet_grid& grid, run_context& context)
 {
-    TKT3D kt3d;
-    bool result = false;
-    if (kt3d.LoadData(grid)) {
-        if (!kt3d.PrepareGrid()) return false;
-        begin_busy();
-        kt3d.WriteParameters();
-        if (kt3d.RunKriging()) {
-            result = kt3d.ReadResults();
-            if (result) {
-                if (read_setting_boolean(kt3d_section, "2D_DIAGRAM")) kt3d.Draw2D(grid);
-                if (read_setting_boolean(kt3d_section, "3D_DIAGRAM")) kt3d.Draw3D();
-            }
-        } else {
-            kt3d.ShowFailure();
-        }
-        end_busy();
-    }
-    status_done();
-    return result;
+    TKT3D kt3d(options, context);
+    if (io_error e = kt3d.LoadData(grid)) return {std::move(e)};
+    if (io_error e = kt3d.PrepareGrid()) return {std::move(e)};
+    struct busy_cursor {
+        busy_cursor() { begin_busy(); }
+        ~busy_cursor() { end_busy(); }
+    } busy;
+    if (io_error e = kt3d.WriteParameters()) return {std::move(e)};
+    if (!kt3d.RunKriging()) return {told_failure(), true};
+    // Without tracks nothing is drawn; a particle datasheet that could not
+    // be written still leaves the tracks to draw.
+    bool tracks = false;
+    io_error failure = kt3d.ReadResults(tracks);
+    if (failure && !tracks) return {std::move(failure)};
+    if (tracks && kt3d.options.diagram_2d)
+        if (io_error e = kt3d.Draw2D(grid); e && !failure) failure = std::move(e);
+    if (tracks && kt3d.options.diagram_3d)
+        if (io_error e = kt3d.Draw3D(); e && !failure) failure = std::move(e);
+    return {std::move(failure)};
 }
 
 void register_kt3d_routine()
 {
-    register_routine(routine::run_drawdown_kt3d, [](datasheet_grid& grid) { run_drawdown_kt3d(grid); });
+    register_routine(routine::run_drawdown_kt3d, run_drawdown_kt3d);
+    register_routine(routine::offer_kriging_log, offer_kriging_log);
 }

@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
+#include "hydrosurvey/kt3d_options.h"
+
 class datasheet_grid;
+class run_context;
 
 // One datasheet point: x, y, water level and pumping value (-1e27 when
 // the point has none).
@@ -54,34 +58,51 @@ struct track_lines {
 };
 track_lines read_track_lines(std::istream& in, const std::string& file);
 
+// What the engine gives back: its failure (told through the run context
+// already, or with a text to show), and whether it was the kriging
+// program that failed, for which the command offers the program's log.
+struct kt3d_outcome {
+    io_error error;
+    bool program_failed = false;
+};
+
 class TKT3D {
 public:
-    // Reads the names, columns and tracking flags; deletes KT3D.par,
-    // ptrack.in and KT3D.out left in the user folder.
-    TKT3D();
+    // Takes the command's options; what it has to say goes to the context.
+    // Deletes KT3D.par, ptrack.in and KT3D.out left in the user folder.
+    TKT3D(const kt3d_options& options, run_context& context);
 
-    bool LoadData(datasheet_grid& grid);
+    // The water-level and pumping files; a refusal or an unwritable file
+    // is the failure.
+    io_error LoadData(datasheet_grid& grid);
     bool LoadStartPoints(const std::string& table_file);
     void SeparateCoincidentPoints();
-    bool PrepareGrid();
-    void WriteParameters();
+    // Fails when KT3D.dat cannot be read back, or when the grid dimensions
+    // are refused (set_grid_dimensions tells why) or their dialog is
+    // cancelled.
+    io_error PrepareGrid();
+    io_error WriteParameters();
     bool RunKriging();
-    bool ReadResults();
-    void ShowFailure();
-    void ConvertTracks();
-    void Draw2D(datasheet_grid& grid);
-    void Draw3D();
+    // The grids, and the particle datasheet when the program tracked
+    // particles (tracks is then true). A damaged kt3d.out names its line.
+    io_error ReadResults(bool& tracks);
+    // The particle datasheet: a file that cannot be written is told and
+    // is the failure, while the tracks are still drawn.
+    io_error ConvertTracks();
+    io_error Draw2D(datasheet_grid& grid);
+    io_error Draw3D();
 
+    // The command's options; forward_predict is cleared for this run when
+    // the start-point table gives no start point.
+    kt3d_options options;
     // The lines of KT3D.dat and Q.dat, each with its point.
     std::vector<std::string> water_lines, pumping_lines;
     std::vector<TXY> water_points, pumping_points;
-    std::string wl_grid, wlv_grid, ptrack_name;
-    int x_column = 0, y_column = 0, wl_column = 0, pi_column = 0;
-    bool forward = false, forward_predict = false;
     double x_min = 0, x_max = 0, y_min = 0, y_max = 0, z_min = 0, z_max = 0;
     double time_min = 0, time_max = 0;
+    // The colour mode the tracks were drawn in (solid when their times
+    // span nothing).
     int colour_mode = 0;
-    int32_t start_colour = 0, end_colour = 0;
     std::vector<particle_point> particles;
     // The random integers of 1 to 99 that move coincident points apart
     // (seeded from the clock; tests replace it).
@@ -90,8 +111,20 @@ public:
     // The file of that name in the user folder, found without regard to
     // case (the name to create when there is none).
     static std::string user_file(const std::string& name);
+
+private:
+    run_context& context_;
 };
 
-bool run_drawdown_kt3d(datasheet_grid& grid);
+// DRAWDOWN_KT3D's engine: the points written, the program run, its output
+// turned into the grids, the particle datasheet, the plot and the scene.
+// A run that ends without tracks (no ptrack.out) draws nothing and does
+// not fail.
+kt3d_outcome run_drawdown_kt3d(const kt3d_options& options, datasheet_grid& grid, run_context& context);
+
+// After a failed run of the kriging program: asks whether the user wants
+// to see its log (screen.out, renamed screen.txt) and shows it. A log that
+// cannot be renamed is the failure.
+io_error offer_kriging_log(run_context& context);
 
 void register_kt3d_routine();

@@ -7,11 +7,12 @@
 #include "core/error_object.h"
 #include "core/map_projections.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "core/text_file_reader.h"
 #include "core/datasheet_grid.h"
 #include "core/utilities_datasheet.h"
+#include "hydrosurvey/land_grid_options.h"
 
 namespace {
 
@@ -311,13 +312,14 @@ void write_land_section(datasheet_grid& grid, int& row, land_section& section)
     section.points.clear();
 }
 
-io_result<int> import_land_file(const std::string& file, const land_import_options& options, datasheet_grid& grid)
+io_result<int> import_land_file(const std::string& file, const land_import_options& options, datasheet_grid& grid,
+                                run_context& context)
 {
     LandObjectType state;
     askii_object reader([&state](const std::string& message) { return state.abort = ask_to_abort(message); });
     if (io_error e = reader.open_file(file)) return e;
     import_run run{reader, options, grid, state};
-    status_message("Importing " + file + " ...");
+    context.status("Importing " + file + " ...");
     switch (options.format) {
     case 0:
     case 4: import_land_point_lists(run, true); break;
@@ -327,18 +329,15 @@ io_result<int> import_land_file(const std::string& file, const land_import_optio
     default: break;
     }
     reader.close_file();
-    status_done();
     return run.row - 1;
 }
 
 void import_land_grid(datasheet_grid& grid)
 {
-    land_import_options options;
-    options.limits = read_land_limits();
-    options.format = read_setting_integer("LAND_IMPORT", "FORMAT");
-    options.filter = read_setting_boolean("LAND_IMPORT", "FILTER");
-    const io_result<int> rows = import_land_file(read_setting_string("LAND_IMPORT", "SOURCE_FILE"), options, grid);
-    if (rows.error) show_io_error(rows.error);
+    const land_import_request request = read_land_import_options();
+    run_context& context = program_run_context();
+    context.error(import_land_file(request.file, request.options, grid, context).error);
+    status_done();
 }
 
 int build_ideal_sections(const ideal_grid_options& o, datasheet_grid& grid)
@@ -390,26 +389,16 @@ int build_ideal_sections(const ideal_grid_options& o, datasheet_grid& grid)
                 }
         }
     }
-    status_done();
     return row - 1;
 }
 
 void interpolate_land_grid(datasheet_grid& grid)
 {
-    ideal_grid_options o;
-    o.limits = read_land_limits();
-    const int range = std::abs(read_setting_integer("LAND_INTERPOLATE", "RANGE"));
-    const int township = std::abs(read_setting_integer("LAND_INTERPOLATE", "TOWNSHIP"));
-    o.range = read_setting_boolean("LAND_INTERPOLATE", "RANGE_WEST") ? -range : range;
-    o.township = read_setting_boolean("LAND_INTERPOLATE", "TOWNSHIP_SOUTH") ? -township : township;
-    o.longitude = read_setting_real("LAND_INTERPOLATE", "LONGITUDE");
-    o.latitude = read_setting_real("LAND_INTERPOLATE", "LATITUDE");
-    o.datum = read_setting_integer("GENERAL", "UTM_DATUM");
-    o.automatic_zone = read_setting_boolean("GENERAL", "UTM_AUTOZONE");
-    o.zone = read_setting_integer("GENERAL", "UTM_ZONE");
+    const ideal_grid_options o = read_land_interpolate_options();
     if (build_ideal_sections(o, grid) == 0)
-        message_box(dialog_kind::error, "No land grid was made: the reference corner or the LAND limits give no "
-                                        "township (UTM datum " + std::to_string(o.datum) + ").");
+        program_run_context().error("No land grid was made: the reference corner or the LAND limits give no "
+                                    "township (UTM datum " + std::to_string(o.datum) + ").");
+    status_done();
 }
 
 io_result<std::vector<land_record>> read_land_table(const std::string& file, std::vector<std::string>* warnings)

@@ -17,6 +17,7 @@
 
 class askii_object;
 class datasheet_grid;
+class run_context;
 
 // The LAND limits (land_limits, read_land_limits) are among the options.
 
@@ -46,9 +47,14 @@ struct land_import_options {
     land_limits limits;
 };
 // Reads an import file into rows from row 1 of the grid; returns the
-// number of rows written, or the reader's open error.
-io_result<int> import_land_file(const std::string& file, const land_import_options& options, datasheet_grid& grid);
-// LAND_IMPORT of the reference-table editor: the settings, then the file.
+// number of rows written, or the reader's open error. Its status line goes
+// to the context; a bad field is the reader's question whether to go on.
+io_result<int> import_land_file(const std::string& file, const land_import_options& options, datasheet_grid& grid,
+                                run_context& context);
+// LAND_IMPORT of the reference-table editor: the options read
+// (read_land_import_options), then the file imported under the program's
+// run context, which shows a file that does not open. The editor's item
+// takes a routine of this shape.
 void import_land_grid(datasheet_grid& grid);
 
 struct ideal_grid_options {
@@ -62,7 +68,9 @@ struct ideal_grid_options {
 // township's corner and a township of six survey miles; returns the rows
 // written.
 int build_ideal_sections(const ideal_grid_options& options, datasheet_grid& grid);
-// LAND_INTERPOLATE of the reference-table editor.
+// LAND_INTERPOLATE of the reference-table editor: the options read
+// (read_land_interpolate_options), the sections built, and an error shown
+// when they give none.
 void interpolate_land_grid(datasheet_grid& grid);
 
 // One record of the table as the locators read it: the texts cut to 4, 4

@@ -1,6 +1,6 @@
 #include "hydrosurvey/land_grid_files.h"
 
-#include "core/error_object.h"
+#include "core/run_context.h"
 #include "core/startup.h"
 
 const std::array<jeff_object::record_file, 6> jeff_object::files = {{
@@ -38,5 +38,5 @@ void jeff_object::close_files()
 void run_jeff_grid()
 {
     jeff_object files;
-    if (const io_error e = files.open_files()) show_io_error(e);
+    program_run_context().error(files.open_files());
 }

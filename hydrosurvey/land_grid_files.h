@@ -39,5 +39,6 @@ private:
     std::array<std::unique_ptr<std::FILE, closer>, 6> handles_;
 };
 
-// The menu handler: opens the six files and closes them, showing a failure.
+// The menu handler: opens the six files and closes them; a file that does
+// not open is shown through the program's run context.
 void run_jeff_grid();

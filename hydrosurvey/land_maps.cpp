@@ -10,6 +10,7 @@
 #include "core/map_projections.h"
 #include "core/number_text.h"
 #include "core/run_context.h"
+#include "core/settings_store.h"
 #include "core/style_records.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/tab_text.h"

@@ -7,6 +7,7 @@
 #include "commands/program_routines.h"
 #include "core/io_error.h"
 #include "hydrosurvey/hydro_options.h"
+#include "hydrosurvey/kt3d.h"
 
 class run_context;
 
@@ -23,7 +24,9 @@ inline constexpr plain_routine drawdown_calculator{"drawdown_calculator"};
 inline constexpr hydro_grid_routine<hydrochem_options> ion_balance{"ion_balance"};
 inline constexpr hydro_routine<spot_options> locate_boreholes_from_land_grid{"locate_boreholes_from_land_grid"};
 inline constexpr hydro_grid_routine<drawdown_grid_options> run_drawdown_grid{"run_drawdown_grid"};
-inline constexpr grid_routine run_drawdown_kt3d{"run_drawdown_kt3d"};
+inline constexpr routine_id<kt3d_outcome(const kt3d_options& options, datasheet_grid& grid, run_context& context)>
+    run_drawdown_kt3d{"run_drawdown_kt3d"};
+inline constexpr routine_id<io_error(run_context& context)> offer_kriging_log{"offer_kriging_log"};
 inline constexpr hydro_grid_routine<hydrograph_options> run_hydrograph{"run_hydrograph"};
 inline constexpr hydro_grid_routine<lease_map_options> run_lease_map{"run_lease_map"};
 inline constexpr hydro_routine<utm_options> run_lon_lat_to_utm_boreholes{"run_lon_lat_to_utm_boreholes"};

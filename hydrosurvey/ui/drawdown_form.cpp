@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "commands/ui/tree_form.h"
+#include "core/run_context.h"
+#include "core/status.h"
 #include "core/ui/help_viewer.h"
 #include "widgets/editor_platform.h"
 
@@ -159,14 +161,15 @@ void TDrawdownForm::change_units()
 void TDrawdownForm::ComputeButtonClick()
 {
     take_edits();
-    calculator_.compute_drawdown(false);
+    calculator_.compute_drawdown(program_run_context());
     show_state();
 }
 
 void TDrawdownForm::DiagramButtonClick()
 {
     take_edits();
-    calculator_.compute_drawdown(true);
+    calculator_.compute_drawdown(program_run_context(), read_drawdown_diagram_options());
+    status_done();
     show_state();
     accept();
 }

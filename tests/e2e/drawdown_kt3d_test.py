@@ -4,7 +4,9 @@ table gives it, both grids read back by the outside grid reader (the
 water levels of a slope and a well's cone, which the x, y and Q drifts
 carry, come back at every node), the particle datasheet holding every
 position of ptrack.out, the plot's track lines decoded, and the scene
-valid against the viewer's DTD."""
+valid against the viewer's DTD. A datasheet with too few water levels
+fails the command's line with the reason, and a /HIDE run ends with
+status 1."""
 import json
 import math
 import os
@@ -13,7 +15,7 @@ import unittest
 
 from atd_reader import read_atd
 from grid_utilities_test import read_grid
-from ov_run import ProgramRun, decimal_point
+from ov_run import CommandFileLog, ProgramRun, decimal_point
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -30,12 +32,13 @@ def level(x, y):
     return 100 + 0.005 * x - 0.003 * y + 2 * math.log(math.hypot(x - WELL[0], y - WELL[1]))
 
 
-class DrawdownKriging(unittest.TestCase):
+class DrawdownKriging(CommandFileLog, unittest.TestCase):
     def setUp(self):
         self.run_ = ProgramRun(os.environ["OV2006"])
         self.addCleanup(self.run_.cleanup)
         self.folder = os.path.join(self.run_.home, "kt3d")
         os.makedirs(self.folder)
+        self.log = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -107,6 +110,28 @@ class DrawdownKriging(unittest.TestCase):
         done = subprocess.run(["xmllint", "--noout", "--nonet", "--dtdvalid", DTD, self.path("kt3d.xml")],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace"))
+
+    def test_too_few_water_levels_fail_the_line(self):
+        rows = ["x\ty\tlevel\tpumping", "1100\t1200\t101\t", "3900\t1400\t102\t", "1500\t3800\t103\t",
+                "2500\t2500\t\t500"]
+        with open(self.path("wells.atd"), "w", newline="") as f:
+            f.write("\r\n".join(rows) + "\r\n")
+        lines = ["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F", "DEFINE: GENERAL 3D_DISPLAY F",
+                 "DEFINE: PROJECT HARDWIRE_DIMENSIONS T", "DEFINE: PROJECT CONFIRM_DIMENSIONS F",
+                 "DATASHEET: " + self.path("wells.atd"),
+                 "DEFINE: DRAWDOWN_KT3D WL_GRIDNAME " + self.path("wl.grd"), "EXECUTE: DRAWDOWN_KT3D",
+                 "EXIT:", ""]
+        path = self.path("kt3d.kcl")
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(lines))
+        self.run_.start(path, "/HIDE")
+        rc, out = self.run_.wait_for_exit(120)
+        self.assertEqual(rc, 1, out)
+        log = self.log_lines()
+        self.assertIn("ERROR: Kriging requires a minimum of 4 water level points.", log)
+        self.assertIn("<<KCL>>EXECUTE: DRAWDOWN_KT3D in line %d failed." % (lines.index("EXECUTE: DRAWDOWN_KT3D") + 1),
+                      log)
+        self.assertFalse(os.path.exists(self.path("wl.grd")))
 
 
 if __name__ == "__main__":

@@ -48,61 +48,69 @@ TEST(TheisWellFunction, AgreesWithTheExponentialIntegral)
         {0.999L, e1(0.999), 2e-7},
         {20.0L, e1(20), 5e-5 * e1(20)},
     };
+    collecting_run_context context;
     for (const row& r : rows) {
         bool failed = false;
-        const long double w = theis_well_function(r.u, failed);
+        const long double w = theis_well_function(r.u, failed, context);
         EXPECT_FALSE(failed);
         EXPECT_NEAR(double(w), r.e1, r.tolerance) << double(r.u);
     }
     // Near the limit e^u is still held and W is 0 to this precision.
     bool failed = false;
-    EXPECT_EQ(double(theis_well_function(11356.0L, failed)), 0.0);
+    EXPECT_EQ(double(theis_well_function(11356.0L, failed, context)), 0.0);
     EXPECT_FALSE(failed);
+    EXPECT_TRUE(context.reports.empty());
 }
 
 TEST(TheisWellFunction, ZeroAndPowersBeyondTheLimitFailWithTheirMessages)
 {
     {
         message_scope messages;
+        collecting_run_context context;
         bool failed = false;
-        theis_well_function(11356.5L, failed);
+        theis_well_function(11356.5L, failed, context);
         EXPECT_TRUE(failed);
-        ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_EQ(messages.texts()[0].rfind("Error: Attempting to take a number to a power greater than 11,356.", 0),
-                  0u);
+        EXPECT_TRUE(messages.texts().empty());
+        const auto errors = context.texts(report_severity::error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("Error: Attempting to take a number to a power greater than 11,356.", 0), 0u);
     }
     {
         message_scope messages;
+        collecting_run_context context;
         bool failed = false;
-        theis_well_function(0.0L, failed);
+        theis_well_function(0.0L, failed, context);
         EXPECT_TRUE(failed);
-        ASSERT_EQ(messages.texts().size(), 2u) << "error 256, then the power-limit message";
+        EXPECT_EQ(messages.texts().size(), 1u) << "error 256 is its numbered screen";
+        EXPECT_EQ(context.texts(report_severity::error).size(), 1u) << "then the power-limit message";
     }
 }
 
 TEST(TheisDrawdown, PointsOnTheWellThicknessAndNegligibleProducts)
 {
+    collecting_run_context context;
     double s = 1;
     // Isotropic: the textbook form.
-    ASSERT_TRUE(theis_drawdown(s, 30, 40, 0, 0, 0.5, 500, 10000, 10000, 1e-4, 100, 30));
+    ASSERT_TRUE(theis_drawdown(s, 30, 40, 0, 0, 0.5, 500, 10000, 10000, 1e-4, 100, 30, context));
     EXPECT_NEAR(s, textbook_drawdown(50, 500, 10000, 1e-4, 30), 1e-6 * std::fabs(s));
     // On the well: the drawdown at the well radius.
-    ASSERT_TRUE(theis_drawdown(s, 7, 9, 7, 9, 0.5, 500, 10000, 10000, 1e-4, 100, 30));
+    ASSERT_TRUE(theis_drawdown(s, 7, 9, 7, 9, 0.5, 500, 10000, 10000, 1e-4, 100, 30, context));
     EXPECT_NEAR(s, textbook_drawdown(0.5, 500, 10000, 1e-4, 30), 1e-6 * std::fabs(s));
     // Anisotropic: v = dx² Ty + dy² Tx, K = 114.6 / sqrt(Tx Ty).
-    ASSERT_TRUE(theis_drawdown(s, 30, 40, 0, 0, 0.5, 500, 4000, 9000, 1e-4, 100, 30));
+    ASSERT_TRUE(theis_drawdown(s, 30, 40, 0, 0, 0.5, 500, 4000, 9000, 1e-4, 100, 30, context));
     const double v = 900.0 * 9000 + 1600.0 * 4000, tt = 4000.0 * 9000;
     EXPECT_NEAR(s, -114.6 / std::sqrt(tt) * 500 * e1(1.8701 * v * 1e-4 / (30 * tt)), 1e-6 * std::fabs(s));
     // Thickness 0 gives 0 however large W is.
-    ASSERT_TRUE(theis_drawdown(s, 1, 0, 0, 0, 0.5, 500, 10000, 10000, 1e-4, 0, 30));
+    ASSERT_TRUE(theis_drawdown(s, 1, 0, 0, 0, 0.5, 500, 10000, 10000, 1e-4, 0, 30, context));
     EXPECT_EQ(s, 0);
     // A negligible product: false and 0, without a message.
     message_scope messages;
     s = 5;
-    EXPECT_FALSE(theis_drawdown(s, 1, 0, 0, 0, 0.5, 500, 1e-4, 1e-4, 1e-4, 100, 30));
+    EXPECT_FALSE(theis_drawdown(s, 1, 0, 0, 0, 0.5, 500, 1e-4, 1e-4, 1e-4, 100, 30, context));
     EXPECT_EQ(s, 0);
-    EXPECT_FALSE(theis_drawdown(s, 1, 0, 0, 0, 0.5, 500, 1, 1, 1e-4, 100, 1e-8));
+    EXPECT_FALSE(theis_drawdown(s, 1, 0, 0, 0, 0.5, 500, 1, 1, 1e-4, 100, 1e-8, context));
     EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(context.reports.empty());
 }
 
 class DrawdownCalculator : public hydrosurvey_fixture {
@@ -114,13 +122,14 @@ protected:
         calculator.texts = {q, r, t, s, b, days, increment};
     }
     drawdown_calculator calculator;
+    collecting_run_context context;
 };
 
 TEST_F(DrawdownCalculator, ImperialAndMetricTables)
 {
     // Rows worked with scipy.special.exp1 (two decimals).
     fill(true, "500", "0.5", "10000", "0.0001", "200", "30", "10");
-    calculator.compute_drawdown(false);
+    calculator.compute_drawdown(context);
     EXPECT_EQ(calculator.table[0][0], "Distance");
     EXPECT_EQ(calculator.table[0][1], "Drawdown");
     struct row {
@@ -134,14 +143,14 @@ TEST_F(DrawdownCalculator, ImperialAndMetricTables)
     }
     // Metric: distances in metres, the result back in metres.
     fill(false, "2000", "0.15", "150", "0.0002", "40", "10", "10");
-    calculator.compute_drawdown(false);
+    calculator.compute_drawdown(context);
     EXPECT_EQ(calculator.table[1][1], format_real(2, -31.23));
     EXPECT_EQ(calculator.table[2][1], format_real(2, -18.39));
     EXPECT_EQ(calculator.table[49][0], format_real(2, 480));
     EXPECT_EQ(calculator.table[49][1], format_real(2, -6.57));
     // Deeper than the saturated thickness: the thickness (in metres here).
     fill(false, "2000", "0.15", "150", "0.0002", "25", "10", "10");
-    calculator.compute_drawdown(false);
+    calculator.compute_drawdown(context);
     EXPECT_EQ(calculator.table[1][1], format_real(2, -25));
     EXPECT_EQ(calculator.table[2][1], format_real(2, -18.39));
 }
@@ -158,15 +167,16 @@ TEST_F(DrawdownCalculator, BadInputsAreReplacedAfterTheirErrorAndSmallProductsAr
     for (const row& r : rows) {
         fill(true, "500", r.radius, "10000", "0.0001", r.thickness, "30", "10");
         message_scope messages;
-        calculator.compute_drawdown(false);
+        calculator.compute_drawdown(context);
         EXPECT_EQ(calculator.texts[r.replaced], r.replacement);
         ASSERT_EQ(messages.texts().size(), 1u);
         EXPECT_NE(calculator.table[1][1], format_real(2, 0)) << "computed with the replacement";
     }
     fill(true, "500", "0.5", "0", "0.0001", "100", "30", "10");
     message_scope messages;
-    calculator.compute_drawdown(false);
-    ASSERT_EQ(messages.texts().size(), 1u) << "a table of zeros is not silent";
+    calculator.compute_drawdown(context);
+    EXPECT_TRUE(messages.texts().empty());
+    ASSERT_EQ(context.texts(report_severity::warning).size(), 1u) << "a table of zeros is not silent";
     EXPECT_EQ(calculator.table[5][1], format_real(2, 0));
 }
 
@@ -194,7 +204,7 @@ TEST_F(DrawdownCalculator, TheDiagramMirrorsTheConeAroundTheWell)
     // An increment of 0.4 below the radius of 0.5: rows 1 and 2 are left out
     // of both halves.
     fill(true, "500", "0.5", "10000", "0.0001", "200", "30", "0.4");
-    calculator.compute_drawdown(true);
+    calculator.compute_drawdown(context, read_drawdown_diagram_options());
     const std::string plot = folder_ + "Draw1.tmp";
     ASSERT_TRUE(fs::exists(plot));
     // The static level from the mirrored left end to the last distance.
@@ -215,6 +225,22 @@ TEST_F(DrawdownCalculator, TheDiagramMirrorsTheConeAroundTheWell)
     const auto wells = hydrosurvey_fixture::decoded(plot, "rectangle", "x_min,x_max,y_max");
     ASSERT_EQ(wells.size(), 1u);
     EXPECT_EQ(wells[0], "-0.5 0.5 0.0");
+}
+
+TEST_F(DrawdownCalculator, TheBorderIsDrawnOverThePlotsExtentsAndTheUsersDimensioningComesBack)
+{
+    settings_store->write_bool("MAP_BORDER", "PLOT_BORDER", true);
+    settings_store->write_integer("BORDER", "DIMENSIONING", 3);
+    const drawdown_diagram_options options = read_drawdown_diagram_options();
+    EXPECT_TRUE(options.plot_border);
+    EXPECT_EQ(options.border_dimensioning, 3);
+    fill(true, "500", "0.5", "10000", "0.0001", "200", "30", "10");
+    calculator.compute_drawdown(context, options);
+    ASSERT_TRUE(fs::exists(folder_ + "Draw1.tmp"));
+    EXPECT_EQ(read_setting_integer("BORDER", "DIMENSIONING"), 3);
+    for (const auto& [severity, text] : context.reports)
+        if (severity != report_severity::status) ADD_FAILURE() << text;
+    EXPECT_EQ(context.texts(report_severity::status), std::vector<std::string>{"Creating diagram ..."});
 }
 
 class DrawdownGrid : public hydrosurvey_fixture {

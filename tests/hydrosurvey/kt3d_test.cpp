@@ -14,12 +14,14 @@
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
 #include "hydrosurvey/kt3d.h"
+#include "hydrosurvey/kt3d_options.h"
 #include "scene/scene_writer.h"
 #include "tests/hydrosurvey/hydrosurvey_test_support.h"
 #include "tests/striplogs/scene_validation.h"
@@ -60,7 +62,11 @@ protected:
         grid.SetCell(4, r, q);
     }
     void write_user_file(const std::string& name, const std::string& text) { test_env::write_file(folder_ + name, text); }
+    // An engine over the options the store holds now, as the command
+    // reads them when it starts.
+    TKT3D engine() { return TKT3D(read_kt3d_options(), context); }
     datasheet_grid grid{6, 12};
+    collecting_run_context context;
 };
 
 }  // namespace
@@ -85,9 +91,9 @@ TEST_F(Kt3d, PointFilesCountsAndTheSeparationOfCoincidentPoints)
     row(3, "0", "0", "98", "12");
     row(4, "20", "10", "97", "8");
     row(5, "x", "10", "96", "1");
-    TKT3D k;
+    TKT3D k = engine();
     k.random_1_to_99 = [] { return 50; };
-    ASSERT_TRUE(k.LoadData(grid));
+    ASSERT_FALSE(k.LoadData(grid));
     const auto dat = file_lines(TKT3D::user_file("KT3D.dat"));
     ASSERT_EQ(dat.size(), 9u);
     EXPECT_EQ(std::vector<std::string>(dat.begin(), dat.begin() + 5),
@@ -122,11 +128,10 @@ TEST_F(Kt3d, PointFilesCountsAndTheSeparationOfCoincidentPoints)
             sheet.SetCell(3, i, i <= r.levels ? "10" : "");
             sheet.SetCell(4, i, i <= r.pumps ? "1" : "");
         }
-        message_scope messages;
-        TKT3D t;
-        EXPECT_FALSE(t.LoadData(sheet)) << r.message;
-        ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_EQ(messages.texts()[0], r.message);
+        TKT3D t = engine();
+        const io_error refused = t.LoadData(sheet);
+        EXPECT_TRUE(refused.failed()) << r.message;
+        EXPECT_EQ(refused.text, r.message);
     }
 }
 
@@ -139,23 +144,21 @@ TEST_F(Kt3d, StartPointTablesAndTheParameterFile)
     // "x y" lines with nothing after the second field give no start point.
     test_env::write_file(folder_ + "starts.txt", "100 200\r\n300 400\r\n");
     {
-        TKT3D k;
-        ASSERT_TRUE(k.LoadData(grid));
-        EXPECT_FALSE(k.forward_predict) << "forward tracking falls back to PARTICLES";
+        TKT3D k = engine();
+        ASSERT_FALSE(k.LoadData(grid));
+        EXPECT_FALSE(k.options.forward_predict) << "forward tracking falls back to PARTICLES";
         EXPECT_FALSE(fs::exists(TKT3D::user_file("ptrack.in")));
     }
     test_env::write_file(folder_ + "starts.txt", "100 200 1\r\n\r\n300\t400\t\r\n");
-    TKT3D k;
-    ASSERT_TRUE(k.LoadData(grid));
-    EXPECT_TRUE(k.forward_predict);
+    TKT3D k = engine();
+    ASSERT_FALSE(k.LoadData(grid));
+    EXPECT_TRUE(k.options.forward_predict);
     EXPECT_EQ(file_lines(TKT3D::user_file("ptrack.in")), (std::vector<std::string>{"2", "100 200 ", "300 400 "}));
 
     // The golden holds the file's table with nx 21 from 900 by 25, ny 17
     // from 4900 by 25, 5 points and the tracking defaults, backward.
+    // The tracking values are the command's options, read as it starts.
     settings_store->write_bool("DRAWDOWN_KT3D", "PTRACK_FORWARD", false);
-    TKT3D backward;
-    ASSERT_TRUE(backward.LoadData(grid));
-    gridding_dimensions = {900, 1400, 25, 21, 4900, 5300, 25, 17};
     settings_store->write_integer("DRAWDOWN_KT3D", "STEPS", 100);
     settings_store->write_float("DRAWDOWN_KT3D", "TRANSMISSIVITY", 1000);
     settings_store->write_float("DRAWDOWN_KT3D", "POROSITY", 0.25);
@@ -163,11 +166,14 @@ TEST_F(Kt3d, StartPointTablesAndTheParameterFile)
     settings_store->write_integer("DRAWDOWN_KT3D", "PARTICLES", 8);
     settings_store->write_float("DRAWDOWN_KT3D", "PTRACK_BACK_INNER_RADIUS", 10);
     settings_store->write_integer("DRAWDOWN_KT3D", "PTRACK_BACK_CIRCLES", 1);
-    backward.WriteParameters();
+    TKT3D backward = engine();
+    ASSERT_FALSE(backward.LoadData(grid));
+    gridding_dimensions = {900, 1400, 25, 21, 4900, 5300, 25, 17};
+    ASSERT_FALSE(backward.WriteParameters());
     EXPECT_EQ(test_env::read_file(TKT3D::user_file("KT3D.par")),
               test_env::read_file(test_env::data_folder() + "/kt3d_par_golden.txt"));
     // Forward from start points: iback 2 and nparticles -1.
-    k.WriteParameters();
+    ASSERT_FALSE(k.WriteParameters());
     EXPECT_EQ(file_lines(TKT3D::user_file("KT3D.par"))[26].substr(0, 40), "2 100 1000.00 0.2500 10.00 -1 10.00 1   ");
 }
 
@@ -183,11 +189,12 @@ TEST_F(Kt3d, TheProgramIsFoundInAnyCaseAndItsOutputBecomesGridsAndTracks)
     program_folder = bin;
     for (int i = 1; i <= 5; ++i) row(i, std::to_string(i * 4), std::to_string(i * 2), "10", i == 1 ? "2" : "");
     settings_store->write_integer("DRAWDOWN_KT3D", "PTRACK_COLOR", 1);
-    TKT3D k;
-    ASSERT_TRUE(k.LoadData(grid));
+    TKT3D k = engine();
+    ASSERT_FALSE(k.LoadData(grid));
     ASSERT_TRUE(k.RunKriging());
-    message_scope messages;
-    ASSERT_TRUE(k.ReadResults());
+    bool tracks = false;
+    ASSERT_FALSE(k.ReadResults(tracks));
+    EXPECT_TRUE(tracks);
     program_folder = saved_program_folder;
     grid_object wl, wlv;
     ASSERT_FALSE(wl.load_from_file(folder_ + "wl.grd"));
@@ -199,8 +206,9 @@ TEST_F(Kt3d, TheProgramIsFoundInAnyCaseAndItsOutputBecomesGridsAndTracks)
     EXPECT_EQ(k.z_min, 1);
     EXPECT_EQ(k.z_max, 6);
     // The bad line is named and left out; the rest are particles.
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_NE(messages.texts()[0].find("the first is line 4"), std::string::npos) << messages.texts()[0];
+    const auto warnings = context.texts(report_severity::warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("the first is line 4"), std::string::npos) << warnings[0];
     ASSERT_EQ(k.particles.size(), 4u);
     // Elevations from the nearest node, clamped into the grid.
     EXPECT_EQ(k.particles[1].elevation, wl.get_node(1, 0));
@@ -226,10 +234,13 @@ TEST_F(Kt3d, FailuresOfTheProgramOfferItsLog)
     static std::string* seen = nullptr;
     seen = &viewed;
     core_hooks().view_import_errors = [](const std::string& file) { *seen = file; };
+    const kt3d_outcome done = run_drawdown_kt3d(read_kt3d_options(), grid, context);
+    program_folder = saved_program_folder;
+    EXPECT_TRUE(done.error.failed());
+    EXPECT_TRUE(done.program_failed);
     message_scope messages;
     messages.answer = dialog_result::yes;
-    EXPECT_FALSE(run_drawdown_kt3d(grid));
-    program_folder = saved_program_folder;
+    EXPECT_FALSE(offer_kriging_log(context));
     ASSERT_EQ(messages.questions.size(), 1u);
     EXPECT_EQ(messages.questions[0].text, "Failed while processing the data.\r\n\r\nDo you want to see the error log?");
     EXPECT_EQ(viewed, TKT3D::user_file("screen.txt"));
@@ -256,12 +267,14 @@ TEST_F(Kt3d, SceneTracksByStyle)
     for (const int style : {0, 1, 2, 3}) {
         SCOPED_TRACE(style);
         settings_store->write_integer("DRAWDOWN_KT3D", "3D_PATH_STYLE", style);
-        TKT3D k;
+        TKT3D k = engine();
         k.particles = {{0, 0, 1, 0, 255}, {1, 0, 1, 1, 255}, {2, 0, 1, 2, 255}, {5, 5, 1, 0, 255}, {6, 5, 1, 0, 255}};
         k.x_min = 0, k.x_max = 6, k.y_min = 0, k.y_max = 5;
         message_scope messages;
-        k.Draw3D();
+        EXPECT_FALSE(k.Draw3D());
         for (const std::string& t : messages.texts()) ADD_FAILURE() << t;
+        for (const auto& [severity, t] : context.reports)
+            if (severity != report_severity::status) ADD_FAILURE() << t;
         const std::string file = folder_ + "kt3d.xml";
         ASSERT_TRUE(fs::exists(file));
         expect_valid_scene(file);
@@ -290,4 +303,55 @@ TEST_F(Kt3d, SceneTracksByStyle)
     }
     batch_mode = false;
     global_obj.reset();
+}
+
+TEST_F(Kt3d, ADamagedKrigedFileFailsTheRunNamingItsLineAndMakesNoGrid)
+{
+    // A stand-in whose kt3d.out has a line without the variance at node 2.
+    const std::string bin = test_env::make_folder("bin");
+    write_user_file("answer.out", "head\nhead\nhead\nhead\n1 0.1\n2 *\n3 0.3\n4 0.4\n5 0.5\n6 0.6\n");
+    test_env::write_file(bin + "KT3D_L1_APP", "#!/bin/sh\ncd \"$1\" && cp answer.out kt3d.out\n");
+    fs::permissions(bin + "KT3D_L1_APP", fs::perms::owner_all);
+    const std::string saved_program_folder = program_folder;
+    program_folder = bin;
+    for (int i = 1; i <= 5; ++i) row(i, std::to_string(i * 4), std::to_string(i * 2), "10", i == 1 ? "2" : "");
+    const kt3d_outcome done = run_drawdown_kt3d(read_kt3d_options(), grid, context);
+    program_folder = saved_program_folder;
+    EXPECT_FALSE(done.program_failed) << "the program ran; its output is damaged";
+    EXPECT_EQ(done.error.text, "Line 6 of \"" + TKT3D::user_file("KT3D.out") +
+                                   "\" does not begin with an estimate and a variance: \"2 *\". No grid is made.");
+    EXPECT_FALSE(fs::exists(folder_ + "wl.grd"));
+    EXPECT_FALSE(fs::exists(folder_ + "wlv.grd"));
+    EXPECT_TRUE(context.texts(report_severity::error).empty()) << "the command shows it, once";
+}
+
+TEST_F(Kt3d, AParticleDatasheetThatCannotBeWrittenFailsTheRunButTheTracksAreStillDrawn)
+{
+    const std::string bin = test_env::make_folder("bin");
+    write_user_file("answer.out", "head\nhead\nhead\nhead\n1 0.1\n2 0.2\n3 0.3\n4 0.4\n5 0.5\n6 0.6\n");
+    write_user_file("answer.trk", "1 1 0\n9 1 1\n19 9 2\n");
+    test_env::write_file(bin + "KT3D_L1_APP", "#!/bin/sh\ncd \"$1\" && cp answer.out kt3d.out && cp answer.trk ptrack.out\n");
+    fs::permissions(bin + "KT3D_L1_APP", fs::perms::owner_all);
+    const std::string saved_program_folder = program_folder;
+    program_folder = bin;
+    for (int i = 1; i <= 5; ++i) row(i, std::to_string(i * 4), std::to_string(i * 2), "10", i == 1 ? "2" : "");
+    // The datasheet's folder does not exist.
+    settings_store->write_string("DRAWDOWN_KT3D", "PTRACK_NAME", folder_ + "no such folder/tracks.atd");
+    settings_store->write_bool("DRAWDOWN_KT3D", "2D_DIAGRAM", true);
+    settings_store->write_bool("DRAWDOWN_KT3D", "2D_CONTOURS", false);
+    settings_store->write_bool("DRAWDOWN_KT3D", "3D_DIAGRAM", false);
+    settings_store->write_string("GENERAL", "2D_OUTPUT", folder_ + "kt3d.vs6");
+    settings_store->write_bool("GENERAL", "2D_DISPLAY", false);
+    batch_mode = true;
+    const kt3d_outcome done = run_drawdown_kt3d(read_kt3d_options(), grid, context);
+    batch_mode = false;
+    program_folder = saved_program_folder;
+    EXPECT_TRUE(done.error.failed());
+    EXPECT_TRUE(done.error.text.empty()) << "told already: " << done.error.text;
+    const auto errors = context.texts(report_severity::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("no such folder/tracks.atd"), std::string::npos) << errors[0];
+    EXPECT_TRUE(fs::exists(folder_ + "wl.grd"));
+    // Two steps of the one track are drawn.
+    EXPECT_EQ(decoded(folder_ + "kt3d.vs6", "line", "x1").size(), 2u);
 }

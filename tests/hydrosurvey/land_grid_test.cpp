@@ -14,6 +14,7 @@
 #include "core/run_context.h"
 #include "hydrosurvey/land_grid.h"
 #include "hydrosurvey/land_grid_files.h"
+#include "hydrosurvey/land_grid_options.h"
 #include "hydrosurvey/land_maps.h"
 #include "hydrosurvey/land_spots.h"
 #include "tests/hydrosurvey/hydrosurvey_test_support.h"
@@ -32,7 +33,7 @@ protected:
     }
     int import(const std::string& text, int format, bool filter = false, land_limits limits = {})
     {
-        const io_result<int> rows = import_land_file(file("import.txt", text), {format, filter, limits}, grid);
+        const io_result<int> rows = import_land_file(file("import.txt", text), {format, filter, limits}, grid, context);
         EXPECT_FALSE(rows.error) << rows.error.text;
         return rows.value;
     }
@@ -228,6 +229,56 @@ TEST_F(LandGrid, ImportsReadTheSameInEveryLocaleAndShowTheLocaleForm)
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(runs[0][9], -103.5) << "format 2 SW longitude";
+}
+
+// The editor's items: the options as the settings hold them, the
+// reference township signed by its direction, and what is shown when
+// nothing is made.
+TEST_F(LandGrid, TheEditorItemsReadTheirOptionsAndShowWhatFails)
+{
+    settings_store->write_integer("LAND_INTERPOLATE", "RANGE", 2);
+    settings_store->write_bool("LAND_INTERPOLATE", "RANGE_WEST", true);
+    settings_store->write_integer("LAND_INTERPOLATE", "TOWNSHIP", 3);
+    settings_store->write_bool("LAND_INTERPOLATE", "TOWNSHIP_SOUTH", true);
+    settings_store->write_float("LAND_INTERPOLATE", "LONGITUDE", -104);
+    settings_store->write_float("LAND_INTERPOLATE", "LATITUDE", 40);
+    for (const char* key : {"MIN_RANGE", "MAX_RANGE"}) settings_store->write_integer("LAND", key, 2);
+    for (const char* key : {"MIN_RANGE_WEST", "MAX_RANGE_WEST"}) settings_store->write_bool("LAND", key, true);
+    for (const char* key : {"MIN_TOWNSHIP", "MAX_TOWNSHIP"}) settings_store->write_integer("LAND", key, 3);
+    for (const char* key : {"MIN_TOWNSHIP_SOUTH", "MAX_TOWNSHIP_SOUTH"}) settings_store->write_bool("LAND", key, true);
+    const ideal_grid_options o = read_land_interpolate_options();
+    EXPECT_EQ(o.range, -2);
+    EXPECT_EQ(o.township, -3);
+    EXPECT_EQ(o.limits.min_range, -2);
+    EXPECT_EQ(o.limits.max_township, -3);
+    {
+        message_scope messages;
+        interpolate_land_grid(grid);
+        EXPECT_TRUE(messages.texts().empty());
+        EXPECT_EQ(grid.Cell(1, 1), "2W");
+        EXPECT_EQ(grid.Cell(2, 1), "3S");
+        EXPECT_EQ(grid.Cell(4, 1), format_fixed(6, -104.0)) << "the reference township's own corner";
+    }
+    // No township between the limits: nothing is made, and that is said.
+    settings_store->write_integer("LAND", "MIN_RANGE", 1);
+    settings_store->write_bool("LAND", "MIN_RANGE_WEST", false);
+    {
+        message_scope messages;
+        grid = datasheet_grid(15, 10);
+        interpolate_land_grid(grid);
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_EQ(messages.texts()[0].rfind("No land grid was made", 0), 0u) << messages.texts()[0];
+        EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
+    }
+    // An import whose file is not there names it.
+    const std::string missing = folder_ + "no such land grid.txt";
+    settings_store->write_string("LAND_IMPORT", "SOURCE_FILE", missing);
+    settings_store->write_integer("LAND_IMPORT", "FORMAT", 2);
+    EXPECT_EQ(read_land_import_options().options.format, 2);
+    message_scope messages;
+    import_land_grid(grid);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find(missing), std::string::npos) << messages.texts()[0];
 }
 
 TEST_F(LandGrid, TheFilterKeepsItsLimits)
