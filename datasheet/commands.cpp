@@ -291,8 +291,8 @@ bool branch_polypro(const command_call& c)
 {
     if (!c.require(R::setup_datasheet_layout, R::TQU::Grid, R::planes_from_polylines)) return false;
     if (!c(R::setup_datasheet_layout, c.grid(), "POLYPRO")) return false;
-    c(R::planes_from_polylines, c.grid());
-    return true;
+    return take_shown_outcome(c(R::planes_from_polylines, polypro_options::from_settings(), c.grid(),
+                                program_run_context()));
 }
 
 bool branch_qu2txt(const command_call& c)

@@ -55,7 +55,7 @@ io_error track_statistics(borehole_track_kind kind, const borehole_track_options
         stats.max_cutoff = options.histogram.max_cutoff;
         context.status("Computing statistics ...");
         // Too few values are reported by compute; the report still says so.
-        stats.compute();
+        stats.compute(context);
         context.status("Generating report ...");
         if (!stats.report(file, options.primary_title, options.secondary_title)) {
             context.error("The report " + file + " could not be written.");

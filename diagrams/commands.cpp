@@ -51,35 +51,54 @@ void register_sheet_diagrams()
         return run_stereonet(cells_of_sheet(sheet), options, context);
     });
     register_routine(R::run_lineation_map,
-                     [](datasheet_grid& sheet) { run_lineation_map(cells_of_sheet(sheet)); });
+                     [](const lineation_map_options& options, datasheet_grid& sheet, run_context& context) {
+                         return run_lineation_map(cells_of_sheet(sheet), options, context);
+                     });
     register_routine(R::run_lineation_grid,
-                     [](datasheet_grid& sheet) { run_lineation_grids(cells_of_sheet(sheet), &sheet); });
-    register_routine(R::planes_from_polylines, [](datasheet_grid& sheet) {
-        polypro_sheet rows;
-        rows.row_count = [&sheet] { return sheet.RowCount(); };
-        rows.set_row_count = [&sheet](int count) { sheet.SetRowCount(count); };
-        rows.set_cell = [&sheet](int column, int row, const std::string& text) { sheet.SetCell(column, row, text); };
-        if (make_polypro(rows) > 0) {
-            sheet.Tag = 1;
-            repaint_utilities_datasheet();
-        }
-    });
-    register_routine(R::run_sphere_2d, [](datasheet_grid& sheet) { run_sphere_2d(cells_of_sheet(sheet)); });
-    register_routine(R::run_sphere_3d, [](datasheet_grid& sheet) { run_sphere_3d(cells_of_sheet(sheet)); });
+                     [](const lineation_grid_options& options, datasheet_grid& sheet, run_context& context) {
+                         return run_lineation_grids(cells_of_sheet(sheet), &sheet, options, context);
+                     });
+    register_routine(R::planes_from_polylines,
+                     [](const polypro_options& options, datasheet_grid& sheet, run_context& context) {
+                         polypro_sheet rows;
+                         rows.row_count = [&sheet] { return sheet.RowCount(); };
+                         rows.set_row_count = [&sheet](int count) { sheet.SetRowCount(count); };
+                         rows.set_cell = [&sheet](int column, int row, const std::string& text) {
+                             sheet.SetCell(column, row, text);
+                         };
+                         int written = 0;
+                         const io_error outcome = make_polypro(rows, options, context, written);
+                         // The rows written before a failure stay.
+                         if (written > 0) {
+                             sheet.Tag = 1;
+                             repaint_utilities_datasheet();
+                         }
+                         return outcome;
+                     });
+    register_routine(R::run_sphere_2d,
+                     [](const sphere_2d_options& options, datasheet_grid& sheet, run_context& context) {
+                         return run_sphere_2d(cells_of_sheet(sheet), options, context);
+                     });
+    register_routine(R::run_sphere_3d,
+                     [](const sphere_3d_options& options, datasheet_grid& sheet, run_context& context) {
+                         return run_sphere_3d(cells_of_sheet(sheet), options, context);
+                     });
     register_routine(R::run_ternary, [](const ternary_options& options, datasheet_grid& sheet, run_context& context) {
         return run_ternary(cells_of_sheet(sheet), options, context);
     });
-    register_routine(R::run_three_point, [](datasheet_grid& sheet) {
-        threepoint_object solver;
-        const int rows = solver.compute(cells_of_sheet(sheet), three_point_options::from_settings(),
-                                        [&sheet](int column, int row, const std::string& text) {
-                                            sheet.SetCell(column, row, text);
-                                        });
-        if (rows > 0) {
-            sheet.Tag = 1;
-            repaint_utilities_datasheet();
-        }
-    });
+    register_routine(R::run_three_point,
+                     [](const three_point_options& options, datasheet_grid& sheet, run_context&) -> io_error {
+                         threepoint_object solver;
+                         const int rows = solver.compute(cells_of_sheet(sheet), options,
+                                                         [&sheet](int column, int row, const std::string& text) {
+                                                             sheet.SetCell(column, row, text);
+                                                         });
+                         if (rows > 0) {
+                             sheet.Tag = 1;
+                             repaint_utilities_datasheet();
+                         }
+                         return {};
+                     });
     register_routine(R::run_three_point_contour, run_three_point_contour);
     register_routine(R::logs_to_rose, run_fracture_rose);
     register_routine(R::run_rose_map, run_rose_map);
@@ -136,7 +155,8 @@ void register_grid_diagrams()
                                           double y_min, double y_max) {
         double standard_error = 0;
         std::string equation;
-        return fit_polynomial_curve(points, curve, order, x_min, x_max, y_min, y_max, standard_error, equation);
+        return fit_polynomial_curve(points, curve, order, x_min, x_max, y_min, y_max, standard_error, equation,
+                                    program_run_context());
     };
     grid_map_hooks().point_layer = [](datasheet_grid& sheet, g_object& plot, int x_column, int y_column) {
         const datasheet_cells cells = cells_of_sheet(sheet);
@@ -170,13 +190,13 @@ void register_diagrams_commands()
     register_sheet_diagrams();
     register_grid_diagrams();
     register_command_routines({
-        {"3POINT", grid_command(R::run_three_point)},
+        {"3POINT", options_grid_command(R::run_three_point, &three_point_options::from_settings)},
         {"3POINT_CONTOUR", options_command(R::run_three_point_contour, read_three_point_contour_options)},
         {"HISTOGRAM", options_grid_command(R::run_histogram, read_histogram_command_options)},
         {"IDATA_HISTGRM", options_command(R::idata_histogram, read_idata_histogram_options)},
         {"IDATA_STATS", options_command(R::idata_statistics, read_idata_statistics_options)},
-        {"LINGRID", grid_command(R::run_lineation_grid)},
-        {"LINMAP", grid_command(R::run_lineation_map)},
+        {"LINGRID", options_grid_command(R::run_lineation_grid, read_lineation_grid_options)},
+        {"LINMAP", options_grid_command(R::run_lineation_map, read_lineation_map_options)},
         {"LOGS2ROSE", options_command(R::logs_to_rose, read_fracture_rose_options)},
         {"MULTIHIST", options_grid_command(R::run_multi_histogram, read_multihist_options)},
         {"PDATA_HISTGRM", options_command(R::pdata_histogram, read_pdata_histogram_options)},
@@ -184,8 +204,8 @@ void register_diagrams_commands()
         {"ROSE", options_grid_command(R::run_rose_diagram, read_rose_command_options)},
         {"ROSE_MAP", options_command(R::run_rose_map, read_rose_map_options)},
         {"SCATTERGRAM", options_grid_command(R::make_scattergram, read_scattergram_options)},
-        {"SPHERE2D", grid_command(R::run_sphere_2d)},
-        {"SPHERE3D", grid_command(R::run_sphere_3d)},
+        {"SPHERE2D", options_grid_command(R::run_sphere_2d, read_sphere_2d_options)},
+        {"SPHERE3D", options_grid_command(R::run_sphere_3d, read_sphere_3d_options)},
         {"STEREO", options_grid_command(R::run_stereonet, read_stereo_options)},
         {"TERNARY", options_grid_command(R::run_ternary, read_ternary_options)},
     });

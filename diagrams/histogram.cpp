@@ -332,7 +332,7 @@ bool histogram_object::plot()
     stats.min_cutoff = min_cutoff;
     stats.max_filter = max_filter;
     stats.max_cutoff = max_cutoff;
-    if (!stats.compute()) return false;
+    if (!stats.compute(context_)) return false;
 
     double lo = stats.minimum, hi = stats.maximum;
     if (!log_scale && confirm_range && diagrams_hooks().confirm_histogram_range)
@@ -357,7 +357,7 @@ io_error make_histogram(const datasheet_cells& grid, int32_t column, const histo
                         run_context& context)
 {
     TRealList* raw = nullptr;
-    if (!column_to_real_list(grid, column, raw)) return told_failure();
+    if (!column_to_real_list(grid, column, raw, context)) return told_failure();
     const std::unique_ptr<TRealList> list(raw);
     diagram_object plot(1, "Hist");
     bool drawn = false;
@@ -408,7 +408,7 @@ io_error multihist_object::run()
                                               .PatternSize = 3.0},
                              true);
         TRealList* raw = nullptr;
-        if (column_to_real_list(*grid, c, raw)) {
+        if (column_to_real_list(*grid, c, raw, context_)) {
             const std::unique_ptr<TRealList> list(raw);
             const scratch_plot cell("parasite1"), scaled("parasite2");
             bool drawn = false;

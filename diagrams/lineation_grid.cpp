@@ -12,7 +12,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
@@ -21,34 +21,13 @@
 #include "gridding/grid_operations.h"
 #include "plotfile/diagram_writer.h"
 
-lineation_grid_options lineation_grid_options::from_settings()
-{
-    lineation_grid_options o;
-    o.x1_column = read_setting_integer("LINGRID", "X1_COLUMN");
-    o.y1_column = read_setting_integer("LINGRID", "Y1_COLUMN");
-    o.x2_column = read_setting_integer("LINGRID", "X2_COLUMN");
-    o.y2_column = read_setting_integer("LINGRID", "Y2_COLUMN");
-    // The key keeps its stored spelling.
-    o.include_frequency = read_setting_boolean("LINGRID", "INCLUDE_FEQUENCY_GRID");
-    o.frequency_op = read_setting_integer("LINGRID", "FREQUENCY_GRID_OP_TYPE");
-    o.frequency_weight = read_setting_real("LINGRID", "FREQUENCY_GRID_WEIGHT");
-    o.include_length = read_setting_boolean("LINGRID", "INCLUDE_LENGTH_GRID");
-    o.length_op = read_setting_integer("LINGRID", "LENGTH_GRID_OP_TYPE");
-    o.length_weight = read_setting_real("LINGRID", "LENGTH_GRID_WEIGHT");
-    o.include_intersection = read_setting_boolean("LINGRID", "INCLUDE_INTERSECTION_GRID");
-    o.intersection_op = read_setting_integer("LINGRID", "INTERSECTION_GRID_OP_TYPE");
-    o.intersection_weight = read_setting_real("LINGRID", "INTERSECTION_GRID_WEIGHT");
-    o.output_grid = read_setting_string("LINGRID", "OUTPUT_GRID");
-    o.create_diagram = read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM");
-    return o;
-}
-
-void lineation_crossing_grid(grid_object& grid, const std::vector<lineation_record>& lines, bool lengths)
+void lineation_crossing_grid(grid_object& grid, const std::vector<lineation_record>& lines, bool lengths,
+                             run_context& context)
 {
     grid.initialize(0.0);
     const double hx = grid.xspacing / 2, hy = grid.yspacing / 2;
     for (int32_t i = 0; i < grid.ncols; ++i) {
-        status_progress(static_cast<double>(i) / grid.ncols);
+        context.progress(static_cast<double>(i) / grid.ncols);
         const double x = grid.x_of_column(i);
         for (int32_t j = 0; j < grid.nrows; ++j) {
             const double y = grid.y_of_row(j);
@@ -61,12 +40,13 @@ void lineation_crossing_grid(grid_object& grid, const std::vector<lineation_reco
     }
 }
 
-void lineation_intersection_grid(grid_object& grid, const std::vector<lineation_record>& lines)
+void lineation_intersection_grid(grid_object& grid, const std::vector<lineation_record>& lines,
+                                 run_context& context)
 {
     grid.initialize(0.0);
     const size_t n = lines.size();
     for (size_t i = 0; i < n; ++i) {
-        status_progress(static_cast<double>(i) / static_cast<double>(n));
+        context.progress(static_cast<double>(i) / static_cast<double>(n));
         const lineation_record& a = lines[i];
         for (size_t k = i + 1; k < n; ++k) {
             const lineation_record& b = lines[k];
@@ -97,7 +77,7 @@ io_error merge_lineation_component(const std::string& component_file, int operat
 
 int linegrid_object::load(const datasheet_cells& cells)
 {
-    status_message("Loading lineation data into memory ...");
+    context_->status("Loading lineation data into memory ...");
     lines.clear();
     const lineation_grid_options& o = options;
     for (int row = 1; cells.cell && row < cells.row_count; ++row) {
@@ -117,16 +97,16 @@ int linegrid_object::load(const datasheet_cells& cells)
         }
         lines.push_back(l);
     }
-    status_message(int_to_text_grouped(static_cast<int64_t>(lines.size())) + " Total Lineations");
+    context_->status(int_to_text_grouped(static_cast<int64_t>(lines.size())) + " Total Lineations");
     return static_cast<int>(lines.size());
 }
 
 namespace {
 
 // Builds one component grid in the temporary file and merges it into the
-// output grid; false (the error shown) when a step failed.
+// output grid; the error of a step that failed.
 template <typename Build>
-bool lineation_component(const grid_dimensions& dims, const std::string& temp, int operation, double weight,
+io_error lineation_component(const grid_dimensions& dims, const std::string& temp, int operation, double weight,
                          const std::string& output, bool merge, Build build)
 {
     grid_object grid;
@@ -135,22 +115,20 @@ bool lineation_component(const grid_dimensions& dims, const std::string& temp, i
     io_error e = grid.save_to_file(temp);
     if (!e) e = merge_lineation_component(temp, operation, weight, output, merge);
     delete_file(temp);
-    if (e) show_io_error(e);
-    return !e;
+    return e;
 }
 
 } // namespace
 
-void linegrid_object::run(const datasheet_cells& cells, datasheet_grid* sheet)
+io_error linegrid_object::run(const datasheet_cells& cells, datasheet_grid* sheet)
 {
+    run_context& context = *context_;
     begin_busy();
     load(cells);
     if (lines.empty()) {
         end_busy();
-        message_box(dialog_kind::error, "No lines were found in the data set.");
-        lines.clear();
-        status_done();
-        return;
+        context.error("No lines were found in the data set.");
+        return told_failure();
     }
     control_points.clear();
     control_points.reserve(lines.size() * 2);
@@ -162,50 +140,49 @@ void linegrid_object::run(const datasheet_cells& cells, datasheet_grid* sheet)
     double x0 = xmin, x1 = xmax, y0 = ymin, y1 = ymax;
     if (!set_grid_dimensions(x0, x1, y0, y1)) {
         lines.clear();
-        return;
+        return {};
     }
     const grid_dimensions dims = gridding_dimensions;
     const std::string temp = user_folder + "LG001.TMP";
     const lineation_grid_options& o = options;
-    bool written = false, ok = true;
+    bool written = false;
+    io_error e;
     begin_busy();
     if (o.include_frequency) {
-        status_message("Creating frequency grid ...");
-        ok = lineation_component(dims, temp, o.frequency_op, o.frequency_weight, o.output_grid, false,
-                                 [this](grid_object& g) { lineation_crossing_grid(g, lines, false); });
-        written = ok;
+        context.status("Creating frequency grid ...");
+        e = lineation_component(dims, temp, o.frequency_op, o.frequency_weight, o.output_grid, false,
+                                [this, &context](grid_object& g) { lineation_crossing_grid(g, lines, false, context); });
+        written = !e;
     }
-    if (ok && o.include_length) {
-        status_message("Creating length grid ...");
-        ok = lineation_component(dims, temp, o.length_op, o.length_weight, o.output_grid, written,
-                                 [this](grid_object& g) { lineation_crossing_grid(g, lines, true); });
-        written = written || ok;
+    if (!e && o.include_length) {
+        context.status("Creating length grid ...");
+        e = lineation_component(dims, temp, o.length_op, o.length_weight, o.output_grid, written,
+                                [this, &context](grid_object& g) { lineation_crossing_grid(g, lines, true, context); });
+        written = written || !e;
     }
-    if (ok && o.include_intersection) {
-        status_message("Creating intersection grid ...");
-        ok = lineation_component(dims, temp, o.intersection_op, o.intersection_weight, o.output_grid, written,
-                                 [this](grid_object& g) { lineation_intersection_grid(g, lines); });
+    if (!e && o.include_intersection) {
+        context.status("Creating intersection grid ...");
+        e = lineation_component(dims, temp, o.intersection_op, o.intersection_weight, o.output_grid, written,
+                                [this, &context](grid_object& g) { lineation_intersection_grid(g, lines, context); });
     }
     lines.clear();
     end_busy();
-    status_done();
-    if (!ok || !o.create_diagram) return;
+    if (e || !o.create_diagram) return e;
     const io_result<grid_z_range> range = scan_grid_z_range(o.output_grid);
-    if (!range.ok()) {
-        show_io_error(range.error);
-        return;
-    }
+    if (!range.ok()) return range.error;
     if (range.value.zmax - range.value.zmin < 1e-6) {
+        // The grid is written; only its map is left out.
         message_dialog(dialog_kind::error, "Sorry ... There is nothing to map.", dialog_button::ok, dialog_result::ok,
                        std::nullopt, "ERROR: Nothing To Map");
-        return;
+        return {};
     }
-    if (read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM"))
-        show_grid_map(sheet, read_setting_boolean("GRIDMAP", "2D"), o.output_grid);
+    show_grid_map(sheet, o.map_in_2d, o.output_grid);
+    return {};
 }
 
-void run_lineation_grids(const datasheet_cells& cells, datasheet_grid* sheet)
+io_error run_lineation_grids(const datasheet_cells& cells, datasheet_grid* sheet, const lineation_grid_options& options,
+                             run_context& context)
 {
-    linegrid_object lg;
-    lg.run(cells, sheet);
+    linegrid_object lg(options, context);
+    return lg.run(cells, sheet);
 }

@@ -9,28 +9,12 @@
 #include <vector>
 
 #include "core/io_error.h"
+#include "diagrams/sheet_diagram_options.h"
 
 struct datasheet_cells;
 class datasheet_grid;
 class grid_object;
-
-struct lineation_grid_options {
-    int x1_column = 0, y1_column = 0, x2_column = 0, y2_column = 0;
-    bool include_frequency = false;
-    int frequency_op = 0;
-    double frequency_weight = 1;
-    bool include_length = false;
-    int length_op = 0;
-    double length_weight = 1;
-    bool include_intersection = false;
-    int intersection_op = 0;
-    double intersection_weight = 1;
-    std::string output_grid;
-    bool create_diagram = false;
-
-    // LINGRID (and GRIDMAP CREATE_DIAGRAM) in the settings store.
-    static lineation_grid_options from_settings();
-};
+class run_context;
 
 // One lineation: its end points and its planar length.
 struct lineation_record {
@@ -41,11 +25,13 @@ struct lineation_record {
 // segment crosses a side of the node's cell (one spacing each way,
 // centred on the node). Length grid (lengths true): the same nodes hold
 // the summed full lengths of those lineations. The grid's lattice must be
-// set; every node is written.
-void lineation_crossing_grid(grid_object& grid, const std::vector<lineation_record>& lines, bool lengths);
+// set; every node is written. The progress goes to the context.
+void lineation_crossing_grid(grid_object& grid, const std::vector<lineation_record>& lines, bool lengths,
+                             run_context& context);
 // Every pair of lineations that cross strictly inside both adds 1 to the
 // node nearest the crossing, when that node lies inside the lattice.
-void lineation_intersection_grid(grid_object& grid, const std::vector<lineation_record>& lines);
+void lineation_intersection_grid(grid_object& grid, const std::vector<lineation_record>& lines,
+                                 run_context& context);
 // Applies a component's operation (1 normalise onto 0 .. 1, 2 standardise,
 // other none) and weight (applied when it differs from 1 by more than
 // 0.001) to the component file, then adds it to the output grid (merge)
@@ -55,18 +41,27 @@ io_error merge_lineation_component(const std::string& component_file, int operat
 
 class linegrid_object {
 public:
-    linegrid_object() : options(lineation_grid_options::from_settings()) {}
-    explicit linegrid_object(lineation_grid_options o) : options(std::move(o)) {}
+    // The steps are reported through the context.
+    linegrid_object(lineation_grid_options o, run_context& context) : options(std::move(o)), context_(&context) {}
 
     // Reads the rows with four readable coordinates into lines and the
     // ranges of their end points; the count of lineations read.
     int load(const datasheet_cells& cells);
-    // The whole command; the sheet is passed on to the grid map.
-    void run(const datasheet_cells& cells, datasheet_grid* sheet);
+    // The whole command; the sheet is passed on to the grid map. A data
+    // set without a line fails (told through the context), as does a
+    // component grid that cannot be written or merged and an output grid
+    // that cannot be read for its map (their errors given back); the grid
+    // dimensions cancelled end it without failing.
+    io_error run(const datasheet_cells& cells, datasheet_grid* sheet);
 
     lineation_grid_options options;
     std::vector<lineation_record> lines;
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+
+private:
+    run_context* context_;
 };
 
-void run_lineation_grids(const datasheet_cells& cells, datasheet_grid* sheet);
+// LINGRID.
+io_error run_lineation_grids(const datasheet_cells& cells, datasheet_grid* sheet, const lineation_grid_options& options,
+                             run_context& context);

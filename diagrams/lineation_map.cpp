@@ -6,32 +6,10 @@
 #include "core/geometry.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "plotfile/diagram_writer.h"
-
-lineation_map_options lineation_map_options::from_settings()
-{
-    lineation_map_options o;
-    o.x1_column = read_setting_integer("LINMAP", "X1_COLUMN");
-    o.y1_column = read_setting_integer("LINMAP", "Y1_COLUMN");
-    o.x2_column = read_setting_integer("LINMAP", "X2_COLUMN");
-    o.y2_column = read_setting_integer("LINMAP", "Y2_COLUMN");
-    o.style_column = read_setting_integer("LINMAP", "STYLE_COLUMN");
-    o.override_style = read_setting_boolean("LINMAP", "OVERRIDE");
-    read_setting_line_type("LINMAP", "LINE_STYLE", o.line_style);
-    o.min_length_filter = read_setting_boolean("LENGTH_FILTER", "MIN_LENGTH_FILTER");
-    o.min_length = read_setting_real("LENGTH_FILTER", "MIN_LENGTH");
-    o.max_length_filter = read_setting_boolean("LENGTH_FILTER", "MAX_LENGTH_FILTER");
-    o.max_length = read_setting_real("LENGTH_FILTER", "MAX_LENGTH");
-    o.filter1 = read_setting_boolean("AZIMUTH_FILTER", "FILTER_1");
-    o.filter1_min = read_setting_real("AZIMUTH_FILTER", "FILTER_1_MIN");
-    o.filter1_max = read_setting_real("AZIMUTH_FILTER", "FILTER_1_MAX");
-    o.filter2 = read_setting_boolean("AZIMUTH_FILTER", "FILTER_2");
-    o.filter2_min = read_setting_real("AZIMUTH_FILTER", "FILTER_2_MIN");
-    o.filter2_max = read_setting_real("AZIMUTH_FILTER", "FILTER_2_MAX");
-    return o;
-}
 
 double axial_azimuth(double dx, double dy)
 {
@@ -68,9 +46,10 @@ int lineation_object::draw_lines(g_object& plot, const datasheet_cells& sheet, c
     return written;
 }
 
-void lineation_object::draw_map(const datasheet_cells& sheet, const lineation_map_options& options)
+void lineation_object::draw_map(const datasheet_cells& sheet, const lineation_map_options& options,
+                                run_context& context)
 {
-    status_message("Creating lineation map ...");
+    context.status("Creating lineation map ...");
     begin_busy();
     diagram_object plot(1, "LineMap");
     draw_lines(plot, sheet, options);
@@ -78,9 +57,9 @@ void lineation_object::draw_map(const datasheet_cells& sheet, const lineation_ma
     plot.finish(true, true, 1.0);
 }
 
-void run_lineation_map(const datasheet_cells& sheet)
+io_error run_lineation_map(const datasheet_cells& sheet, const lineation_map_options& options, run_context& context)
 {
-    const lineation_map_options options = lineation_map_options::from_settings();
     lineation_object map;
-    map.draw_map(sheet, options);
+    map.draw_map(sheet, options, context);
+    return {};
 }

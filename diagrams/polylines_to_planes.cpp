@@ -14,7 +14,7 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridding/control_points.h"
 #include "gridding/trend_surface.h"
 #include "platform/safe_file_write.h"
@@ -148,7 +148,7 @@ io_error polypro_object::process_polyline(polypro_sheet& sheet, const std::strin
     // A plane needs three distinct vertices: the first, the last and the
     // middle one (n div 2, counted from 1) coincide for shorter lines.
     if (n < 3) {
-        status_message("Error: Polyline " + polypro_quoted(name) + " has fewer than 3 vertices; no plane computed.");
+        context_->status("Error: Polyline " + polypro_quoted(name) + " has fewer than 3 vertices; no plane computed.");
         return {};
     }
     const xyz_point& first = p.front();
@@ -175,12 +175,12 @@ io_error polypro_object::process_polyline(polypro_sheet& sheet, const std::strin
         // folder when no project is open).
         const std::string folder = project_folder();
         trend.coefficient_file = (std::filesystem::path(folder.empty() ? user_folder : folder) / "Temp.cof").string();
-        status_message("Coefficient file name = " + polypro_quoted(trend.coefficient_file));
+        context_->status("Coefficient file name = " + polypro_quoted(trend.coefficient_file));
         // Only the first-order (planar) surface is used, so only it is
         // fitted: the higher orders would need more vertices than most
         // traces have.
         if (!trend.initialise_file() || !trend.fit_order(1)) {
-            status_message("Error: Unable to compute polynomial ...");
+            context_->status("Error: Unable to compute polynomial ...");
             return {};
         }
         for (xyz_point* q : {&A, &C, &D, &B}) q->z = trend.value_at(1, q->x, q->y);
@@ -195,7 +195,7 @@ io_error polypro_object::process_polyline(polypro_sheet& sheet, const std::strin
 
     if (options.polyfit_save) {
         const std::string file = polydata_file_name(options, name);
-        status_message("Saving polydata within " + polypro_quoted(file) + " ...");
+        context_->status("Saving polydata within " + polypro_quoted(file) + " ...");
         std::string text;
         const xyz_point* const points[] = {&G, &A, &C, &D, &B};
         for (const xyz_point* q : points)
@@ -214,7 +214,7 @@ io_error polypro_object::process_polyline(polypro_sheet& sheet, const std::strin
 io_error polypro_object::run(polypro_sheet& sheet)
 {
     const std::string& file = options.input_file;
-    status_message("Opening " + polypro_quoted(file) + " file ...");
+    context_->status("Opening " + polypro_quoted(file) + " file ...");
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return {std::filesystem::exists(file) ? io_error_code::cannot_open : io_error_code::not_found,
@@ -230,25 +230,26 @@ io_error polypro_object::run(polypro_sheet& sheet)
         } else if (upper.find("<POLYLINE>") != std::string::npos) {
             name = polyline_name(line);
             vertices.clear();
-            status_message("Polyline Name = " + polypro_quoted(name));
+            context_->status("Polyline Name = " + polypro_quoted(name));
         } else if (upper.find("<VERTEX>") != std::string::npos) {
             xyz_point v;
             if (!parse_vertex_line(line, v))
-                status_message("Error: Bad Data: >" + upper + "< Skipping this point.");
+                context_->status("Error: Bad Data: >" + upper + "< Skipping this point.");
             else if (static_cast<int>(vertices.size()) >= polyline_vertex_limit)
-                status_message("Error: Maximum polyline points exceeded.  Extra points ignored.");
+                context_->status("Error: Maximum polyline points exceeded.  Extra points ignored.");
             else
                 vertices.push_back(v);
         }
     }
     if (in.bad()) return {io_error_code::cannot_read, "Cannot read the polyline file " + polypro_quoted(file) + "."};
-    status_message("Process complete.");
+    context_->status("Process complete.");
     return {};
 }
 
-int make_polypro(polypro_sheet& sheet)
+io_error make_polypro(polypro_sheet& sheet, const polypro_options& options, run_context& context, int& rows_written)
 {
-    polypro_object run(polypro_options::from_settings());
-    if (io_error e = run.run(sheet)) show_io_error(e);
-    return run.rows_written();
+    polypro_object run(options, context);
+    const io_error e = run.run(sheet);
+    rows_written = run.rows_written();
+    return e;
 }

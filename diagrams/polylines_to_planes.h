@@ -12,6 +12,8 @@
 #include "core/geometry.h"
 #include "core/io_error.h"
 
+class run_context;
+
 // The datasheet the rows are written to.
 struct polypro_sheet {
     std::function<int()> row_count;
@@ -51,7 +53,9 @@ std::string polydata_file_name(const polypro_options& o, const std::string& name
 
 class polypro_object {
 public:
-    explicit polypro_object(polypro_options o) : options(std::move(o)) {}
+    // The steps and the polylines skipped are reported through the
+    // context.
+    polypro_object(polypro_options o, run_context& context) : options(std::move(o)), context_(&context) {}
 
     // Reads the polyline file and writes the planes of every polyline;
     // an error when the polyline file cannot be read or a polydata file
@@ -71,8 +75,9 @@ private:
     std::string z(double v) const;
 
     int row_ = 0;
+    run_context* context_;
 };
 
-// The command: the settings, the run, its error shown; the count of rows
-// written.
-int make_polypro(polypro_sheet& sheet);
+// The command: the run over the sheet, the count of rows written in
+// rows_written, and the error that ended it.
+io_error make_polypro(polypro_sheet& sheet, const polypro_options& options, run_context& context, int& rows_written);

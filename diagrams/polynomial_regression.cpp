@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/error_report.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
 #include "plotfile/stream_lists.h"
 
@@ -163,15 +163,15 @@ double TPolyfit::value_at(double x) const
 }
 
 bool fit_polynomial_curve(TxyList& points, TxyList& curve, int order, double x_min, double x_max, double y_min,
-                          double y_max, double& standard_error, std::string& equation)
+                          double y_max, double& standard_error, std::string& equation, run_context& context)
 {
     const int64_t n = points.Count() - 1;
     if (n > TPolyfit::max_points) {
-        show_error_screen(0, "Error: Max points exceeded for nth regression routine.");
+        context.error("Error: Max points exceeded for nth regression routine.");
         return false;
     }
     if (order < 1 || order > TPolyfit::max_coefficients - 1) {
-        show_error_screen(0, "Error: The polynomial order must be 1 to 10.");
+        context.error("Error: The polynomial order must be 1 to 10.");
         return false;
     }
     auto fit = std::make_unique<TPolyfit>();
@@ -184,7 +184,7 @@ bool fit_polynomial_curve(TxyList& points, TxyList& curve, int order, double x_m
         fit->y_values[k] = p.y;
     }
     if (fit->all_x_equal()) {
-        show_error_screen(0, "Error: All points have the same x value; no polynomial can be fitted.");
+        context.error("Error: All points have the same x value; no polynomial can be fitted.");
         return false;
     }
     fit->fit();

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+class run_context;
+
 class TxyList;
 
 class TPolyfit {
@@ -66,10 +68,10 @@ public:
 // A fit without a solution of its own (fewer than two points, fewer
 // points than coefficients, singular normal equations) gives the zero
 // polynomial, without a message. False, with curve, standard_error and
-// equation left alone, after an error box:
+// equation left alone, after an error told through the context:
 // - more than 500 points: "Error: Max points exceeded for nth regression
 //   routine.";
 // - an order outside 1..10;
 // - points whose x are all equal (no curve and no equation).
 bool fit_polynomial_curve(TxyList& points, TxyList& curve, int order, double x_min, double x_max, double y_min,
-                          double y_max, double& standard_error, std::string& equation);
+                          double y_max, double& standard_error, std::string& equation, run_context& context);

@@ -435,7 +435,7 @@ void scattergram_object::draw_polynomial_curve()
     double standard_error = 0;
     std::string equation;
     if (!fit_polynomial_curve(values, curve, polynomial_order, xmin_, xmax_, ymin_, ymax_, standard_error,
-                              equation))
+                              equation, context_))
         return;
     if (show_polynomial_report)
         context_.inform("Standard Deviation = " + format_real(6, standard_error) + "\r" + "Equation:" + "\r" + "   " +

@@ -10,11 +10,9 @@
 #include "core/error_object.h"
 #include "core/general_routines.h"
 #include "core/globals.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "plotfile/diagram_writer.h"
 #include "scene/scene_writer.h"
 
@@ -52,19 +50,14 @@ std::vector<double> sphere_steps(double first, double last, double step)
     return v;
 }
 
-void refuse_spacing(const std::string& section, const std::string& key, double value)
+void refuse_spacing(run_context& context, const std::string& section, const std::string& key, double value)
 {
-    message_box(dialog_kind::error, section + " " + key + " is " + format_real(6, value) +
-                                        "; the lines need a spacing above 0, so they are left out.");
+    context.error(section + " " + key + " is " + format_real(6, value) +
+                  "; the lines need a spacing above 0, so they are left out.");
 }
 
-const char* const shell_keys[9] = {"IONOSPHERE", "MESOSPHERE", "STRATOSPHERE", "OZONE",     "TROPOPAUSE",
-                                   "TROPOSPHERE", "CRUST",     "OUTER_CORE",   "INNER_CORE"};
 const char* const shell_names[9] = {"Ionosphere", "Mesosphere", "Stratosphere", "Ozone Layer", "Tropopause",
                                     "Troposphere", "Crust",     "Outer Core",   "Inner Core"};
-const char* const outline_keys[5] = {"COASTLINE", "ISLAND", "RIVER", "COUNTRY", "STATE"};
-const char* const outline_flags[5] = {"PLOT_COASTLINES", "PLOT_ISLANDS", "PLOT_RIVERS", "PLOT_COUNTRIES",
-                                      "PLOT_STATES"};
 constexpr int crust_shell = 6;
 
 } // namespace
@@ -148,41 +141,12 @@ bool parse_canned_location(const std::string& text, double& longitude, double& l
     return true;
 }
 
-sphere_2d_options sphere_2d_options::from_settings()
+sphere_point_plotting_object::sphere_point_plotting_object(const pointmap_options& points, run_context& context,
+                                                           int longitude_column, int latitude_column)
+    : pointmap_object(points, context)
 {
-    sphere_2d_options o;
-    const std::string s = "SPHERE2D";
-    o.spherical_projection = read_setting_boolean(s, "SPHERICAL_PROJECTION");
-    o.manual_viewer_position = read_setting_boolean(s, "MANUAL_VIEWER_POSITION");
-    o.viewer_longitude = read_setting_real(s, "VIEWER_LONGITUDE");
-    o.viewer_latitude = read_setting_real(s, "VIEWER_LATITUDE");
-    o.canned_location = read_setting_string(s, "CANNED_LOCATION");
-    o.transparent = read_setting_boolean(s, "TRANSPARENT");
-    o.plot_longitude_lines = read_setting_boolean(s, "PLOT_LONGITUDE_LINES");
-    o.plot_latitude_lines = read_setting_boolean(s, "PLOT_LATITUDE_LINES");
-    read_setting_line_type(s, "LONGITUDE_LINE_LTYPE", o.longitude_line_ltype);
-    read_setting_line_type(s, "LATITUDE_LINE_LTYPE", o.latitude_line_ltype);
-    o.longitude_line_spacing = read_setting_integer(s, "LONGITUDE_LINE_SPACING");
-    o.latitude_line_spacing = read_setting_integer(s, "LATITUDE_LINE_SPACING");
-    for (int k = 0; k < 5; ++k) {
-        o.plot_outline[k] = read_setting_boolean(s, outline_flags[k]);
-        read_setting_line_type(s, std::string(outline_keys[k]) + "_LTYPE", o.outline_ltype[k]);
-    }
-    o.point_x_column = read_setting_integer(s, "POINT_X_COLUMN");
-    o.point_y_column = read_setting_integer(s, "POINT_Y_COLUMN");
-    o.plot_polylines = read_setting_boolean(s, "PLOT_POLYLINES");
-    o.polyline_x_column = read_setting_integer(s, "POLYLINE_X_COLUMN");
-    o.polyline_y_column = read_setting_integer(s, "POLYLINE_Y_COLUMN");
-    read_setting_line_type(s, "POLYLINE_LTYPE", o.polyline_ltype);
-    o.plot_symbols = read_setting_boolean("SYMAP", "PLOT_SYMBOLS");
-    o.plot_point_labels = read_setting_boolean("RADLAB", "PLOT_LABELS");
-    return o;
-}
-
-sphere_point_plotting_object::sphere_point_plotting_object()
-{
-    x_column = read_setting_integer("SPHERE2D", "POINT_X_COLUMN");
-    y_column = read_setting_integer("SPHERE2D", "POINT_Y_COLUMN");
+    x_column = longitude_column;
+    y_column = latitude_column;
     z_column = y_column;
 }
 
@@ -203,16 +167,16 @@ void sphere_object::write_graticule(g_object& writer)
     };
     const sphere_2d_options& o = options;
     if (o.plot_longitude_lines) {
-        status_message("Plotting longitude lines ...");
+        context_->status("Plotting longitude lines ...");
         if (o.longitude_line_spacing <= 0)
-            refuse_spacing("SPHERE2D", "LONGITUDE_LINE_SPACING", o.longitude_line_spacing);
+            refuse_spacing(*context_, "SPHERE2D", "LONGITUDE_LINE_SPACING", o.longitude_line_spacing);
         for (const double lon : sphere_steps(-180, 180, o.longitude_line_spacing))
             for (int lat = -90; lat < 90; lat += 5) segment(o.longitude_line_ltype, lon, lat, lon, lat + 5);
     }
     if (o.plot_latitude_lines) {
-        status_message("Plotting latitude lines ...");
+        context_->status("Plotting latitude lines ...");
         if (o.latitude_line_spacing <= 0) {
-            refuse_spacing("SPHERE2D", "LATITUDE_LINE_SPACING", o.latitude_line_spacing);
+            refuse_spacing(*context_, "SPHERE2D", "LATITUDE_LINE_SPACING", o.latitude_line_spacing);
         } else {
             // At least one line, even when the first lies beyond 90.
             double lat = o.latitude_line_spacing - 90.0;
@@ -244,11 +208,11 @@ struct sphere_run {
 io_error sphere_object::write_outline(g_object& writer, int layer)
 {
     const std::string file = world_outline_path(layer);
-    status_message(std::string("Plotting ") + world_outline_layers[layer].name + " (" + file + ") ...");
+    context_->status(std::string("Plotting ") + world_outline_layers[layer].name + " (" + file + ") ...");
     const io_result<std::vector<outline_record>> records = read_world_outline(file);
     if (!records.ok()) return records.error;
     writer.points.Clear();
-    sphere_run run{writer, options.outline_ltype[layer]};
+    sphere_run run{writer, options.outline[layer].ltype};
     for (const outline_record& r : records.value) {
         double x, y;
         if (!r.is_break() && view.project(r.longitude / 60.0, r.latitude / 60.0, x, y))
@@ -262,7 +226,7 @@ io_error sphere_object::write_outline(g_object& writer, int layer)
 
 void sphere_object::write_polylines(g_object& writer)
 {
-    status_message("Plotting polylines ...");
+    context_->status("Plotting polylines ...");
     writer.points.Clear();
     sphere_run run{writer, options.polyline_ltype};
     for (int row = 1; grid && row < grid->row_count; ++row) {
@@ -286,11 +250,11 @@ io_error sphere_object::draw(g_object& writer)
         writer.write_arc(0, make_line_type(0, 1, 0), 0, 0, sphere_view::disc_radius(), 0, 360, 1);
     write_graticule(writer);
     for (int layer = 0; layer < 5; ++layer)
-        if (o.plot_outline[layer])
+        if (o.outline[layer].plot)
             if (io_error e = write_outline(writer, layer)) return e;
     if (o.plot_polylines) write_polylines(writer);
     if (o.plot_symbols || o.plot_point_labels) {
-        sphere_point_plotting_object points;
+        sphere_point_plotting_object points(o.points, *context_, o.point_x_column, o.point_y_column);
         points.grid = grid;
         points.writer = &writer;
         points.view = view;
@@ -304,86 +268,23 @@ io_error sphere_object::draw(g_object& writer)
     return {};
 }
 
-void sphere_object::run()
+io_error sphere_object::run()
 {
     diagram_object plot(1, "Sphere");
     const io_error e = draw(plot);
-    if (e) {
-        // The command ends here; the plot stays unshown.
-        plot.finish(true, false, 1.0);
-        show_io_error(e);
-        return;
-    }
-    plot.finish(true, true, 1.0);
+    // A drawing that ended early leaves the plot unshown.
+    plot.finish(true, !e, 1.0);
+    return e;
 }
 
-void run_sphere_2d(const datasheet_cells& grid)
+io_error run_sphere_2d(const datasheet_cells& grid, const sphere_2d_options& options, run_context& context)
 {
-    sphere_object sphere(sphere_2d_options::from_settings());
+    sphere_object sphere(options, context);
     sphere.grid = &grid;
-    sphere.run();
+    return sphere.run();
 }
 
 // ---- 3D ----
-
-sphere_3d_options sphere_3d_options::from_settings()
-{
-    sphere_3d_options o;
-    const std::string s = "SPHERE3D";
-    o.plot_points = read_setting_boolean(s, "PLOT_POINTS");
-    o.point_x_column = read_setting_integer(s, "POINT_X_COLUMN");
-    o.point_y_column = read_setting_integer(s, "POINT_Y_COLUMN");
-    o.point_fixed_color = read_setting_boolean(s, "POINT_FIXED_COLOR");
-    o.point_color = read_setting_integer(s, "POINT_COLOR");
-    o.point_color_column = read_setting_integer(s, "POINT_COLOR_COLUMN");
-    o.point_fixed_size = read_setting_boolean(s, "POINT_FIXED_SIZE");
-    o.point_size = read_setting_real(s, "POINT_SIZE");
-    o.point_size_column = read_setting_integer(s, "POINT_SIZE_COLUMN");
-    o.point_fixed_radius = read_setting_boolean(s, "POINT_FIXED_RADIUS");
-    o.point_radius = read_setting_real(s, "POINT_RADIUS");
-    o.point_radius_column = read_setting_integer(s, "POINT_RADIUS_COLUMN");
-    o.plot_labels = read_setting_boolean(s, "PLOT_LABELS");
-    o.label_column = read_setting_integer(s, "LABEL_COLUMN");
-    read_setting_font_3d(s, "FONT", o.font);
-    o.label_radius = read_setting_real(s, "LABEL_RADIUS");
-    o.plot_leaders = read_setting_boolean(s, "PLOT_LEADERS");
-    o.plot_polylines = read_setting_boolean(s, "PLOT_POLYLINES");
-    o.polyline_x_column = read_setting_integer(s, "POLYLINE_X_COLUMN");
-    o.polyline_y_column = read_setting_integer(s, "POLYLINE_Y_COLUMN");
-    o.polyline_fixed_color = read_setting_boolean(s, "POLYLINE_FIXED_COLOR");
-    o.polyline_color = read_setting_integer(s, "POLYLINE_COLOR");
-    o.polyline_color_column = read_setting_integer(s, "POLYLINE_COLOR_COLUMN");
-    o.polyline_thickness = read_setting_integer(s, "POLYLINE_THICKNESS");
-    o.polyline_fixed_radius = read_setting_boolean(s, "POLYLINE_FIXED_RADIUS");
-    o.polyline_radius = read_setting_real(s, "POLYLINE_RADIUS");
-    o.polyline_radius_column = read_setting_integer(s, "POLYLINE_RADIUS_COLUMN");
-    for (int k = 0; k < 9; ++k) {
-        const std::string key = shell_keys[k];
-        o.plot_shell[k] = read_setting_boolean(s, "PLOT_" + key);
-        o.shell_radius[k] = read_setting_real(s, key + "_RADIUS");
-        o.shell_color[k] = read_setting_integer(s, key + "_COLOR");
-    }
-    o.plot_longitude_lines = read_setting_boolean(s, "PLOT_LONGITUDE_LINES");
-    o.longitude_line_color = read_setting_integer(s, "LONGITUDE_LINE_COLOR");
-    o.longitude_thickness = read_setting_integer(s, "LONGITUDE_THICKNESS");
-    o.longitude_line_spacing = read_setting_real(s, "LONGITUDE_LINE_SPACING");
-    o.plot_latitude_lines = read_setting_boolean(s, "PLOT_LATITUDE_LINES");
-    o.latitude_line_color = read_setting_integer(s, "LATITUDE_LINE_COLOR");
-    o.latitude_thickness = read_setting_integer(s, "LATITUDE_THICKNESS");
-    o.latitude_line_spacing = read_setting_real(s, "LATITUDE_LINE_SPACING");
-    for (int k = 0; k < 5; ++k) {
-        const std::string key = outline_keys[k];
-        o.plot_outline[k] = read_setting_boolean(s, outline_flags[k]);
-        o.outline_color[k] = read_setting_integer(s, key + "_COLOR");
-        // Country lines are drawn as thick as rivers.
-        if (k != 3) o.outline_thickness[k] = read_setting_integer(s, key + "_THICKNESS");
-    }
-    o.outline_thickness[3] = o.outline_thickness[2];
-    o.centroid = {read_setting_real(s, "CENTROID_X"), read_setting_real(s, "CENTROID_Y"),
-                  read_setting_real(s, "CENTROID_Z")};
-    o.resolution = read_setting_real(s, "RESOLUTION");
-    return o;
-}
 
 xyz_point sphere_point(const xyz_point& c, double longitude, double latitude, double radius)
 {
@@ -394,19 +295,20 @@ xyz_point sphere_point(const xyz_point& c, double longitude, double latitude, do
 
 namespace {
 
-io_error sphere_scene_body(v3d_object& scene, const datasheet_cells& grid, const sphere_3d_options& o)
+io_error sphere_scene_body(v3d_object& scene, const datasheet_cells& grid, const sphere_3d_options& o,
+                           run_context& context)
 {
     for (int k = 0; k < 9; ++k)
-        if (o.plot_shell[k])
-            scene.write_oblate_object(o.centroid, o.shell_color[k], o.shell_radius[k], o.shell_radius[k],
+        if (o.shell[k].plot)
+            scene.write_oblate_object(o.centroid, o.shell[k].colour, o.shell[k].radius, o.shell[k].radius,
                                       shell_names[k]);
-    const double crust = o.shell_radius[crust_shell];
+    const double crust = o.shell[crust_shell].radius;
     const bool resolution_ok = o.resolution > 0 && std::isfinite(o.resolution);
     if ((o.plot_longitude_lines || o.plot_latitude_lines) && !resolution_ok)
-        refuse_spacing("SPHERE3D", "RESOLUTION", o.resolution);
+        refuse_spacing(context, "SPHERE3D", "RESOLUTION", o.resolution);
     if (o.plot_longitude_lines && resolution_ok) {
-        status_message("Plotting longitude lines ...");
-        if (!(o.longitude_line_spacing > 0)) refuse_spacing("SPHERE3D", "LONGITUDE_LINE_SPACING", o.longitude_line_spacing);
+        context.status("Plotting longitude lines ...");
+        if (!(o.longitude_line_spacing > 0)) refuse_spacing(context, "SPHERE3D", "LONGITUDE_LINE_SPACING", o.longitude_line_spacing);
         scene.begin_group("Longitude Lines");
         const TLineTypeRec type = make_line_type(o.longitude_line_color, o.longitude_thickness, 0);
         for (const double lon : sphere_steps(-180, 180, o.longitude_line_spacing)) {
@@ -419,8 +321,8 @@ io_error sphere_scene_body(v3d_object& scene, const datasheet_cells& grid, const
         scene.end_group("Longitude Lines");
     }
     if (o.plot_latitude_lines && resolution_ok) {
-        status_message("Plotting latitude lines ...");
-        if (!(o.latitude_line_spacing > 0)) refuse_spacing("SPHERE3D", "LATITUDE_LINE_SPACING", o.latitude_line_spacing);
+        context.status("Plotting latitude lines ...");
+        if (!(o.latitude_line_spacing > 0)) refuse_spacing(context, "SPHERE3D", "LATITUDE_LINE_SPACING", o.latitude_line_spacing);
         scene.begin_group("Latitude Lines");
         const TLineTypeRec type = make_line_type(o.latitude_line_color, o.latitude_thickness, 0);
         for (const double lat : sphere_steps(o.latitude_line_spacing - 90, 90, o.latitude_line_spacing)) {
@@ -433,13 +335,13 @@ io_error sphere_scene_body(v3d_object& scene, const datasheet_cells& grid, const
         scene.end_group("Latitude Lines");
     }
     for (int layer = 0; layer < 5; ++layer) {
-        if (!o.plot_outline[layer]) continue;
+        if (!o.outline[layer].plot) continue;
         const std::string file = world_outline_path(layer);
         const std::string name = world_outline_layers[layer].name;
-        status_message("Plotting " + name + " (" + file + ") ...");
+        context.status("Plotting " + name + " (" + file + ") ...");
         const io_result<std::vector<outline_record>> records = read_world_outline(file);
         if (!records.ok()) return records.error;
-        const TLineTypeRec type = make_line_type(o.outline_color[layer], o.outline_thickness[layer], 0);
+        const TLineTypeRec type = make_line_type(o.outline[layer].colour, o.outline[layer].thickness, 0);
         scene.begin_group(name);
         // A run of fewer than two records makes no line.
         std::vector<xyz_point> run;
@@ -461,7 +363,7 @@ io_error sphere_scene_body(v3d_object& scene, const datasheet_cells& grid, const
         scene.end_group(name);
     }
     if (o.plot_polylines) {
-        status_message("Plotting polylines ...");
+        context.status("Plotting polylines ...");
         bool open = false;
         for (int row = 1; grid.cell && row < grid.row_count; ++row) {
             const double lon = sphere_cell(grid, o.polyline_x_column, row);
@@ -491,7 +393,7 @@ io_error sphere_scene_body(v3d_object& scene, const datasheet_cells& grid, const
         return o.point_fixed_radius ? o.point_radius : sphere_cell(grid, o.point_radius_column, row);
     };
     if (o.plot_points) {
-        status_message("Plotting points ...");
+        context.status("Plotting points ...");
         scene.begin_oblates("Points");
         for (int row = 1; grid.cell && row < grid.row_count; ++row) {
             const double lon = sphere_cell(grid, o.point_x_column, row);
@@ -511,7 +413,7 @@ io_error sphere_scene_body(v3d_object& scene, const datasheet_cells& grid, const
         scene.end_oblates("Points");
     }
     if (o.plot_labels) {
-        status_message("Plotting labels ...");
+        context.status("Plotting labels ...");
         scene.begin_text("Labels", o.font, o.plot_leaders);
         for (int row = 1; grid.cell && row < grid.row_count; ++row) {
             const double lon = sphere_cell(grid, o.point_x_column, row);
@@ -529,21 +431,17 @@ io_error sphere_scene_body(v3d_object& scene, const datasheet_cells& grid, const
 
 } // namespace
 
-io_error write_sphere_scene(v3d_object& scene, const datasheet_cells& grid, const sphere_3d_options& o)
+io_error write_sphere_scene(v3d_object& scene, const datasheet_cells& grid, const sphere_3d_options& o,
+                            run_context& context)
 {
     scene.begin_group("Sphere");
-    const io_error e = sphere_scene_body(scene, grid, o);
+    const io_error e = sphere_scene_body(scene, grid, o, context);
     scene.end_group("Sphere");
     return e;
 }
 
-void run_sphere_3d(const datasheet_cells& grid)
+io_error run_sphere_3d(const datasheet_cells& grid, const sphere_3d_options& options, run_context& context)
 {
-    const sphere_3d_options o = sphere_3d_options::from_settings();
-    io_error e;
-    {
-        v3d_object scene;
-        e = write_sphere_scene(scene, grid, o);
-    }
-    if (e) show_io_error(e);
+    v3d_object scene;
+    return write_sphere_scene(scene, grid, options, context);
 }

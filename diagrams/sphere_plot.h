@@ -13,9 +13,11 @@
 #include "core/io_error.h"
 #include "core/style_records.h"
 #include "diagrams/point_map.h"
+#include "diagrams/sheet_diagram_options.h"
 
 struct datasheet_cells;
 class g_object;
+class run_context;
 class v3d_object;
 
 // ---- World outlines ----
@@ -73,34 +75,14 @@ struct sphere_view {
 // they were, without "(" or ",".
 bool parse_canned_location(const std::string& text, double& longitude, double& latitude);
 
-struct sphere_2d_options {
-    bool spherical_projection = true;
-    bool manual_viewer_position = false;
-    double viewer_longitude = 0, viewer_latitude = 0;
-    std::string canned_location;
-    bool transparent = false;
-    bool plot_longitude_lines = false, plot_latitude_lines = false;
-    TLineTypeRec longitude_line_ltype, latitude_line_ltype;
-    int longitude_line_spacing = 30, latitude_line_spacing = 30;
-    bool plot_outline[5] = {false, false, false, false, false};
-    TLineTypeRec outline_ltype[5];
-    int point_x_column = 0, point_y_column = 0;
-    bool plot_polylines = false;
-    int polyline_x_column = 0, polyline_y_column = 0;
-    TLineTypeRec polyline_ltype;
-    bool plot_symbols = false;      // SYMAP/PLOT_SYMBOLS
-    bool plot_point_labels = false; // RADLAB/PLOT_LABELS
-
-    static sphere_2d_options from_settings();
-};
-
 // The samples as point-map symbols and labels at their projected places;
 // a hidden point is moved outside the window.
 class sphere_point_plotting_object : public pointmap_object {
 public:
-    // The point-map options, then X := SPHERE2D/POINT_X_COLUMN and Y and Z
-    // := SPHERE2D/POINT_Y_COLUMN.
-    sphere_point_plotting_object();
+    // The point-map options, then X := the longitude column and Y and Z
+    // := the latitude column.
+    sphere_point_plotting_object(const pointmap_options& points, run_context& context, int longitude_column,
+                                 int latitude_column);
     void transform_point(double& x, double& y, double& z) override;
 
     sphere_view view;
@@ -108,13 +90,15 @@ public:
 
 class sphere_object {
 public:
-    explicit sphere_object(sphere_2d_options o) : options(std::move(o)) {}
+    // The steps and the refused spacings are reported through the context.
+    sphere_object(sphere_2d_options o, run_context& context) : options(std::move(o)), context_(&context) {}
 
     // The viewer position, then everything into the writer.
     io_error draw(g_object& writer);
     // A new plot "Sphere", drawn, finished and shown; an outline file
-    // that cannot be read is shown and ends the command.
-    void run();
+    // that cannot be read ends the drawing with its error, and the plot
+    // is finished without being shown.
+    io_error run();
 
     const datasheet_cells* grid = nullptr;
     sphere_2d_options options;
@@ -124,62 +108,25 @@ private:
     void write_graticule(g_object& writer);
     io_error write_outline(g_object& writer, int layer);
     void write_polylines(g_object& writer);
+
+    run_context* context_;
 };
 
-void run_sphere_2d(const datasheet_cells& grid);
+// SPHERE2D.
+io_error run_sphere_2d(const datasheet_cells& grid, const sphere_2d_options& options, run_context& context);
 
 // ---- The 3D scene ----
-
-struct sphere_3d_options {
-    bool plot_points = false;
-    int point_x_column = 0, point_y_column = 0;
-    bool point_fixed_color = true;
-    int point_color = 255, point_color_column = 0;
-    bool point_fixed_size = true;
-    double point_size = 50;
-    int point_size_column = 0;
-    bool point_fixed_radius = true;
-    double point_radius = 6400;
-    int point_radius_column = 0;
-    bool plot_labels = false;
-    int label_column = 0;
-    TFont3DRec font;
-    double label_radius = 7000;
-    bool plot_leaders = false;
-    bool plot_polylines = false;
-    int polyline_x_column = 0, polyline_y_column = 0;
-    bool polyline_fixed_color = true;
-    int polyline_color = 0, polyline_color_column = 0;
-    int polyline_thickness = 1;
-    bool polyline_fixed_radius = true;
-    double polyline_radius = 6400;
-    int polyline_radius_column = 0;
-    // Ionosphere, Mesosphere, Stratosphere, Ozone Layer, Tropopause,
-    // Troposphere, Crust, Outer Core, Inner Core.
-    bool plot_shell[9] = {};
-    double shell_radius[9] = {};
-    int shell_color[9] = {};
-    bool plot_longitude_lines = false;
-    int longitude_line_color = 0, longitude_thickness = 1;
-    double longitude_line_spacing = 30;
-    bool plot_latitude_lines = false;
-    int latitude_line_color = 0, latitude_thickness = 1;
-    double latitude_line_spacing = 30;
-    bool plot_outline[5] = {};
-    int outline_color[5] = {};
-    int outline_thickness[5] = {1, 1, 1, 1, 1};
-    xyz_point centroid;
-    double resolution = 5;
-
-    static sphere_3d_options from_settings();
-};
 
 // The point at the longitude and latitude on the sphere of the radius
 // round the centroid.
 xyz_point sphere_point(const xyz_point& centroid, double longitude, double latitude, double radius);
 
-// Writes the group "Sphere" into the scene; an outline file that cannot
-// be read ends it with the error (the group is still closed).
-io_error write_sphere_scene(v3d_object& scene, const datasheet_cells& grid, const sphere_3d_options& o);
+// Writes the group "Sphere" into the scene, its steps and refused
+// spacings reported through the context; an outline file that cannot be
+// read ends it with the error (the group is still closed).
+io_error write_sphere_scene(v3d_object& scene, const datasheet_cells& grid, const sphere_3d_options& o,
+                            run_context& context);
 
-void run_sphere_3d(const datasheet_cells& grid);
+// SPHERE3D: the scene written and closed; an outline file that cannot be
+// read gives its error.
+io_error run_sphere_3d(const datasheet_cells& grid, const sphere_3d_options& options, run_context& context);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/error_report.h"
 #include "core/number_text.h"
 #include "core/run_context.h"
 
@@ -96,8 +95,8 @@ stereonet_results stereonet_statistics(const std::vector<stereo_direction>& dire
     out.n = static_cast<int>(directions.size());
     context.status("Calculating statistics ...");
     if (out.n <= 2) {
-        show_error_screen(0, "Warning: Unable to compute statistics.  At least 3 points required for statistical "
-                             "calculations.");
+        context.error("Warning: Unable to compute statistics.  At least 3 points required for statistical "
+                      "calculations.");
         return out;
     }
     double sx = 0, sy = 0, sz = 0, sxx = 0, syy = 0, szz = 0, sxy = 0, sxz = 0, syz = 0;

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/error_report.h"
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/ini_store.h"
@@ -102,7 +101,7 @@ bool three_point_contour_input_ok(const three_point_contour_options& o, run_cont
     }
     const double range = std::max({o.z1, o.z2, o.z3}) - std::min({o.z1, o.z2, o.z3});
     if (range == 0) {
-        show_error_screen(0, "Error: Triangle is flat.");
+        context.error("Error: Triangle is flat.");
         return false;
     }
     // An interval tiny against the range would draw millions of levels

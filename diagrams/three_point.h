@@ -44,7 +44,7 @@ class g_object;
 // False, with its message through the context, for an interval of 0 or
 // less ("The contour interval and the label interval must be greater than
 // 0."), an interval that gives more than 100,000 levels, or three points
-// of one elevation ("Error: Triangle is flat.", on the error screen).
+// of one elevation ("Error: Triangle is flat.", as an error).
 bool three_point_contour_input_ok(const three_point_contour_options& o, run_context& context);
 // Draws the map into the writer: false, writing nothing, when
 // three_point_contour_input_ok refuses the options.

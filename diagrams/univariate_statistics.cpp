@@ -10,9 +10,9 @@
 #include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "plotfile/stream_lists.h"
 #include "platform/safe_file_write.h"
@@ -34,6 +34,11 @@ int anomaly_class(double x, double mean, double sd)
 } // namespace
 
 bool univar_object::compute()
+{
+    return compute(program_run_context());
+}
+
+bool univar_object::compute(run_context& context)
 {
     if (values == nullptr) return false;
     std::vector<double> kept;
@@ -60,7 +65,7 @@ bool univar_object::compute()
     const int64_t n = static_cast<int64_t>(kept.size());
     computed_ = false;
     if (n < 2) {
-        message_box(dialog_kind::error, "Error: Attempting to compute statistics with less than two points.");
+        context.error("Error: Attempting to compute statistics with less than two points.");
         return false;
     }
     population = static_cast<int32_t>(n);
@@ -178,8 +183,13 @@ bool univar_object::report(const std::string& file_name, const std::string& firs
 
 bool column_to_real_list(const datasheet_cells& grid, int column, TRealList*& list)
 {
+    return column_to_real_list(grid, column, list, program_run_context());
+}
+
+bool column_to_real_list(const datasheet_cells& grid, int column, TRealList*& list, run_context& context)
+{
     list = nullptr;
-    status_message("Extracting data from spreadsheet column #" + int_to_text_grouped(column) +
+    context.status("Extracting data from spreadsheet column #" + int_to_text_grouped(column) +
                    " into memory stream ...");
     begin_busy();
     auto values = std::make_unique<TRealList>();
@@ -193,6 +203,5 @@ bool column_to_real_list(const datasheet_cells& grid, int column, TRealList*& li
         return true;
     }
     show_error_screen(1058, "Column #" + int_to_text_grouped(column) + " holds no numbers.");
-    status_done();
     return false;
 }

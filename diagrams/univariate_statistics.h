@@ -9,6 +9,7 @@
 #include <string>
 
 class TRealList;
+class run_context;
 struct datasheet_cells;
 
 class univar_object {
@@ -48,10 +49,14 @@ public:
     // value at a cutoff stays), then computes every result field. Values
     // that are not finite or are the null value (-1e27) are taken out of
     // the list first, so they never reach a sum. Fewer than two values
-    // left: the message "Error: Attempting to compute statistics with less
-    // than two points.", false, and no result field changes. When every
-    // value is equal the standard deviation is 0: skewness and kurtosis
-    // are then 0 and every value is background.
+    // left: the error "Error: Attempting to compute statistics with less
+    // than two points." through the context, false, and no result field
+    // changes. When every value is equal the standard deviation is 0:
+    // skewness and kurtosis are then 0 and every value is background.
+    bool compute(run_context& context);
+    // The same under the program's run context: for the statistics of
+    // other folders (the datasheet's column statistics, the variogram
+    // geostatistics) that have no context of their own to hand over.
     bool compute();
 
     // Writes the report of the last computation to the file (created or
@@ -74,5 +79,10 @@ private:
 // parse_coordinate_text reads them: a trailing S or W makes them
 // negative; empty and text cells are skipped) in row order. True with a
 // new list that the caller owns; a column without a single number shows
-// error screen 1058, gives false and leaves list null.
+// error screen 1058 (a numbered error with its description from the
+// error table, which the run context cannot carry), gives false and
+// leaves list null. The step is reported through the context.
+bool column_to_real_list(const datasheet_cells& grid, int column, TRealList*& list, run_context& context);
+// The same under the program's run context: for the datasheet's column
+// statistics.
 bool column_to_real_list(const datasheet_cells& grid, int column, TRealList*& list);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "diagrams/lineation_grid.h"
 #include "gridding/control_points.h"
@@ -43,7 +44,10 @@ TEST(LineationCrossingGrid, CountsEveryCellWhoseBorderTheLineCrosses)
     const std::vector<lineation_record> lines = {line(0.2, 2.2, 3.7, 2.2), line(1.1, 1.1, 1.3, 1.2)};
     for (const bool lengths : {false, true}) {
         grid_object g = small_lattice();
-        lineation_crossing_grid(g, lines, lengths);
+        collecting_run_context context;
+        lineation_crossing_grid(g, lines, lengths, context);
+        // A step per lattice column, 0 to 4/5.
+        EXPECT_EQ(context.steps, (std::vector<double>{0, 0.2, 0.4, 0.6, 0.8}));
         for (int i = 0; i < 5; ++i)
             for (int j = 0; j < 5; ++j) {
                 const double expected = j == 2 ? (lengths ? 3.5 : 1.0) : 0.0;
@@ -67,20 +71,23 @@ TEST(LineationIntersectionGrid, AddsOneAtTheNodeNearestEachStrictCrossing)
     };
     for (const auto& c : cases) {
         grid_object g = small_lattice();
-        lineation_intersection_grid(g, c.lines);
+        collecting_run_context context;
+        lineation_intersection_grid(g, c.lines, context);
         for (int i = 0; i < 5; ++i)
             for (int j = 0; j < 5; ++j)
                 EXPECT_EQ(g.get_node(i, j), (i == c.column && j == c.row) ? 1.0 : 0.0) << c.what << " " << i << "," << j;
     }
     // Three lines through one point: each of the three pairs counts.
     grid_object g = small_lattice();
-    lineation_intersection_grid(g, {line(0, 2, 4, 2), line(2, 0, 2, 4), line(0, 0, 4, 4)});
+    collecting_run_context context;
+    lineation_intersection_grid(g, {line(0, 2, 4, 2), line(2, 0, 2, 4), line(0, 0, 4, 4)}, context);
     EXPECT_EQ(g.get_node(2, 2), 3.0);
 }
 
 struct lineation_grid_run : diagrams_test::diagrams_fixture {
     diagrams_test::sheet sheet;
     lineation_grid_options o;
+    collecting_run_context reports;
 
     void SetUp() override
     {
@@ -107,10 +114,10 @@ struct lineation_grid_run : diagrams_test::diagrams_fixture {
         sheet.rows.push_back({"", "1", "2", "2"});
         sheet.rows.push_back({"5.3", "0", "5.3", "10"});
     }
-    void run()
+    io_error run()
     {
-        linegrid_object lg(o);
-        lg.run(sheet.cells(), nullptr);
+        linegrid_object lg(o, reports);
+        return lg.run(sheet.cells(), nullptr);
     }
     grid_object output()
     {
@@ -163,14 +170,25 @@ TEST_F(lineation_grid_run, StandardisedComponentHasMeanZero)
     EXPECT_GT(g.get_node(0, 5), g.get_node(0, 0));
 }
 
-TEST_F(lineation_grid_run, WithoutReadableLinesNothingIsWritten)
+TEST_F(lineation_grid_run, WithoutReadableLinesNothingIsWrittenAndTheCommandFails)
 {
-    expect_messages = true;
     sheet.rows.push_back({"1", "x", "2", "2"});
     o.include_frequency = true;
-    run();
-    EXPECT_EQ(messages->texts(), std::vector<std::string>{"No lines were found in the data set."});
+    EXPECT_TRUE(run().failed());
+    EXPECT_EQ(reports.texts(report_severity::error), std::vector<std::string>{"No lines were found in the data set."});
     EXPECT_FALSE(std::filesystem::exists(o.output_grid));
+}
+
+TEST_F(lineation_grid_run, AnOutputGridThatCannotBeWrittenFailsWithItsError)
+{
+    crossing_pair();
+    o.include_frequency = true;
+    o.output_grid = folder + "no such folder/lines.grd";
+    const io_error e = run();
+    ASSERT_TRUE(e.failed());
+    EXPECT_NE(e.text.find("lines.grd"), std::string::npos) << e.text;
+    // The temporary component is gone.
+    EXPECT_FALSE(std::filesystem::exists(user_folder + "LG001.TMP"));
 }
 
 TEST_F(lineation_grid_run, CancelledDimensionsWriteNothing)
@@ -179,7 +197,7 @@ TEST_F(lineation_grid_run, CancelledDimensionsWriteNothing)
     o.include_frequency = true;
     settings_store->write_bool("PROJECT", "CONFIRM_DIMENSIONS", true);
     gridding_hooks().confirm_dimensions = [](grid_size_form&) { return false; };
-    run();
+    EXPECT_FALSE(run().failed());
     EXPECT_FALSE(std::filesystem::exists(o.output_grid));
 }
 
@@ -190,8 +208,7 @@ TEST_F(lineation_grid_run, AFlatResultIsNotMapped)
     sheet.rows.erase(sheet.rows.begin() + 1, sheet.rows.end() - 1); // only the vertical line: no crossing
     o.include_intersection = true;
     o.create_diagram = true;
-    settings_store->write_bool("GRIDMAP", "CREATE_DIAGRAM", true);
-    run();
+    EXPECT_FALSE(run().failed());
     ASSERT_EQ(messages->questions.size(), 1u);
     EXPECT_EQ(messages->questions[0].caption, "ERROR: Nothing To Map");
     EXPECT_EQ(messages->texts(), std::vector<std::string>{"Sorry ... There is nothing to map."});

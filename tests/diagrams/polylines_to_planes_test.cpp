@@ -3,6 +3,8 @@
 // the rows, corners and polydata file worked from it by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 
 #include "core/io_error.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "diagrams/polylines_to_planes.h"
 #include "tests/diagrams/diagrams_test_support.h"
 
@@ -103,6 +106,7 @@ struct polypro_run : diagrams_test::diagrams_fixture {
     fake_sheet sheet;
     polypro_options o;
     io_error error;
+    collecting_run_context reports;
 
     void SetUp() override
     {
@@ -114,7 +118,7 @@ struct polypro_run : diagrams_test::diagrams_fixture {
     void run(const std::string& file_text)
     {
         std::ofstream(o.input_file, std::ios::binary) << file_text;
-        polypro_object p(o);
+        polypro_object p(o, reports);
         polypro_sheet s = sheet.sheet();
         error = p.run(s);
     }
@@ -254,17 +258,23 @@ TEST_F(polypro_run, DegenerateAndFailingPolylines)
     EXPECT_EQ(sheet.text(1, 2), "");
     EXPECT_EQ(sheet.text(14, 1), "");
     EXPECT_EQ(messages->messages.size(), 1u);
+    const std::vector<std::string> steps = reports.texts(report_severity::status);
+    EXPECT_NE(std::find(steps.begin(), steps.end(),
+                        "Error: Polyline \"short\" has fewer than 3 vertices; no plane computed."),
+              steps.end());
+    EXPECT_EQ(steps.back(), "Process complete.");
 }
 
 TEST_F(polypro_run, AMissingPolylineFileIsAnError)
 {
     expect_messages = true;
     o.input_file = folder + "none.txt";
-    polypro_object p(o);
     polypro_sheet s = sheet.sheet();
-    const io_error e = p.run(s);
+    int written = -1;
+    const io_error e = make_polypro(s, o, reports, written);
     EXPECT_EQ(e.code, io_error_code::not_found);
     EXPECT_NE(e.text.find("none.txt"), std::string::npos);
+    EXPECT_EQ(written, 0);
     EXPECT_TRUE(sheet.cells.empty());
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "diagrams/polynomial_regression.h"
 #include "plotfile/stream_lists.h"
 #include "tests/diagrams/diagrams_test_support.h"
@@ -25,6 +26,7 @@ struct polyfit_fixture : ::testing::Test {
     TxyList curve;
     double standard_error = -1;
     std::string equation = "untouched";
+    collecting_run_context reports;
 
     void TearDown() override { test_env::reset_services(); }
     void fill(const std::vector<xy_point>& p)
@@ -35,7 +37,8 @@ struct polyfit_fixture : ::testing::Test {
     }
     bool fit(int order, double x_min = -1e9, double x_max = 1e9, double y_min = -1e30, double y_max = 1e30)
     {
-        return fit_polynomial_curve(points, curve, order, x_min, x_max, y_min, y_max, standard_error, equation);
+        return fit_polynomial_curve(points, curve, order, x_min, x_max, y_min, y_max, standard_error, equation,
+                                    reports);
     }
 };
 
@@ -157,8 +160,9 @@ TEST_F(polyfit_fixture, FiveHundredPointsAreFittedAndFiveHundredAndOneRefused)
     standard_error = -1;
     equation = "untouched";
     EXPECT_FALSE(fit(1, 0, 50, -100, 100));
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].second, "Error: Max points exceeded for nth regression routine.");
+    EXPECT_EQ(reports.texts(report_severity::error),
+              std::vector<std::string>{"Error: Max points exceeded for nth regression routine."});
+    EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(curve.Count(), 0);
     EXPECT_EQ(standard_error, -1);
     EXPECT_EQ(equation, "untouched");
@@ -177,9 +181,11 @@ TEST_F(polyfit_fixture, FitsWithoutASolutionGiveTheZeroPolynomialWithoutAMessage
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         message_scope scope;
+        reports.reports.clear();
         fill(r.p);
         ASSERT_TRUE(fit(r.order, 0, 10, -1, 1));
         EXPECT_TRUE(scope.messages.empty());
+        EXPECT_TRUE(reports.reports.empty());
         EXPECT_EQ(standard_error, 0);
         // The curve of y = 0, every x step inside the y range.
         ASSERT_EQ(curve.Count(), 101);
@@ -243,12 +249,14 @@ TEST_F(polyfit_fixture, RefusedFitsGiveAMessageAndNoOutputs)
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         message_scope scope;
+        reports.reports.clear();
         fill(r.p);
         curve.Clear();
         standard_error = -1;
         equation = "untouched";
         EXPECT_FALSE(fit(r.order));
-        EXPECT_EQ(scope.messages.size(), 1u);
+        EXPECT_EQ(reports.texts(report_severity::error).size(), 1u);
+        EXPECT_TRUE(scope.messages.empty());
         EXPECT_EQ(curve.Count(), 0);
         EXPECT_EQ(standard_error, -1);
         EXPECT_EQ(equation, "untouched");

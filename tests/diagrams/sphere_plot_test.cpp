@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/global_obj.h"
+#include "core/run_context.h"
 #include "core/globals.h"
 #include "core/services.h"
 #include "core/settings_store.h"
@@ -127,7 +128,7 @@ struct sphere_fixture : diagrams_test::diagrams_fixture {
     {
         {
             diagram_object d(1, file);
-            sphere_object s(o);
+            sphere_object s(o, reports);
             s.grid = &sheet_cells;
             sheet_cells = sheet.cells();
             const io_error e = s.draw(d);
@@ -137,6 +138,7 @@ struct sphere_fixture : diagrams_test::diagrams_fixture {
         return read_plot(file);
     }
     datasheet_cells sheet_cells;
+    collecting_run_context reports;
 };
 
 TEST_F(sphere_fixture, OutlineRunsOfVisiblePointsBecomePolylines)
@@ -148,7 +150,7 @@ TEST_F(sphere_fixture, OutlineRunsOfVisiblePointsBecomePolylines)
                    {0, 0}, {10800, 0}, {600, 600}, {M, 0}, // split by a hidden point into two single points
                    {-600, 0}, {-1200, 0}},               // the last run, ended by the end of the file
                   true);                                 // and a torn record, ignored
-    o.plot_outline[0] = true;
+    o.outline[0].plot = true;
     const struct {
         bool spherical;
         size_t polylines;
@@ -167,7 +169,7 @@ TEST_F(sphere_fixture, OutlineRunsOfVisiblePointsBecomePolylines)
 
 TEST_F(sphere_fixture, AMissingOutlineFileEndsTheDrawing)
 {
-    o.plot_outline[2] = true;
+    o.outline[2].plot = true;
     io_error e;
     draw(&e);
     EXPECT_EQ(e.code, io_error_code::not_found);
@@ -193,6 +195,23 @@ TEST_F(sphere_fixture, GraticuleReachesBothEndsOfItsRange)
     EXPECT_LT(equator, 36u);
 }
 
+TEST_F(sphere_fixture, RefusedSpacingsAndTheStepsAreToldThroughTheContext)
+{
+    o.plot_longitude_lines = true;
+    o.longitude_line_spacing = 0;
+    o.plot_latitude_lines = true;
+    o.latitude_line_spacing = -30;
+    EXPECT_TRUE(of_type(draw(), plot_line_type).empty());
+    const std::vector<std::string> errors = reports.texts(report_severity::error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("SPHERE2D LONGITUDE_LINE_SPACING is 0", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1].rfind("SPHERE2D LATITUDE_LINE_SPACING is -30", 0), 0u) << errors[1];
+    for (const std::string& e : errors)
+        EXPECT_NE(e.find("; the lines need a spacing above 0, so they are left out."), std::string::npos) << e;
+    EXPECT_EQ(reports.texts(report_severity::status),
+              (std::vector<std::string>{"Plotting longitude lines ...", "Plotting latitude lines ..."}));
+}
+
 TEST_F(sphere_fixture, DatasheetPolylinesBreakAtUnreadableOrHiddenRows)
 {
     o.plot_polylines = true;
@@ -209,17 +228,13 @@ TEST_F(sphere_fixture, DatasheetPolylinesBreakAtUnreadableOrHiddenRows)
 
 TEST_F(sphere_fixture, SamplesAtTheirProjectedPlaces)
 {
-    ini_store& s = *settings_store;
-    s.write_integer("SPHERE2D", "POINT_X_COLUMN", 1);
-    s.write_integer("SPHERE2D", "POINT_Y_COLUMN", 2);
-    s.write_bool("SYMAP", "PLOT_SYMBOLS", true);
-    s.write_bool("SYMAP", "PLOT_CIRCSYM", true);
-    s.write_bool("SYMAP", "CIRCSYM_FIXED", true);
-    s.write_float("SYMAP", "CIRCSYM_FIXED_SIZE", 1);
-    s.write_bool("SYMAP", "PLOT_UNISYM", false);
-    s.write_bool("SYMAP", "PLOT_COLMSYM", false);
-    s.write_bool("SYMAP", "PLOT_TABSYM", false);
+    o.point_x_column = 1;
+    o.point_y_column = 2;
     o.plot_symbols = true;
+    o.points.plot_symbols = true;
+    o.points.plot_circsym = true;
+    o.points.circsym_fixed = true;
+    o.points.circsym_fixed_size = 1;
     sheet.rows.push_back({"0", "0"});   // X, Y and Z all zero: not drawn
     sheet.rows.push_back({"80", "0"});
     sheet.rows.push_back({"0", "30"});
@@ -298,7 +313,7 @@ struct sphere_scene_fixture : sphere_fixture {
         std::string file;
         {
             v3d_object writer;
-            EXPECT_FALSE(write_sphere_scene(writer, sheet.cells(), o));
+            EXPECT_FALSE(write_sphere_scene(writer, sheet.cells(), o, reports));
             EXPECT_FALSE(writer.finish());
             file = writer.scene_file();
         }
@@ -316,12 +331,12 @@ TEST_F(sphere_scene_fixture, ShellsGraticuleOutlinesPolylinesPointsAndLabels)
 {
     write_outline(folder + "Tables/earth_01.dat", {{0, 0}, {600, 0}, {M, 0}, {1200, 0}, {M, 0}, {M, 0}});
     sphere_3d_options o;
-    o.plot_shell[6] = true, o.shell_radius[6] = 1000; // the crust
-    o.plot_shell[8] = true, o.shell_radius[8] = 300;  // the inner core
+    o.shell[6].plot = true, o.shell[6].radius = 1000; // the crust
+    o.shell[8].plot = true, o.shell[8].radius = 300;  // the inner core
     o.resolution = 45;
     o.plot_longitude_lines = true, o.longitude_line_spacing = 180; // -180, 0 and 180
     o.plot_latitude_lines = true, o.latitude_line_spacing = 60;    // -30, 30 and 90
-    o.plot_outline[0] = true;
+    o.outline[0].plot = true;
     o.plot_polylines = true, o.polyline_x_column = 1, o.polyline_y_column = 2;
     o.plot_points = true, o.point_x_column = 1, o.point_y_column = 2;
     o.plot_labels = true, o.label_column = 3;
@@ -353,12 +368,49 @@ TEST_F(sphere_scene_fixture, ShellsGraticuleOutlinesPolylinesPointsAndLabels)
     EXPECT_EQ(viewer_calls.size(), 1u);
 }
 
+TEST_F(sphere_scene_fixture, OptionsAreReadFromTheirSectionsAsTheCommandStarts)
+{
+    ini_store& s = *settings_store;
+    s.write_bool("SPHERE2D", "PLOT_ISLANDS", true);
+    s.write_bool("SPHERE2D", "PLOT_COASTLINES", false);
+    s.write_string("SPHERE2D", "STATE_LTYPE", "Solid/3/255");
+    s.write_float("SPHERE2D", "VIEWER_LONGITUDE", 12.5);
+    s.write_integer("RADLAB", "ORIENTATION", 2);
+    // The point layer is read only when the symbols or the labels are on.
+    EXPECT_EQ(read_sphere_2d_options().points.orientation, 0);
+    s.write_bool("RADLAB", "PLOT_LABELS", true);
+    const sphere_2d_options flat = read_sphere_2d_options();
+    EXPECT_TRUE(flat.plot_point_labels);
+    EXPECT_EQ(flat.points.orientation, 2);
+    EXPECT_TRUE(flat.outline[1].plot);
+    EXPECT_FALSE(flat.outline[0].plot);
+    EXPECT_EQ(flat.outline[4].ltype.width, 3);
+    EXPECT_EQ(flat.outline[4].ltype.colour, 255);
+    EXPECT_DOUBLE_EQ(flat.viewer_longitude, 12.5);
+
+    s.write_integer("SPHERE3D", "RIVER_THICKNESS", 4);
+    s.write_integer("SPHERE3D", "COUNTRY_COLOR", 255);
+    s.write_bool("SPHERE3D", "PLOT_STATES", true);
+    s.write_float("SPHERE3D", "INNER_CORE_RADIUS", 1200);
+    s.write_float("SPHERE3D", "CENTROID_Y", -7);
+    s.write_float("SPHERE3D", "RESOLUTION", 15);
+    const sphere_3d_options solid = read_sphere_3d_options();
+    EXPECT_EQ(solid.outline[2].thickness, 4);
+    // The countries have no thickness of their own: the rivers'.
+    EXPECT_EQ(solid.outline[3].thickness, 4);
+    EXPECT_EQ(solid.outline[3].colour, 255);
+    EXPECT_TRUE(solid.outline[4].plot);
+    EXPECT_DOUBLE_EQ(solid.shell[8].radius, 1200);
+    EXPECT_DOUBLE_EQ(solid.centroid.y, -7);
+    EXPECT_DOUBLE_EQ(solid.resolution, 15);
+}
+
 TEST_F(sphere_scene_fixture, AMissingOutlineFileStillClosesTheScene)
 {
     sphere_3d_options o;
-    o.plot_outline[4] = true;
+    o.outline[4].plot = true;
     v3d_object writer;
-    const io_error e = write_sphere_scene(writer, sheet.cells(), o);
+    const io_error e = write_sphere_scene(writer, sheet.cells(), o, reports);
     EXPECT_EQ(e.code, io_error_code::not_found);
     EXPECT_FALSE(writer.finish());
 }

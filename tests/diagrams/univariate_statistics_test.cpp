@@ -18,6 +18,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "diagrams/univariate_statistics.h"
 #include "plotfile/stream_lists.h"
 #include "tests/diagrams/diagrams_test_support.h"
@@ -162,13 +163,17 @@ TEST_F(univar_fixture, TooFewValuesGiveTheMessageAndLeaveTheResults)
         EXPECT_EQ(s.population, 0);
         EXPECT_EQ(s.mean, 123);
     }
-    // Every value removed by a filter: the same.
+    // Every value removed by a filter: the same, told through the run
+    // context that the computation is handed (no box of its own).
     message_scope scope;
+    collecting_run_context context;
     fill({1, 2, 3});
     stats.max_filter = true;
     stats.max_cutoff = 0;
-    EXPECT_FALSE(stats.compute());
-    EXPECT_EQ(scope.messages.size(), 1u);
+    EXPECT_FALSE(stats.compute(context));
+    EXPECT_TRUE(scope.messages.empty());
+    EXPECT_EQ(context.texts(report_severity::error),
+              std::vector<std::string>{"Error: Attempting to compute statistics with less than two points."});
 }
 
 TEST_F(univar_fixture, EqualValuesHaveNoSpreadAndAreAllBackground)
@@ -395,7 +400,10 @@ TEST_F(column_list_fixture, ReadsTheNumbersOfAColumnAndSkipsTheRest)
     grid.column_count = 3;
     grid.cell = [&](int column, int row) { return column == 2 ? cells[static_cast<size_t>(row)] : std::string("9"); };
     TRealList* list = nullptr;
-    ASSERT_TRUE(column_to_real_list(grid, 2, list));
+    collecting_run_context context;
+    ASSERT_TRUE(column_to_real_list(grid, 2, list, context));
+    EXPECT_EQ(context.texts(report_severity::status),
+              std::vector<std::string>{"Extracting data from spreadsheet column #2 into memory stream ..."});
     ASSERT_NE(list, nullptr);
     std::vector<double> got;
     for (int64_t i = 0; i < list->Count(); ++i) got.push_back(list->Get(i));

@@ -2,7 +2,9 @@
 lineation grid (frequency plus intersections) equals the grid worked out
 node by node in python from the same lineations, and the fitted planes of
 POLYPRO, exported with QU2TXT, have the corners, dip and dip direction of
-numpy's least-squares plane through each polyline's vertices."""
+numpy's least-squares plane through each polyline's vertices. A polyline
+file that cannot be read fails the POLYPRO line, naming the file, and the
+run ends with status 1 while the line after it still runs."""
 import math
 import os
 import random
@@ -56,14 +58,17 @@ class LineationsAndPolylines(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
-    def run_commands(self, lines):
+    # The command file's lines before those of a test.
+    leading_lines = 3
+
+    def run_commands(self, lines, status=0):
         text = "\n".join(["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F",
                           "DEFINE: GRIDMAP CREATE_DIAGRAM F"] + lines + ["EXIT:", ""])
         log_file = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
         if os.path.exists(log_file):
             os.remove(log_file)
         rc, out, log = self.run_.run_command_file(self.path("run.kcl"), text, timeout=90)
-        self.assertEqual(rc, 0, out)
+        self.assertEqual(rc, status, (out, log))
         return log
 
     def test_lineation_grid_against_python(self):
@@ -171,6 +176,19 @@ class LineationsAndPolylines(unittest.TestCase):
             first, end = pts[0], pts[-1]
             self.assertAlmostEqual(number(last[13]), (first[0] + end[0]) / 2, places=3)
             self.assertAlmostEqual(number(last[16]), math.dist(first, end), places=3)
+
+    def test_a_polyline_file_that_cannot_be_read_fails_its_line(self):
+        missing = self.path("no such traces.txt")
+        lines = ["DEFINE: POLYPRO INPUT_FILE " + missing, "EXECUTE: POLYPRO",
+                 "DEFINE: LINMAP X1_COLUMN 1", "EXECUTE: LINMAP"]
+        log = self.run_commands(lines, status=1)
+        self.assertIn('Cannot open the polyline file "%s".' % missing, log)
+        line = self.leading_lines + 1 + lines.index("EXECUTE: POLYPRO")
+        self.assertIn("<<KCL>>EXECUTE: POLYPRO in line %d failed." % line, log)
+        # The line after it ran, and did not fail.
+        self.assertIn('Executing "LINMAP"', log)
+        self.assertIn("Creating lineation map ...", log)
+        self.assertNotIn("EXECUTE: LINMAP in line", log)
 
 
 if __name__ == "__main__":

@@ -88,7 +88,9 @@ class UtilityModeCommands(unittest.TestCase):
         # (SOLID_HIST, SOLID_EXPORT, EXTRACT_SOLID), and so do those that find
         # nothing to work on in this datasheet: MORPH_SOLIDS no model name,
         # DISCMOD no disc, TREND_REPORT and RESERVES_2D no point, ANOMALY_MAP no
-        # grid.
+        # grid; POLYPRO's default polyline file is not there, and the world
+        # outline files that SPHERE2D and SPHERE3D draw by default are not
+        # installed.
         self.assertEqual(failed,
                          {
                           "AGL2VSK", "ANOMALY_MAP", "APPEND_2D", "APPEND_3D", "APPEND_RASTER", "BITMAP_2_VSK",
@@ -97,12 +99,12 @@ class UtilityModeCommands(unittest.TestCase):
                           "FLOW_MAP", "GARMIN_TXT", "GEONICS_EM38", "GRIDS_2_FENCE", "GRID_GMATH", "GRID_LIMIT",
                           "GRID_NORM", "GRID_STAN", "GSM19_IMP", "HYDROGRAPH", "INSERT_GRID", "LASER_IMP",
                           "LEASE_MAP", "MODPATH_IMP", "MONTAGE_3D", "MORPH_SOLIDS", "POINT_DISTANCE_STATS",
-                          "RESCALE_2D", "RESERVES_2D", "SCATTERGRAM", "SHAPE2VSK", "SOLID_BOOLFLT", "SOLID_CMATH",
+                          "POLYPRO", "RESCALE_2D", "RESERVES_2D", "SCATTERGRAM", "SHAPE2VSK", "SOLID_BOOLFLT", "SOLID_CMATH",
                           "SOLID_DENSITY", "SOLID_DISTFLT", "SOLID_EXPORT", "SOLID_FENCE", "SOLID_GFILT0",
                           "SOLID_GFILT1", "SOLID_GFILT2", "SOLID_HIST", "SOLID_IMPORT", "SOLID_MAXWSTE",
                           "SOLID_MINORE", "SOLID_MINTORE", "SOLID_MODEL", "SOLID_OREGRID", "SOLID_PLAN",
                           "SOLID_PROFILE", "SOLID_SECTION", "SOLID_SMATH", "SOLID_STRPRAT", "SOLID_WSTGRID",
-                          "STARDATE", "STIFF", "SURFACEOBJ", "SURVEY2XYZ", "SURVEY_2D", "SURVEY_3D", "TERNARY",
+                          "SPHERE2D", "SPHERE3D", "STARDATE", "STIFF", "SURFACEOBJ", "SURVEY2XYZ", "SURVEY_2D", "SURVEY_3D", "TERNARY",
                           "TIME_MERGE", "TREND_REPORT", "TREND_RESID", "VS2D_EMF", "VS2D_VS3D", "VS2D_WMF",
                           "VSK2BMP", "VSK2DXF", "VSK2JPG", "VSK2PNG", "VSK2TIFF"
                          }
