@@ -9,38 +9,22 @@
 #include <vector>
 
 #include "commands/program_routines.h"
-#include "core/error_report.h"
+#include "core/datasheet_grid.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
-#include "core/ini_store.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/random_generator.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
-#include "core/status.h"
+#include "core/utilities_datasheet.h"
 #include "datasheet/column_statistics.h"
 #include "datasheet/computation_options.h"
-#include "core/run_context.h"
-#include "core/datasheet_grid.h"
-#include "datasheet/grid_operations.h"
 #include "datasheet/routine_ids.h"
-#include "core/utilities_datasheet.h"
 #include "diagrams/histogram.h"
 #include "diagrams/routine_ids.h"
 
-column_computation_services& column_computation_hooks()
-{
-    static column_computation_services hooks;
-    return hooks;
-}
-
 namespace {
-
-bool options_confirmed(const char* menu, datasheet_grid& grid)
-{
-    const auto& show = column_computation_hooks().show_options;
-    return !show || show(menu, grid);
-}
 
 // A computed value as cell text; a result that is not finite (a sum of
 // values near 1e308) leaves the cell empty rather than holding the text
@@ -48,13 +32,6 @@ bool options_confirmed(const char* menu, datasheet_grid& grid)
 std::string real_text(int decimals, double v) { return std::isfinite(v) ? format_real(decimals, v) : std::string(); }
 
 bool no_data(double v) { return v < -9.99999e26; }
-
-// The end of a computation that went over the whole sheet.
-void computed(datasheet_grid& grid)
-{
-    grid.Tag = 1;
-    refresh_grid(&grid);
-}
 
 double arithmetic(int operation, double a, double b)
 {
@@ -69,103 +46,69 @@ double arithmetic(int operation, double a, double b)
 
 } // namespace
 
-void grid_column_constant_math(datasheet_grid& grid)
+void apply_column_constant_math(const column_constant_math_options& o, datasheet_grid& grid, run_context& context)
 {
-    if (!options_confirmed("COLUMN_CONSTANT_MATH", grid)) return;
-    const std::string s = "COLUMN_AND_CONSTANT_MATH";
-    const int a_column = read_setting_integer(s, "COLUMN_A");
-    const int b_column = read_setting_integer(s, "COLUMN_B");
-    const double constant = read_setting_real(s, "CONSTANT");
-    const int operation = read_setting_integer(s, "OPERATION");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Performing column & constant math ...");
+    context.status("Performing column & constant math ...");
     for (int row = 1; row < grid.RowCount(); ++row) {
         double a = 0;
-        if (!parse_coordinate_text(grid.Cell(a_column, row), a)) {
-            grid.SetCell(b_column, row, std::string());
+        if (!parse_coordinate_text(grid.Cell(o.a_column, row), a)) {
+            grid.SetCell(o.b_column, row, std::string());
             continue;
         }
         double r = 0;
-        switch (operation) {
-        case 1: r = constant + a; break;
-        case 2: r = a - constant; break;
-        case 3: r = constant * a; break;
-        case 4: r = constant == 0 ? 0 : a / constant; break;
+        switch (o.operation) {
+        case 1: r = o.constant + a; break;
+        case 2: r = a - o.constant; break;
+        case 3: r = o.constant * a; break;
+        case 4: r = o.constant == 0 ? 0 : a / o.constant; break;
         default: r = 0;
         }
-        grid.SetCell(b_column, row, real_text(decimals, r));
+        grid.SetCell(o.b_column, row, real_text(o.decimals, r));
     }
-    computed(grid);
+    grid.Tag = 1;
 }
 
-void grid_column_math(datasheet_grid& grid)
+void apply_column_math(const column_math_options& o, datasheet_grid& grid, run_context& context)
 {
-    if (!options_confirmed("COLUMN_MATH", grid)) return;
-    const std::string s = "COLUMN_MATH";
-    const int a_column = read_setting_integer(s, "COLUMN_A");
-    const int b_column = read_setting_integer(s, "COLUMN_B");
-    const int c_column = read_setting_integer(s, "COLUMN_C");
-    const int operation = read_setting_integer(s, "OPERATION");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Performing column & column math ...");
+    context.status("Performing column & column math ...");
     for (int row = 1; row < grid.RowCount(); ++row) {
-        const double a = str_to_real_def(grid.Cell(a_column, row), undefined_value);
-        const double b = str_to_real_def(grid.Cell(b_column, row), undefined_value);
-        if (no_data(a) || no_data(b)) grid.SetCell(c_column, row, std::string());
-        else grid.SetCell(c_column, row, real_text(decimals, arithmetic(operation, a, b)));
+        const double a = str_to_real_def(grid.Cell(o.a_column, row), undefined_value);
+        const double b = str_to_real_def(grid.Cell(o.b_column, row), undefined_value);
+        if (no_data(a) || no_data(b)) grid.SetCell(o.c_column, row, std::string());
+        else grid.SetCell(o.c_column, row, real_text(o.decimals, arithmetic(o.operation, a, b)));
     }
-    computed(grid);
+    grid.Tag = 1;
 }
 
-void grid_column_absolute(datasheet_grid& grid)
+void apply_column_absolute(const column_absolute_options& o, datasheet_grid& grid, run_context& context)
 {
-    if (!options_confirmed("COLUMN_ABSOLUTE", grid)) return;
-    const std::string s = "COLUMN_ABSOLUTE";
-    const int input = read_setting_integer(s, "INPUT_COLUMN");
-    const int output = read_setting_integer(s, "OUTPUT_COLUMN");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Computing absolute values ...");
+    context.status("Computing absolute values ...");
     for (int row = 1; row < grid.RowCount(); ++row) {
-        if (grid.Cell(input, row).empty()) continue;
-        const double v = str_to_real_def(grid.Cell(input, row), undefined_value);
-        grid.SetCell(output, row, no_data(v) ? std::string() : real_text(decimals, std::fabs(v)));
+        if (grid.Cell(o.input, row).empty()) continue;
+        const double v = str_to_real_def(grid.Cell(o.input, row), undefined_value);
+        grid.SetCell(o.output, row, no_data(v) ? std::string() : real_text(o.decimals, std::fabs(v)));
     }
-    computed(grid);
+    grid.Tag = 1;
 }
 
-void grid_column_filter(datasheet_grid& grid)
+void apply_column_filter(const column_filter_options& o, datasheet_grid& grid, run_context& context)
 {
-    if (!options_confirmed("COLUMN_FILTER", grid)) return;
-    const std::string s = "COLUMN_FILTER";
-    const int column = read_setting_integer(s, "COLUMN");
-    const bool low = read_setting_boolean(s, "LOW_STOP_FILTER");
-    const double low_cutoff = read_setting_real(s, "LOW_STOP_CUTOFF");
-    const std::string low_text = read_setting_string(s, "LOW_STOP_REPLACEMENT");
-    const bool high = read_setting_boolean(s, "HIGH_STOP_FILTER");
-    const double high_cutoff = read_setting_real(s, "HIGH_STOP_CUTOFF");
-    const std::string high_text = read_setting_string(s, "HIGH_STOP_REPLACEMENT");
-    status_message("Filtering column data ...");
+    context.status("Filtering column data ...");
     for (int row = 1; row < grid.RowCount(); ++row) {
         double v = 0;
-        if (!try_str_to_real(grid.Cell(column, row), v)) continue;
+        if (!try_str_to_real(grid.Cell(o.column, row), v)) continue;
         // Both tests look at the value read before either replacement.
-        if (low && v < low_cutoff) grid.SetCell(column, row, low_text);
-        if (high && v > high_cutoff) grid.SetCell(column, row, high_text);
+        if (o.low && v < o.low_cutoff) grid.SetCell(o.column, row, o.low_text);
+        if (o.high && v > o.high_cutoff) grid.SetCell(o.column, row, o.high_text);
     }
-    computed(grid);
+    grid.Tag = 1;
 }
 
-void grid_column_fix(datasheet_grid& grid)
+void apply_column_fix(const column_fix_options& o, datasheet_grid& grid, run_context& context)
 {
-    if (!options_confirmed("COLUMN_FIX", grid)) return;
-    const std::string s = "COLUMN_FIX";
-    const int first = read_setting_integer(s, "STARTING_COLUMN");
-    const int last = read_setting_integer(s, "ENDING_COLUMN");
-    const int operation = read_setting_integer(s, "OPERATION");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    status_message("Fixing column(s) ...");
-    if (operation == 1)
-        for (int column = first; column <= last; ++column)
+    context.status("Fixing column(s) ...");
+    if (o.operation == 1)
+        for (int column = o.first; column <= o.last; ++column)
             for (int row = 1; row < grid.RowCount(); ++row) {
                 const std::string& cell = grid.Cell(column, row);
                 if (cell.empty()) continue;
@@ -184,22 +127,16 @@ void grid_column_fix(datasheet_grid& grid)
                     continue;
                 }
                 const double v = str_to_real_def(t, undefined_value);
-                grid.SetCell(column, row, no_data(v) ? std::string() : real_text(decimals, v));
+                grid.SetCell(column, row, no_data(v) ? std::string() : real_text(o.decimals, v));
             }
-    computed(grid);
+    grid.Tag = 1;
 }
 
-void increment_grid_column(datasheet_grid& grid)
+void apply_increment(const increment_options& o, datasheet_grid& grid, run_context& context)
 {
-    if (!options_confirmed("INCREMENT", grid)) return;
-    const std::string s = "INCREMENT";
-    const int column = read_setting_integer(s, "COLUMN");
-    double value = read_setting_real(s, "INITIAL_VALUE");
-    const double step = read_setting_real(s, "INCREMENT");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    int row = read_setting_integer(s, "STARTING_ROW");
-    const int last = read_setting_integer(s, "ENDING_ROW");
-    status_message("Initializing data column # " + int_to_text_grouped(column) + " ...");
+    double value = o.initial;
+    int row = o.first_row;
+    context.status("Initializing data column # " + int_to_text_grouped(o.column) + " ...");
     if (row < 1) row = 1;
     for (;;) {
         if (row >= grid.RowCount() - 1) {
@@ -207,30 +144,24 @@ void increment_grid_column(datasheet_grid& grid)
             grid.SetRowCount(first_new + 10);
             for (int r = first_new; r < grid.RowCount(); ++r) grid.SetCell(0, r, int_to_text_grouped(r));
         }
-        grid.SetCell(column, row, real_text(decimals, value));
+        grid.SetCell(o.column, row, real_text(o.decimals, value));
         ++row;
         if (row > grid.RowCount() - 1) break;
-        value += step;
-        if (row > last) break;
+        value += o.step;
+        if (row > o.last_row) break;
     }
-    computed(grid);
+    grid.Tag = 1;
 }
 
-void merge_grid_columns(datasheet_grid& grid)
+void apply_column_merge(const column_merge_options& o, datasheet_grid& grid)
 {
-    if (!options_confirmed("COLUMN_MERGE", grid)) return;
-    const std::string s = "COLUMN_MERGE";
-    const int a = read_setting_integer(s, "COLUMN_A");
-    const int b = read_setting_integer(s, "COLUMN_B");
-    const int c = read_setting_integer(s, "COLUMN_C");
-    const std::string separator = read_setting_string(s, "SEPARATOR");
     for (int row = 1; row < grid.RowCount(); ++row) {
-        const std::string& ta = grid.Cell(a, row);
-        const std::string& tb = grid.Cell(b, row);
+        const std::string& ta = grid.Cell(o.a_column, row);
+        const std::string& tb = grid.Cell(o.b_column, row);
         if (ta.empty() && tb.empty()) continue;
-        grid.SetCell(c, row, ta + separator + tb);
+        grid.SetCell(o.c_column, row, ta + o.separator + tb);
     }
-    computed(grid);
+    grid.Tag = 1;
 }
 
 namespace {
@@ -299,15 +230,12 @@ private:
 
 } // namespace
 
-void sort_grid_rows(datasheet_grid& grid)
+void apply_row_sort(const row_sort_options& o, datasheet_grid& grid, run_context& context)
 {
-    if (!options_confirmed("ROW_SORT", grid)) return;
-    const std::string s = "ROW_SORT";
-    const int index = read_setting_integer(s, "INDEX_COLUMN");
     row_sorter sorter;
-    sorter.ascending = read_setting_boolean(s, "ASCENDING");
-    sorter.numeric = read_setting_boolean(s, "NUMERIC");
-    status_message("Locating last non-blank row ...");
+    sorter.ascending = o.ascending;
+    sorter.numeric = o.numeric;
+    context.status("Locating last non-blank row ...");
     int last = 0;
     for (int row = grid.RowCount() - 1; row >= 1 && last == 0; --row)
         for (int column = 1; column < grid.ColCount(); ++column)
@@ -315,17 +243,18 @@ void sort_grid_rows(datasheet_grid& grid)
                 last = row;
                 break;
             }
-    status_message("Last non-blank row = " + int_to_text_grouped(last));
-    status_message("Sorting ...");
+    context.status("Last non-blank row = " + int_to_text_grouped(last));
+    context.status("Sorting ...");
     sorter.order.resize(static_cast<size_t>(last) + 1);
     for (int r = 0; r <= last; ++r) sorter.order[static_cast<size_t>(r)] = r;
     if (sorter.numeric) {
         sorter.numbers.resize(static_cast<size_t>(last) + 1);
         for (int r = 1; r <= last; ++r)
-            sorter.numbers[static_cast<size_t>(r)] = str_to_real_def(grid.Cell(index, r), undefined_value);
+            sorter.numbers[static_cast<size_t>(r)] = str_to_real_def(grid.Cell(o.index_column, r), undefined_value);
     } else {
         sorter.texts.resize(static_cast<size_t>(last) + 1);
-        for (int r = 1; r <= last; ++r) sorter.texts[static_cast<size_t>(r)] = upper_case(grid.Cell(index, r)).substr(0, 10);
+        for (int r = 1; r <= last; ++r)
+            sorter.texts[static_cast<size_t>(r)] = upper_case(grid.Cell(o.index_column, r)).substr(0, 10);
     }
     if (last > 1) sorter.sort(1, last);
     // Column 0 (the row numbers) stays in place.
@@ -337,16 +266,7 @@ void sort_grid_rows(datasheet_grid& grid)
         for (int column = 1; column < grid.ColCount(); ++column)
             grid.SetCell(column, r, std::move(source[static_cast<size_t>(column - 1)]));
     }
-    computed(grid);
-}
-
-void grid_column_statistics(datasheet_grid& grid)
-{
-    if (!options_confirmed("UNIVARIATE", grid)) return;
-    const univariate_outcome outcome = run_univariate(read_univariate_options(), grid, program_run_context());
-    status_done();
-    if (!outcome.report.empty())
-        if (const auto* open = find_routine(routine::open_with_shell)) (*open)(outcome.report);
+    grid.Tag = 1;
 }
 
 void combine_symbol_colour(datasheet_grid& grid, int symbol_column, int colour_column, int output_column)
@@ -359,7 +279,7 @@ void combine_symbol_colour(datasheet_grid& grid, int symbol_column, int colour_c
         parse_symbol(symbol, number, old_colour);
         grid.SetCell(output_column, row, ints_to_slash_text(number, str_to_int_def(colour, 0)));
     }
-    computed(grid);
+    grid.Tag = 1;
 }
 
 void combine_line_colour(datasheet_grid& grid, int line_column, int colour_column, int output_column)
@@ -375,23 +295,7 @@ void combine_line_colour(datasheet_grid& grid, int line_column, int colour_colum
                      std::string(styles[t.style < 5 ? t.style : 0]) + "/" + std::to_string(t.width) + "/" +
                          std::to_string(str_to_int_def(colour, 0)));
     }
-    computed(grid);
-}
-
-void combine_symbol_colour_columns(datasheet_grid& grid)
-{
-    int first = grid.Selection.Left, colour = grid.Selection.Right, output = grid.Selection.Left;
-    const auto& ask = column_computation_hooks().ask_symbol_colour_columns;
-    if (!ask || !ask(grid, first, colour, output)) return;
-    combine_symbol_colour(grid, first, colour, output);
-}
-
-void combine_line_colour_columns(datasheet_grid& grid)
-{
-    int first = grid.Selection.Left, colour = grid.Selection.Right, output = grid.Selection.Left;
-    const auto& ask = column_computation_hooks().ask_line_colour_columns;
-    if (!ask || !ask(grid, first, colour, output)) return;
-    combine_line_colour(grid, first, colour, output);
+    grid.Tag = 1;
 }
 
 namespace {
@@ -400,12 +304,13 @@ namespace {
 struct column_values {
     int64_t n = 0;
     double minimum = 1e27, maximum = -1e27, range = 0, mean = 0, variance = 0, std_dev = 0;
+    bool spread = true;  // false: no variance, told as an error
 };
 
-column_values column_value_statistics(const datasheet_grid& grid, int column)
+column_values column_value_statistics(const datasheet_grid& grid, int column, run_context& context)
 {
     column_values s;
-    status_message("Reading data from spreadsheet ...");
+    context.status("Reading data from spreadsheet ...");
     std::vector<double> values;
     double sum = 0;
     for (int row = 1; row < grid.RowCount(); ++row) {
@@ -419,136 +324,102 @@ column_values column_value_statistics(const datasheet_grid& grid, int column)
     s.n = static_cast<int64_t>(values.size());
     s.range = std::fabs(s.maximum - s.minimum);
     s.mean = s.n > 0 ? sum / static_cast<double>(s.n) : 0;
-    status_message("Computing statistics ...");
+    context.status("Computing statistics ...");
     double squares = 0;
     for (double v : values) squares += (v - s.mean) * (v - s.mean);
     s.variance = s.n > 1 ? squares / static_cast<double>(s.n - 1) : 0;
     s.std_dev = std::sqrt(s.variance);
-    if (!(s.variance > 0)) show_error_screen(0, "No skew/kurstosis when variance = 0");
+    if (!(s.variance > 0)) {
+        context.error("No skew/kurstosis when variance = 0");
+        s.spread = false;
+    }
     return s;
-}
-
-// The four commands' end: modified, status done, no repaint of their own.
-void command_done(datasheet_grid& grid)
-{
-    grid.Tag = 1;
-    end_busy();
-    status_done();
 }
 
 } // namespace
 
-void run_normalize_column(datasheet_grid& grid)
+io_error normalize_column(const normalize_column_options& o, datasheet_grid& grid, run_context& context)
 {
-    const std::string s = "NORMALIZE_COLUMN";
-    const int input = read_setting_integer(s, "INPUT_COLUMN");
-    const int output = read_setting_integer(s, "OUTPUT_COLUMN");
-    const double low = read_setting_real(s, "MIN_VALUE");
-    const double high = read_setting_real(s, "MAX_VALUE");
-    const int decimals = read_setting_integer(s, "DECIMALS");
     begin_busy();
-    const column_values stats = column_value_statistics(grid, input);
-    // A range of 0 (one value, or all equal) has no normal form: the box
-    // above has said so and the output column stays as it was.
+    const column_values stats = column_value_statistics(grid, o.input, context);
+    // A range of 0 (one value, or all equal) has no normal form: the
+    // error above has said so and the output column stays as it was.
     if (!(stats.range > 0)) {
         end_busy();
-        status_done();
-        return;
+        return told_failure();
     }
-    status_message("Normalizing data ...");
-    const double span = std::fabs(high - low);
+    context.status("Normalizing data ...");
+    const double span = std::fabs(o.high - o.low);
     for (int row = 1; row < grid.RowCount(); ++row) {
         double v = 0;
-        if (!parse_coordinate_text(grid.Cell(input, row), v)) continue;
-        grid.SetCell(output, row, real_text(decimals, (v - stats.minimum) / stats.range * span + low));
+        if (!parse_coordinate_text(grid.Cell(o.input, row), v)) continue;
+        grid.SetCell(o.output, row, real_text(o.decimals, (v - stats.minimum) / stats.range * span + o.low));
     }
-    command_done(grid);
+    grid.Tag = 1;
+    end_busy();
+    return stats.spread ? io_error{} : told_failure();
 }
 
-void run_standardize_column(datasheet_grid& grid)
+io_error standardize_column(const standardize_column_options& o, datasheet_grid& grid, run_context& context)
 {
-    const std::string s = "STANDARDIZE_COLUMN";
-    const int input = read_setting_integer(s, "INPUT_COLUMN");
-    const int output = read_setting_integer(s, "OUTPUT_COLUMN");
-    const bool absolutes = read_setting_boolean(s, "ABSOLUTES");
-    const int decimals = read_setting_integer(s, "DECIMALS");
     begin_busy();
-    const column_values stats = column_value_statistics(grid, input);
+    const column_values stats = column_value_statistics(grid, o.input, context);
     if (!(stats.std_dev > 0)) {
         end_busy();
-        status_done();
-        return;
+        return told_failure();
     }
-    status_message("Standardizing data ...");
+    context.status("Standardizing data ...");
     for (int row = 1; row < grid.RowCount(); ++row) {
         double v = 0;
-        if (!parse_coordinate_text(grid.Cell(input, row), v)) continue;
+        if (!parse_coordinate_text(grid.Cell(o.input, row), v)) continue;
         double z = (v - stats.mean) / stats.std_dev;
-        if (absolutes) z = std::fabs(z);
-        grid.SetCell(output, row, real_text(decimals, z));
+        if (o.absolutes) z = std::fabs(z);
+        grid.SetCell(o.output, row, real_text(o.decimals, z));
     }
-    command_done(grid);
+    grid.Tag = 1;
+    end_busy();
+    return {};
 }
 
 namespace {
 
-struct random_rows {
-    int column = 0, first = 0, last = 0, decimals = 0;
-};
-
-random_rows read_random_rows(const std::string& s)
-{
-    random_rows r;
-    r.column = read_setting_integer(s, "OUTPUT_COLUMN");
-    r.first = read_setting_integer(s, "STARTING_ROW");
-    r.last = read_setting_integer(s, "ENDING_ROW");
-    r.decimals = read_setting_integer(s, "DECIMALS");
-    return r;
-}
-
 // Seeds the generator, grows the sheet to hold the last row and writes
 // the draws from the starting row on (the starting row always).
-template <typename Draw>
-void fill_random_rows(datasheet_grid& grid, const random_rows& r, Draw draw)
+template <typename Options, typename Draw>
+void fill_random_rows(datasheet_grid& grid, const Options& r, run_context& context, Draw draw)
 {
-    status_message("Inserting random data into column # " + int_to_text_grouped(r.column) + " ...");
+    context.status("Inserting random data into column # " + int_to_text_grouped(r.column) + " ...");
     seed_random_from_clock();
-    while (r.last >= grid.RowCount()) grow_datasheet_rows(grid);
-    const int first = std::max(1, r.first);
+    while (r.last_row >= grid.RowCount()) grow_datasheet_rows(grid);
+    const int first = std::max(1, r.first_row);
     int row = first;
     do {
         grid.SetCell(r.column, row, real_text(r.decimals, draw()));
         ++row;
-    } while (row <= r.last && row <= grid.RowCount() - 1);
+    } while (row <= r.last_row && row <= grid.RowCount() - 1);
+    grid.Tag = 1;
 }
 
 } // namespace
 
-void run_random_column(datasheet_grid& grid)
+io_error fill_random_column(const random_column_options& o, datasheet_grid& grid, run_context& context)
 {
-    const std::string s = "RANDOM_COLUMN";
-    const random_rows rows = read_random_rows(s);
-    const double low = read_setting_real(s, "MIN_VALUE");
-    const double high = read_setting_real(s, "MAX_VALUE");
     // An empty range has no steps to draw from.
-    if (!(low != high)) {
-        show_error_screen(0, "The minimum value must differ from the maximum value.");
-        return;
+    if (!(o.low != o.high)) {
+        context.error("The minimum value must differ from the maximum value.");
+        return told_failure();
     }
     begin_busy();
-    const double step = std::fabs(high - low) / 10000;
-    fill_random_rows(grid, rows, [&] { return low + random_below(10000) * step; });
-    command_done(grid);
+    const double step = std::fabs(o.high - o.low) / 10000;
+    fill_random_rows(grid, o, context, [&] { return o.low + random_below(10000) * step; });
+    end_busy();
+    return {};
 }
 
-void run_random_normal_column(datasheet_grid& grid)
+io_error fill_random_normal_column(const random_normal_column_options& o, datasheet_grid& grid, run_context& context)
 {
-    const std::string s = "RANDOM_NORMAL_COLUMN";
-    const random_rows rows = read_random_rows(s);
-    const double mean = read_setting_real(s, "MEAN");
-    const double sd = read_setting_real(s, "STANDARD_DEVIATION");
     begin_busy();
-    fill_random_rows(grid, rows, [&] {
+    fill_random_rows(grid, o, context, [&] {
         double u = 0, v = 0, q = 0;
         do {
             u = 2 * random_fraction() - 1;
@@ -556,25 +427,10 @@ void run_random_normal_column(datasheet_grid& grid)
             q = u * u + v * v;
         } while (q >= 1 || q == 0);
         const double z = u * std::sqrt(-2 * std::log(q) / q);
-        return z * sd + mean;
+        return z * o.deviation + o.mean;
     });
-    command_done(grid);
-}
-
-void run_random_column_for_grid(datasheet_grid& grid)
-{
-    settings_store->write_integer("RANDOM_COLUMN", "OUTPUT_COLUMN", grid.Col);
-    if (!options_confirmed("RANDOM_COLUMN", grid)) return;
-    run_random_column(grid);
-    refresh_grid(&grid);
-}
-
-void run_random_normal_column_for_grid(datasheet_grid& grid)
-{
-    settings_store->write_integer("RANDOM_NORMAL_COLUMN", "OUTPUT_COLUMN", grid.Col);
-    if (!options_confirmed("RANDOM_NORMAL_COLUMN", grid)) return;
-    run_random_normal_column(grid);
-    refresh_grid(&grid);
+    end_busy();
+    return {};
 }
 
 void register_column_routines()
@@ -588,10 +444,10 @@ void register_column_routines()
         return cells;
     };
     register_routine(R::univariate_statistics, run_univariate);
-    register_routine(R::normalize_columns, [](datasheet_grid& grid) { run_normalize_column(grid); });
-    register_routine(R::standardize_columns, [](datasheet_grid& grid) { run_standardize_column(grid); });
-    register_routine(R::random_column, [](datasheet_grid& grid) { run_random_column(grid); });
-    register_routine(R::random_n_column, [](datasheet_grid& grid) { run_random_normal_column(grid); });
+    register_routine(R::normalize_columns, normalize_column);
+    register_routine(R::standardize_columns, standardize_column);
+    register_routine(R::random_column, fill_random_column);
+    register_routine(R::random_n_column, fill_random_normal_column);
     register_routine(R::run_line_statistics, run_linestat);
     register_routine(R::locate_point, [](datasheet_grid& grid, int x_column, int y_column, double easting,
                                          double northing) { locate_point(grid, x_column, y_column, easting, northing); });

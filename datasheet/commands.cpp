@@ -24,6 +24,7 @@
 #include "datasheet/expense_report.h"
 #include "datasheet/field_imports.h"
 #include "datasheet/grid_operations.h"
+#include "datasheet/point_map_options.h"
 #include "datasheet/point_symbol_maps.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/solid_filters.h"
@@ -368,10 +369,10 @@ void register_datasheet_commands()
     register_solid_filter_routines();
     register_utility_runner_routines();
     register_command_routines({
-        {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},
+        {"ARROW_MAP", sheet_computation(R::e3_object::arrow_map, read_arrow_map_options)},
         {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},
         {"AZIMUTH_TO_QUADRANT", datasheet_conversion(2)},
-        {"BARMAP", grid_command(R::e3_object::bar_map)},
+        {"BARMAP", sheet_computation(R::e3_object::bar_map, read_barmap_options)},
         {"BETA_INTERSECTIONS", datasheet_conversion(3)},
         {"BETA_PAIRS", datasheet_conversion(4)},
         {"BM_2_GU", branch_bm_2_gu},
@@ -379,7 +380,7 @@ void register_datasheet_commands()
         {"BM_TAB_2_GU", branch_bm_tab_2_gu},
         {"BOGUS_SAND_GRAVEL", branch_bogus_sand_gravel},
         {"BOREHOLE_SURVEY", grid_command(R::run_borehole_survey)},
-        {"BURSTMAP", grid_command(R::e3_object::burst_map)},
+        {"BURSTMAP", sheet_computation(R::e3_object::burst_map, read_burstmap_options)},
         {"CLUSTER", branch_cluster},
         {"DBF_2_GU", grid_command(R::dbf_to_datasheet)},
         {"DECIMAL_TO_DMS", datasheet_conversion(6)},
@@ -422,24 +423,24 @@ void register_datasheet_commands()
         {"LON_LAT_OFFSET_TO_UTM", datasheet_conversion(11)},
         {"MODPATH_IMP", import_command(R::import_modpath)},
         {"NEIC_IMPORT", branch_neic_import},
-        {"NORMALIZE", grid_command(R::normalize_columns)},
+        {"NORMALIZE", sheet_computation(R::normalize_columns, read_normalize_column_options)},
         {"PDATA_EXPORT", branch_pdata_export},
         {"PERIMETER_3D", grid_command(R::e3_object::perimeter_3d)},
         {"PIC_CUBE", grid_command(R::e3_object::picture_cube)},
-        {"PIEMAP", grid_command(R::e3_object::pie_map)},
+        {"PIEMAP", sheet_computation(R::e3_object::pie_map, read_piemap_options)},
         {"POINTERS", grid_command(R::e3_object::pointers)},
         {"POLAR_TO_XY", datasheet_conversion(12)},
         {"POLYPRO", branch_polypro},
         {"QUADRANT_TO_AZIMUTH", datasheet_conversion(13)},
-        {"RANDOM_COL", grid_command(R::random_column)},
-        {"RANDOM_N_COL", grid_command(R::random_n_column)},
+        {"RANDOM_COL", sheet_computation(R::random_column, read_random_column_options)},
+        {"RANDOM_N_COL", sheet_computation(R::random_n_column, read_random_normal_column_options)},
         {"RESCALE_XY", datasheet_conversion(14)},
         {"DNEST_IMP", grid_command(R::run_dnest_import)},
         {"ROTATE_PLANES", datasheet_conversion(15)},
         {"ROTATE_XY", datasheet_conversion(16)},
         {"QU2TXT", branch_qu2txt},
         {"SCINTREX", grid_command(R::import_scintrex)},
-        {"SD_MAP", grid_command(R::e3_object::strike_dip_map)},
+        {"SD_MAP", sheet_computation(R::e3_object::strike_dip_map, read_sd_map_options)},
         {"SEGP1_IMP", branch_segp1_imp},
         {"SHIFT_XY", datasheet_conversion(23)},
         {"SOLID_BOOLFLT", plain_command(R::e3_object::solid_boolean_filter)},
@@ -463,8 +464,8 @@ void register_datasheet_commands()
         {"SOLID_STRPRAT", plain_command(R::e3_object::solid_stripping_ratio)},
         {"SOLID_WSTGRID", grid_command(R::e3_object::solid_waste_to_grid)},
         {"SPHERES", grid_command(R::e3_object::spheres)},
-        {"SPIDERMAP", grid_command(R::e3_object::spider_map)},
-        {"STANDARDIZE", grid_command(R::standardize_columns)},
+        {"SPIDERMAP", sheet_computation(R::e3_object::spider_map, read_spidermap_options)},
+        {"STANDARDIZE", sheet_computation(R::standardize_columns, read_standardize_column_options)},
         {"STARDATE", datasheet_conversion(17)},
         {"STRAT_VOLUME", branch_strat_volume},
         {"STRIKE_TO_DIP_DIRECTION", datasheet_conversion(18)},

@@ -328,6 +328,119 @@ const option_table_registration solid_filter_tables("datasheet solid filters", [
     return keys;
 });
 
+using cc_constant_math = column_constant_math_options;
+constexpr option_field<cc_constant_math> column_constant_math_fields[] = {
+    {"COLUMN_AND_CONSTANT_MATH", "COLUMN_A", &cc_constant_math::a_column},
+    {"COLUMN_AND_CONSTANT_MATH", "COLUMN_B", &cc_constant_math::b_column},
+    {"COLUMN_AND_CONSTANT_MATH", "CONSTANT", &cc_constant_math::constant},
+    {"COLUMN_AND_CONSTANT_MATH", "OPERATION", &cc_constant_math::operation},
+    {"COLUMN_AND_CONSTANT_MATH", "DECIMALS", &cc_constant_math::decimals},
+};
+
+using cc_column_math = column_math_options;
+constexpr option_field<cc_column_math> column_math_fields[] = {
+    {"COLUMN_MATH", "COLUMN_A", &cc_column_math::a_column},   {"COLUMN_MATH", "COLUMN_B", &cc_column_math::b_column},
+    {"COLUMN_MATH", "COLUMN_C", &cc_column_math::c_column},   {"COLUMN_MATH", "OPERATION", &cc_column_math::operation},
+    {"COLUMN_MATH", "DECIMALS", &cc_column_math::decimals},
+};
+
+using cc_absolute = column_absolute_options;
+constexpr option_field<cc_absolute> column_absolute_fields[] = {
+    {"COLUMN_ABSOLUTE", "INPUT_COLUMN", &cc_absolute::input},
+    {"COLUMN_ABSOLUTE", "OUTPUT_COLUMN", &cc_absolute::output},
+    {"COLUMN_ABSOLUTE", "DECIMALS", &cc_absolute::decimals},
+};
+
+using cc_column_filter = column_filter_options;
+constexpr option_field<cc_column_filter> column_filter_fields[] = {
+    {"COLUMN_FILTER", "COLUMN", &cc_column_filter::column},
+    {"COLUMN_FILTER", "LOW_STOP_FILTER", &cc_column_filter::low},
+    {"COLUMN_FILTER", "LOW_STOP_CUTOFF", &cc_column_filter::low_cutoff},
+    {"COLUMN_FILTER", "LOW_STOP_REPLACEMENT", &cc_column_filter::low_text},
+    {"COLUMN_FILTER", "HIGH_STOP_FILTER", &cc_column_filter::high},
+    {"COLUMN_FILTER", "HIGH_STOP_CUTOFF", &cc_column_filter::high_cutoff},
+    {"COLUMN_FILTER", "HIGH_STOP_REPLACEMENT", &cc_column_filter::high_text},
+};
+
+using cc_column_fix = column_fix_options;
+constexpr option_field<cc_column_fix> column_fix_fields[] = {
+    {"COLUMN_FIX", "STARTING_COLUMN", &cc_column_fix::first},
+    {"COLUMN_FIX", "ENDING_COLUMN", &cc_column_fix::last},
+    {"COLUMN_FIX", "OPERATION", &cc_column_fix::operation},
+    {"COLUMN_FIX", "DECIMALS", &cc_column_fix::decimals},
+};
+
+using cc_increment = increment_options;
+constexpr option_field<cc_increment> increment_fields[] = {
+    {"INCREMENT", "COLUMN", &cc_increment::column},       {"INCREMENT", "INITIAL_VALUE", &cc_increment::initial},
+    {"INCREMENT", "INCREMENT", &cc_increment::step},      {"INCREMENT", "DECIMALS", &cc_increment::decimals},
+    {"INCREMENT", "STARTING_ROW", &cc_increment::first_row}, {"INCREMENT", "ENDING_ROW", &cc_increment::last_row},
+};
+
+using cc_merge = column_merge_options;
+constexpr option_field<cc_merge> column_merge_fields[] = {
+    {"COLUMN_MERGE", "COLUMN_A", &cc_merge::a_column},
+    {"COLUMN_MERGE", "COLUMN_B", &cc_merge::b_column},
+    {"COLUMN_MERGE", "COLUMN_C", &cc_merge::c_column},
+    {"COLUMN_MERGE", "SEPARATOR", &cc_merge::separator},
+};
+
+using cc_row_sort = row_sort_options;
+constexpr option_field<cc_row_sort> row_sort_fields[] = {
+    {"ROW_SORT", "INDEX_COLUMN", &cc_row_sort::index_column},
+    {"ROW_SORT", "ASCENDING", &cc_row_sort::ascending},
+    {"ROW_SORT", "NUMERIC", &cc_row_sort::numeric},
+};
+
+using cc_normalize = normalize_column_options;
+constexpr option_field<cc_normalize> normalize_column_fields[] = {
+    {"NORMALIZE_COLUMN", "INPUT_COLUMN", &cc_normalize::input}, {"NORMALIZE_COLUMN", "OUTPUT_COLUMN", &cc_normalize::output},
+    {"NORMALIZE_COLUMN", "MIN_VALUE", &cc_normalize::low},      {"NORMALIZE_COLUMN", "MAX_VALUE", &cc_normalize::high},
+    {"NORMALIZE_COLUMN", "DECIMALS", &cc_normalize::decimals},
+};
+
+using cc_standardize = standardize_column_options;
+constexpr option_field<cc_standardize> standardize_column_fields[] = {
+    {"STANDARDIZE_COLUMN", "INPUT_COLUMN", &cc_standardize::input},
+    {"STANDARDIZE_COLUMN", "OUTPUT_COLUMN", &cc_standardize::output},
+    {"STANDARDIZE_COLUMN", "ABSOLUTES", &cc_standardize::absolutes},
+    {"STANDARDIZE_COLUMN", "DECIMALS", &cc_standardize::decimals},
+};
+
+using cc_uniform = random_column_options;
+constexpr option_field<cc_uniform> random_column_fields[] = {
+    {"RANDOM_COLUMN", "OUTPUT_COLUMN", &cc_uniform::column}, {"RANDOM_COLUMN", "STARTING_ROW", &cc_uniform::first_row},
+    {"RANDOM_COLUMN", "ENDING_ROW", &cc_uniform::last_row},  {"RANDOM_COLUMN", "DECIMALS", &cc_uniform::decimals},
+    {"RANDOM_COLUMN", "MIN_VALUE", &cc_uniform::low},        {"RANDOM_COLUMN", "MAX_VALUE", &cc_uniform::high},
+};
+
+using cc_normal = random_normal_column_options;
+constexpr option_field<cc_normal> random_normal_column_fields[] = {
+    {"RANDOM_NORMAL_COLUMN", "OUTPUT_COLUMN", &cc_normal::column},
+    {"RANDOM_NORMAL_COLUMN", "STARTING_ROW", &cc_normal::first_row},
+    {"RANDOM_NORMAL_COLUMN", "ENDING_ROW", &cc_normal::last_row},
+    {"RANDOM_NORMAL_COLUMN", "DECIMALS", &cc_normal::decimals},
+    {"RANDOM_NORMAL_COLUMN", "MEAN", &cc_normal::mean},
+    {"RANDOM_NORMAL_COLUMN", "STANDARD_DEVIATION", &cc_normal::deviation},
+};
+
+const option_table_registration column_computation_tables("column computations", [] {
+    std::vector<declared_key> keys;
+    append_declared_keys(keys, column_constant_math_fields);
+    append_declared_keys(keys, column_math_fields);
+    append_declared_keys(keys, column_absolute_fields);
+    append_declared_keys(keys, column_filter_fields);
+    append_declared_keys(keys, column_fix_fields);
+    append_declared_keys(keys, increment_fields);
+    append_declared_keys(keys, column_merge_fields);
+    append_declared_keys(keys, row_sort_fields);
+    append_declared_keys(keys, normalize_column_fields);
+    append_declared_keys(keys, standardize_column_fields);
+    append_declared_keys(keys, random_column_fields);
+    append_declared_keys(keys, random_normal_column_fields);
+    return keys;
+});
+
 } // namespace
 
 block_diagram_options read_block_diagram_options() { return read_table(block_diagram_fields); }
@@ -391,3 +504,16 @@ conversion_options read_conversion_options(int mode)
 }
 
 cluster_options read_cluster_options() { return read_table(cluster_fields); }
+
+column_constant_math_options read_column_constant_math_options() { return read_table(column_constant_math_fields); }
+column_math_options read_column_math_options() { return read_table(column_math_fields); }
+column_absolute_options read_column_absolute_options() { return read_table(column_absolute_fields); }
+column_filter_options read_column_filter_options() { return read_table(column_filter_fields); }
+column_fix_options read_column_fix_options() { return read_table(column_fix_fields); }
+increment_options read_increment_options() { return read_table(increment_fields); }
+column_merge_options read_column_merge_options() { return read_table(column_merge_fields); }
+row_sort_options read_row_sort_options() { return read_table(row_sort_fields); }
+normalize_column_options read_normalize_column_options() { return read_table(normalize_column_fields); }
+standardize_column_options read_standardize_column_options() { return read_table(standardize_column_fields); }
+random_column_options read_random_column_options() { return read_table(random_column_fields); }
+random_normal_column_options read_random_normal_column_options() { return read_table(random_normal_column_fields); }

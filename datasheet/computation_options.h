@@ -206,3 +206,96 @@ struct tube_filter_options {
     block_diagram_options diagram;
 };
 tube_filter_options read_tube_filter_options();
+
+// The column computations of the datasheet's Edit menu and the NORMALIZE,
+// STANDARDIZE, RANDOM_COL and RANDOM_N_COL commands, each from its own
+// section.
+
+// COLUMN_AND_CONSTANT_MATH: column A with the constant into column B.
+struct column_constant_math_options {
+    int32_t a_column = 0, b_column = 0;
+    double constant = 0;
+    int32_t operation = 0, decimals = 0;
+};
+column_constant_math_options read_column_constant_math_options();
+
+// COLUMN_MATH: columns A and B into column C.
+struct column_math_options {
+    int32_t a_column = 0, b_column = 0, c_column = 0, operation = 0, decimals = 0;
+};
+column_math_options read_column_math_options();
+
+// COLUMN_ABSOLUTE.
+struct column_absolute_options {
+    int32_t input = 0, output = 0, decimals = 0;
+};
+column_absolute_options read_column_absolute_options();
+
+// COLUMN_FILTER: the low and high stops and their replacement texts.
+struct column_filter_options {
+    int32_t column = 0;
+    bool low = false;
+    double low_cutoff = 0;
+    std::string low_text;
+    bool high = false;
+    double high_cutoff = 0;
+    std::string high_text;
+};
+column_filter_options read_column_filter_options();
+
+// COLUMN_FIX.
+struct column_fix_options {
+    int32_t first = 0, last = 0, operation = 0, decimals = 0;
+};
+column_fix_options read_column_fix_options();
+
+// INCREMENT: a series down one column.
+struct increment_options {
+    int32_t column = 0;
+    double initial = 0, step = 0;
+    int32_t decimals = 0, first_row = 0, last_row = 0;
+};
+increment_options read_increment_options();
+
+// COLUMN_MERGE: columns A and B as text into column C.
+struct column_merge_options {
+    int32_t a_column = 0, b_column = 0, c_column = 0;
+    std::string separator;
+};
+column_merge_options read_column_merge_options();
+
+// ROW_SORT.
+struct row_sort_options {
+    int32_t index_column = 0;
+    bool ascending = false, numeric = false;
+};
+row_sort_options read_row_sort_options();
+
+// NORMALIZE (section NORMALIZE_COLUMN).
+struct normalize_column_options {
+    int32_t input = 0, output = 0;
+    double low = 0, high = 0;
+    int32_t decimals = 0;
+};
+normalize_column_options read_normalize_column_options();
+
+// STANDARDIZE (section STANDARDIZE_COLUMN).
+struct standardize_column_options {
+    int32_t input = 0, output = 0;
+    bool absolutes = false;
+    int32_t decimals = 0;
+};
+standardize_column_options read_standardize_column_options();
+
+// RANDOM_COL (RANDOM_COLUMN) and RANDOM_N_COL (RANDOM_NORMAL_COLUMN): the
+// rows of the output column and the range, or the mean and deviation.
+struct random_column_options {
+    int32_t column = 0, first_row = 0, last_row = 0, decimals = 0;
+    double low = 0, high = 0;
+};
+random_column_options read_random_column_options();
+struct random_normal_column_options {
+    int32_t column = 0, first_row = 0, last_row = 0, decimals = 0;
+    double mean = 0, deviation = 0;
+};
+random_normal_column_options read_random_normal_column_options();

@@ -9,11 +9,11 @@
 #include "commands/program_routines.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
-#include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
 #include "core/datasheet_grid.h"
+#include "core/number_text.h"
+#include "core/run_context.h"
+#include "core/settings_store.h"
+#include "datasheet/point_map_options.h"
 #include "datasheet/routine_ids.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_format.h"
@@ -48,58 +48,38 @@ struct symbol_map_extent {
     double diagonal() const { return any ? std::hypot(x_max - x_min, y_max - y_min) : 0; }
 };
 
-// One value slot of the bar, burst, pie and spider maps.
-struct symbol_map_slot {
-    int column = 0;
-    bool plot = false;
-    int32_t colour = 0;
-    double scaler = 0;
-    bool explode = false;
-    double maximum_value = 0;
-    // The scan of its numeric cells.
+// One value slot of the bar, burst, pie and spider maps: its options and
+// the scan of its numeric cells.
+struct symbol_map_slot : symbol_map_slot_options {
     double min = 1e27, max = -1e27, range = 0;
 };
+using symbol_map_slot_array = std::array<symbol_map_slot, symbol_map_slots>;
 
-enum class slot_extra { colour_scaler, colour_explode, maximum };
-
-// Reads the map_slots' keys in the order of the section: the nine columns,
-// the nine plot flags, then the per-map keys slot by slot.
-std::array<symbol_map_slot, symbol_map_slots> read_symbol_map_slots(const std::string& s, slot_extra extra)
+symbol_map_slot_array symbol_map_slots_of(const symbol_map_slots_options& options)
 {
-    std::array<symbol_map_slot, symbol_map_slots> map_slots;
-    auto key = [](int i, const char* tail) { return "C" + std::to_string(i + 1) + tail; };
-    for (int i = 0; i < symbol_map_slots; ++i) map_slots[i].column = read_setting_integer(s, key(i, "_COLUMN"));
-    for (int i = 0; i < symbol_map_slots; ++i) map_slots[i].plot = read_setting_boolean(s, "PLOT_" + key(i, ""));
-    if (extra == slot_extra::maximum) {
-        for (int i = 0; i < symbol_map_slots; ++i) map_slots[i].maximum_value = read_setting_real(s, key(i, "_MAX"));
-        return map_slots;
-    }
-    for (int i = 0; i < symbol_map_slots; ++i) map_slots[i].colour = read_setting_integer(s, key(i, "_COLOR"));
-    if (extra == slot_extra::colour_scaler)
-        for (int i = 0; i < symbol_map_slots; ++i) map_slots[i].scaler = read_setting_real(s, key(i, "_SCALER"));
-    else
-        for (int i = 0; i < symbol_map_slots; ++i) map_slots[i].explode = read_setting_boolean(s, key(i, "_EXPLODE"));
+    symbol_map_slot_array map_slots;
+    for (int i = 0; i < symbol_map_slots; ++i) static_cast<symbol_map_slot_options&>(map_slots[i]) = options[i];
     return map_slots;
 }
 
-int plotted_slot_count(const std::array<symbol_map_slot, symbol_map_slots>& map_slots)
+int plotted_slot_count(const symbol_map_slot_array& map_slots)
 {
     return static_cast<int>(std::count_if(map_slots.begin(), map_slots.end(), [](const symbol_map_slot& c) { return c.plot; }));
 }
 
-// A map of map_slots with none plotted has nothing to divide its symbol by.
-bool refuse_without_slots(const std::array<symbol_map_slot, symbol_map_slots>& map_slots)
+// A map of map_slots with none plotted has nothing to divide its symbol
+// by: told as an error, and the map fails.
+bool refuse_without_slots(const symbol_map_slot_array& map_slots, run_context& context)
 {
     if (plotted_slot_count(map_slots) > 0) return false;
-    message_box(dialog_kind::error, "Select at least one column to plot.");
-    status_done();
+    context.error("Select at least one column to plot.");
     return true;
 }
 
 // The extent of the usable rows and, with scan_slots, each plotted
 // slot's minimum, maximum and range over them.
 symbol_map_extent scan_symbol_map(const datasheet_grid& grid, int x_column, int y_column,
-                                  std::array<symbol_map_slot, symbol_map_slots>& map_slots, bool scan_slots)
+                                  symbol_map_slot_array& map_slots, bool scan_slots)
 {
     symbol_map_extent e;
     for (int row = 1; row < grid.RowCount(); ++row) {
@@ -118,53 +98,44 @@ symbol_map_extent scan_symbol_map(const datasheet_grid& grid, int x_column, int 
     return e;
 }
 
-// The key and label options that the burst and spider maps share.
-struct radial_labels {
-    bool plot_labels = false, radial = false;
-    TFont2DRec font;
-    double offset = 0;
-};
-
-void finish_symbol_map(diagram_object& plot, std::string& file)
+symbol_map_outcome finish_symbol_map(diagram_object& plot)
 {
-    file = plot.file_name;
+    symbol_map_outcome outcome;
+    outcome.file = plot.file_name;
     plot.finish(true, true, 1.0);
+    return outcome;
 }
+
+symbol_map_outcome refused_symbol_map() { return {told_failure(), {}}; }
 
 } // namespace
 
-std::string run_burstmap(const datasheet_grid& grid)
+symbol_map_outcome run_burstmap(const burstmap_options& o, const datasheet_grid& grid, run_context& context)
 {
-    const std::string s = "BURSTMAP";
-    const int x_column = read_setting_integer(s, "X_COLUMN");
-    const int y_column = read_setting_integer(s, "Y_COLUMN");
-    auto map_slots = read_symbol_map_slots(s, slot_extra::colour_scaler);
-    radial_labels labels;
-    labels.plot_labels = read_setting_boolean(s, "PLOT_LABELS");
-    labels.radial = read_setting_boolean(s, "RADIAL_LABELS");
-    read_setting_font_2d(s, "LABEL_FONT", labels.font);
-    labels.offset = read_setting_real(s, "LABEL_OFFSET");
-    double inner = read_setting_real(s, "INNER_RADIUS");
-    const bool autoscale = read_setting_boolean(s, "AUTOSCALE");
-    double max_radius = read_setting_real(s, "MAX_RADIUS");
-    const bool symbol_index = read_setting_boolean(s, "SYMBOL_INDEX");
-    const double index_x_offset = read_setting_real(s, "INDEX_X_OFFSET");
-    const double index_y_offset = read_setting_real(s, "INDEX_Y_OFFSET");
-    if (refuse_without_slots(map_slots)) return {};
-    status_message("Computing coordinate range ...");
+    const int x_column = o.x_column;
+    const int y_column = o.y_column;
+    auto map_slots = symbol_map_slots_of(o.value_slots);
+    symbol_map_label_options labels = o.labels;
+    double inner = o.inner_radius;
+    const bool autoscale = o.autoscale;
+    double max_radius = o.max_radius;
+    const bool symbol_index = o.symbol_index;
+    const double index_x_offset = o.index_x_offset;
+    const double index_y_offset = o.index_y_offset;
+    if (refuse_without_slots(map_slots, context)) return refused_symbol_map();
+    context.status("Computing coordinate range ...");
     const symbol_map_extent e = scan_symbol_map(grid, x_column, y_column, map_slots, true);
     const double unit = e.diagonal() / 100;
     inner *= unit;
     max_radius *= unit;
     labels.offset *= unit;
     const double step = 360.0 / plotted_slot_count(map_slots);
-    std::string file;
     diagram_object plot(1, "BurstMap");
     double limit = autoscale ? max_radius : 0;
     for (int row = 1; row < grid.RowCount(); ++row) {
         double x = 0, y = 0;
         if (!symbol_map_number(grid, x_column, row, x) || !symbol_map_number(grid, y_column, row, y)) continue;
-        status_message("Row = " + int_to_text_grouped(row));
+        context.status("Row = " + int_to_text_grouped(row));
         if (!autoscale) {
             limit = 0;
             for (const symbol_map_slot& c : map_slots) {
@@ -207,58 +178,49 @@ std::string run_burstmap(const datasheet_grid& grid)
             b += step;
         }
     }
-    finish_symbol_map(plot, file);
-    return file;
+    return finish_symbol_map(plot);
 }
 
-std::string run_spidermap(const datasheet_grid& grid)
+symbol_map_outcome run_spidermap(const spidermap_options& o, const datasheet_grid& grid, run_context& context)
 {
-    const std::string s = "SPIDERMAP";
-    const int x_column = read_setting_integer(s, "X_COLUMN");
-    const int y_column = read_setting_integer(s, "Y_COLUMN");
-    auto map_slots = read_symbol_map_slots(s, slot_extra::maximum);
-    radial_labels labels;
-    labels.plot_labels = read_setting_boolean(s, "PLOT_LABELS");
-    labels.radial = read_setting_boolean(s, "RADIAL_LABELS");
-    read_setting_font_2d(s, "LABEL_FONT", labels.font);
-    labels.offset = read_setting_real(s, "LABEL_OFFSET");
-    const bool autoscale = read_setting_boolean(s, "AUTOSCALE");
-    double max_radius = read_setting_real(s, "MAX_RADIUS");
-    const bool symbol_index = read_setting_boolean(s, "SYMBOL_INDEX");
-    const double index_x_offset = read_setting_real(s, "INDEX_X_OFFSET");
-    const double index_y_offset = read_setting_real(s, "INDEX_Y_OFFSET");
-    const bool fill_polygons = read_setting_boolean(s, "FILL_POLYGONS");
-    const int32_t polyfill_colour = read_setting_integer(s, "POLYFILL_COLOR");
-    const bool plot_perimeter = read_setting_boolean(s, "PLOT_PERIMETER");
-    TLineTypeRec perimeter_type, circle_type, axis_type;
-    read_setting_line_type(s, "PERIMETER_LTYPE", perimeter_type);
-    const bool perimeter_circle = read_setting_boolean(s, "PERIMETER_CIRCLE");
-    read_setting_line_type(s, "CIRCLE_LTYPE", circle_type);
-    const bool fill_circle = read_setting_boolean(s, "FILL_CIRCLE");
-    const int32_t circle_fill_colour = read_setting_integer(s, "CIRCLE_FILL_COLOR");
-    const bool plot_axes = read_setting_boolean(s, "PLOT_AXES");
-    read_setting_line_type(s, "AXIS_LTYPE", axis_type);
-    if (refuse_without_slots(map_slots)) return {};
+    const int x_column = o.x_column;
+    const int y_column = o.y_column;
+    auto map_slots = symbol_map_slots_of(o.value_slots);
+    symbol_map_label_options labels = o.labels;
+    const bool autoscale = o.autoscale;
+    double max_radius = o.max_radius;
+    const bool symbol_index = o.symbol_index;
+    const double index_x_offset = o.index_x_offset;
+    const double index_y_offset = o.index_y_offset;
+    const bool fill_polygons = o.fill_polygons;
+    const int32_t polyfill_colour = o.polyfill_colour;
+    const bool plot_perimeter = o.plot_perimeter;
+    const TLineTypeRec& perimeter_type = o.perimeter_type;
+    const bool perimeter_circle = o.perimeter_circle;
+    const TLineTypeRec& circle_type = o.circle_type;
+    const bool fill_circle = o.fill_circle;
+    const int32_t circle_fill_colour = o.circle_fill_colour;
+    const bool plot_axes = o.plot_axes;
+    const TLineTypeRec& axis_type = o.axis_type;
+    if (refuse_without_slots(map_slots, context)) return refused_symbol_map();
     if (!autoscale)
         for (int i = 0; i < symbol_map_slots; ++i)
-            if (map_slots[i].plot && map_slots[i].maximum_value == 0) {
-                message_box(dialog_kind::error, "The maximum of column " + std::to_string(i + 1) +
-                                                    " must not be 0: the values are divided by it.");
-                status_done();
-                return {};
+            if (map_slots[i].plot && map_slots[i].maximum == 0) {
+                context.error("The maximum of column " + std::to_string(i + 1) +
+                              " must not be 0: the values are divided by it.");
+                return refused_symbol_map();
             }
-    status_message("Computing coordinate range ...");
+    context.status("Computing coordinate range ...");
     const symbol_map_extent e = scan_symbol_map(grid, x_column, y_column, map_slots, true);
     const double unit = e.diagonal() / 100;
     max_radius *= unit;
     labels.offset *= unit;
     const double step = 360.0 / plotted_slot_count(map_slots);
-    std::string file;
     diagram_object plot(1, "SpiderMap");
     for (int row = 1; row < grid.RowCount(); ++row) {
         double x = 0, y = 0;
         if (!symbol_map_number(grid, x_column, row, x) || !symbol_map_number(grid, y_column, row, y)) continue;
-        status_message("Row = " + int_to_text_grouped(row));
+        context.status("Row = " + int_to_text_grouped(row));
         if (perimeter_circle) {
             circle_fields circle;
             circle.Radius = max_radius;
@@ -274,7 +236,7 @@ std::string run_spidermap(const datasheet_grid& grid)
             if (!c.plot || !symbol_map_number(grid, c.column, row, v)) continue;
             double r = 0;
             if (autoscale) r = c.range == 0 ? 0 : max_radius * (v - c.min) / c.range;
-            else r = v / c.maximum_value * max_radius;
+            else r = v / c.maximum * max_radius;
             plot.points.Add(symbol_map_at(x, y, b, r));
             b += step;
         }
@@ -319,34 +281,27 @@ std::string run_spidermap(const datasheet_grid& grid)
             b += step;
         }
     }
-    finish_symbol_map(plot, file);
-    return file;
+    return finish_symbol_map(plot);
 }
 
-std::string run_piemap(const datasheet_grid& grid)
+symbol_map_outcome run_piemap(const piemap_options& o, const datasheet_grid& grid, run_context& context)
 {
-    const std::string s = "PIEMAP";
-    const int x_column = read_setting_integer(s, "X_COLUMN");
-    const int y_column = read_setting_integer(s, "Y_COLUMN");
-    auto map_slots = read_symbol_map_slots(s, slot_extra::colour_explode);
-    double inner = read_setting_real(s, "INNER_RADIUS");
-    double outer = read_setting_real(s, "OUTER_RADIUS");
-    radial_labels labels;
-    labels.plot_labels = read_setting_boolean(s, "PLOT_LABELS");
-    labels.radial = read_setting_boolean(s, "RADIAL_LABELS");
-    read_setting_font_2d(s, "LABEL_FONT", labels.font);
-    labels.offset = read_setting_real(s, "LABEL_OFFSET");
+    const int x_column = o.x_column;
+    const int y_column = o.y_column;
+    auto map_slots = symbol_map_slots_of(o.value_slots);
+    double inner = o.inner_radius;
+    double outer = o.outer_radius;
+    symbol_map_label_options labels = o.labels;
     const symbol_map_extent e = scan_symbol_map(grid, x_column, y_column, map_slots, false);
     const double unit = e.diagonal() / 100;
     inner *= unit;
     outer *= unit;
     labels.offset *= unit;
-    std::string file;
     diagram_object plot(1, "PieMap");
     for (int row = 1; row < grid.RowCount(); ++row) {
         double x = 0, y = 0;
         if (!symbol_map_number(grid, x_column, row, x) || !symbol_map_number(grid, y_column, row, y)) continue;
-        status_message("Row = " + int_to_text_grouped(row));
+        context.status("Row = " + int_to_text_grouped(row));
         double sum = 0;
         int count = 0;
         for (const symbol_map_slot& c : map_slots) {
@@ -372,32 +327,28 @@ std::string run_piemap(const datasheet_grid& grid)
             }
         }
     }
-    finish_symbol_map(plot, file);
-    return file;
+    return finish_symbol_map(plot);
 }
 
-std::string run_barmap(const datasheet_grid& grid)
+symbol_map_outcome run_barmap(const barmap_options& o, const datasheet_grid& grid, run_context& context)
 {
-    // The section its options dialog edits.
-    const std::string s = "BARCHART_MAP";
-    const int x_column = read_setting_integer(s, "X_COLUMN");
-    const int y_column = read_setting_integer(s, "Y_COLUMN");
-    auto map_slots = read_symbol_map_slots(s, slot_extra::colour_scaler);
-    double width = read_setting_real(s, "WIDTH");
-    const bool plot_labels = read_setting_boolean(s, "PLOT_LABELS");
-    double label_size = read_setting_real(s, "LABEL_SIZE");
-    if (refuse_without_slots(map_slots)) return {};
+    const int x_column = o.x_column;
+    const int y_column = o.y_column;
+    auto map_slots = symbol_map_slots_of(o.value_slots);
+    double width = o.width;
+    const bool plot_labels = o.plot_labels;
+    double label_size = o.label_size;
+    if (refuse_without_slots(map_slots, context)) return refused_symbol_map();
     const symbol_map_extent e = scan_symbol_map(grid, x_column, y_column, map_slots, false);
     const double unit = e.diagonal() / 100;
     width *= unit;
     label_size *= unit;
     const double bar_width = width / plotted_slot_count(map_slots);
-    std::string file;
     diagram_object plot(1, "BarMap");
     for (int row = 1; row < grid.RowCount(); ++row) {
         double x = 0, y = 0;
         if (!symbol_map_number(grid, x_column, row, x) || !symbol_map_number(grid, y_column, row, y)) continue;
-        status_message("Row = " + int_to_text_grouped(row));
+        context.status("Row = " + int_to_text_grouped(row));
         double left = x - width / 2;
         for (const symbol_map_slot& c : map_slots) {
             double v = 0;
@@ -418,26 +369,23 @@ std::string run_barmap(const datasheet_grid& grid)
             left += bar_width;
         }
     }
-    finish_symbol_map(plot, file);
-    return file;
+    return finish_symbol_map(plot);
 }
 
-std::string run_arrow_map(const datasheet_grid& grid)
+symbol_map_outcome run_arrow_map(const arrow_map_options& o, const datasheet_grid& grid, run_context& context)
 {
-    const std::string s = "ARROW_MAP";
-    const int x1_column = read_setting_integer(s, "X1_COLUMN");
-    const int y1_column = read_setting_integer(s, "Y1_COLUMN");
-    const int x2_column = read_setting_integer(s, "X2_COLUMN");
-    const int y2_column = read_setting_integer(s, "Y2_COLUMN");
-    const int style_column = read_setting_integer(s, "STYLE_COLUMN");
-    double head_size = read_setting_real(s, "HEAD_SIZE");
-    const bool override_colours = read_setting_boolean(s, "OVERRIDE_COLORS");
-    TLineTypeRec line_style;
-    read_setting_line_type(s, "LINE_STYLE", line_style);
-    const bool omit_short = read_setting_boolean(s, "OMIT_SHORT_ARROWS");
-    const double minimum_length = read_setting_real(s, "MINIMUM_LENGTH");
-    const bool fill_heads = read_setting_boolean(s, "FILL_HEADS");
-    status_message("Creating arrow map ...");
+    const int x1_column = o.x1_column;
+    const int y1_column = o.y1_column;
+    const int x2_column = o.x2_column;
+    const int y2_column = o.y2_column;
+    const int style_column = o.style_column;
+    double head_size = o.head_size;
+    const bool override_colours = o.override_colours;
+    const TLineTypeRec& line_style = o.line_style;
+    const bool omit_short = o.omit_short;
+    const double minimum_length = o.minimum_length;
+    const bool fill_heads = o.fill_heads;
+    context.status("Creating arrow map ...");
     begin_busy();
     struct arrow {
         double x1, y1, x2, y2;
@@ -455,7 +403,6 @@ std::string run_arrow_map(const datasheet_grid& grid)
         arrows.push_back(a);
     }
     head_size *= (arrows.empty() ? 0 : std::max(e.x_max - e.x_min, e.y_max - e.y_min)) / 100;
-    std::string file;
     diagram_object plot(1, "ArrowMap");
     for (const arrow& a : arrows) {
         TLineTypeRec line = line_style;
@@ -466,25 +413,23 @@ std::string run_arrow_map(const datasheet_grid& grid)
         plot.write_arrow(line, a.x1, a.y1, a.x2, a.y2, head_size, fill_heads);
     }
     end_busy();
-    finish_symbol_map(plot, file);
-    return file;
+    return finish_symbol_map(plot);
 }
 
-std::string run_sd_map(const datasheet_grid& grid)
+symbol_map_outcome run_sd_map(const sd_map_options& o, const datasheet_grid& grid, run_context& context)
 {
-    const std::string s = "SD_MAP";
-    const int strike_column = read_setting_integer(s, "STRIKE_COLUMN");
-    const int dip_column = read_setting_integer(s, "DIP_COLUMN");
-    const int x_column = read_setting_integer(s, "X_COLUMN");
-    const int y_column = read_setting_integer(s, "Y_COLUMN");
-    const int colour_column = read_setting_integer(s, "COLOR_COLUMN");
-    double symbol_size = read_setting_real(s, "SYMBOL_SIZE");
-    double label_size = read_setting_real(s, "LABEL_SIZE");
-    const bool override_colours = read_setting_boolean(s, "OVERRIDE_COLORS");
-    const int32_t symbol_colour = read_setting_integer(s, "SYMBOL_COLOR");
-    const int line_thickness = read_setting_integer(s, "LINE_THICKNESS");
+    const int strike_column = o.strike_column;
+    const int dip_column = o.dip_column;
+    const int x_column = o.x_column;
+    const int y_column = o.y_column;
+    const int colour_column = o.colour_column;
+    double symbol_size = o.symbol_size;
+    double label_size = o.label_size;
+    const bool override_colours = o.override_colours;
+    const int32_t symbol_colour = o.symbol_colour;
+    const int line_thickness = o.line_thickness;
     begin_busy();
-    status_message("Scanning strike, dip, x, and y columns ...");
+    context.status("Scanning strike, dip, x, and y columns ...");
     struct strike_dip {
         double strike, dip, x, y;
         int32_t colour;
@@ -504,11 +449,10 @@ std::string run_sd_map(const datasheet_grid& grid)
         x_min = std::min(x_min, r.x);
         x_max = std::max(x_max, r.x);
     }
-    status_message("Creating strike & dip symbol map ...");
+    context.status("Creating strike & dip symbol map ...");
     const double unit = records.empty() ? 0 : (x_max - x_min) / 100;
     symbol_size *= unit;
     label_size *= unit;
-    std::string file;
     diagram_object plot(1, "SDmap");
     for (const strike_dip& r : records) {
         TLineTypeRec line;
@@ -518,17 +462,28 @@ std::string run_sd_map(const datasheet_grid& grid)
         plot.write_strike_dip_symbol(0, line, r.x, r.y, r.strike, r.dip, symbol_size, true, label_size);
     }
     end_busy();
-    finish_symbol_map(plot, file);
-    return file;
+    return finish_symbol_map(plot);
 }
 
 void register_point_symbol_map_routines()
 {
     namespace E = routine::e3_object;
-    register_routine(E::arrow_map, [](datasheet_grid& grid) { run_arrow_map(grid); });
-    register_routine(E::bar_map, [](datasheet_grid& grid) { run_barmap(grid); });
-    register_routine(E::burst_map, [](datasheet_grid& grid) { run_burstmap(grid); });
-    register_routine(E::pie_map, [](datasheet_grid& grid) { run_piemap(grid); });
-    register_routine(E::spider_map, [](datasheet_grid& grid) { run_spidermap(grid); });
-    register_routine(E::strike_dip_map, [](datasheet_grid& grid) { run_sd_map(grid); });
+    register_routine(E::arrow_map, [](const arrow_map_options& o, datasheet_grid& grid, run_context& context) {
+        return run_arrow_map(o, grid, context).failure;
+    });
+    register_routine(E::bar_map, [](const barmap_options& o, datasheet_grid& grid, run_context& context) {
+        return run_barmap(o, grid, context).failure;
+    });
+    register_routine(E::burst_map, [](const burstmap_options& o, datasheet_grid& grid, run_context& context) {
+        return run_burstmap(o, grid, context).failure;
+    });
+    register_routine(E::pie_map, [](const piemap_options& o, datasheet_grid& grid, run_context& context) {
+        return run_piemap(o, grid, context).failure;
+    });
+    register_routine(E::spider_map, [](const spidermap_options& o, datasheet_grid& grid, run_context& context) {
+        return run_spidermap(o, grid, context).failure;
+    });
+    register_routine(E::strike_dip_map, [](const sd_map_options& o, datasheet_grid& grid, run_context& context) {
+        return run_sd_map(o, grid, context).failure;
+    });
 }

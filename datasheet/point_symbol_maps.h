@@ -3,20 +3,29 @@
 // one composite symbol at its X, Y position in a new 2D plot. ARROW_MAP
 // arrows between two points, BARMAP groups of bars, BURSTMAP star-bursts
 // of sectors, PIEMAP pie charts, SPIDERMAP spider polygons and SD_MAP
-// strike-and-dip symbols. Each reads its own section (the command's
-// name; BARMAP the section BARCHART_MAP that its options dialog edits)
-// when it runs.
+// strike-and-dip symbols. Each takes its options
+// (datasheet/point_map_options.h) and the run context, and reads no
+// setting itself.
 #include <string>
 
-class datasheet_grid;
+#include "core/io_error.h"
+#include "datasheet/point_map_options.h"
 
-// Each draws its plot and finishes it (saved and shown); the plot file's
-// name, or empty when the map was refused with a message.
-std::string run_arrow_map(const datasheet_grid& grid);
-std::string run_barmap(const datasheet_grid& grid);
-std::string run_burstmap(const datasheet_grid& grid);
-std::string run_piemap(const datasheet_grid& grid);
-std::string run_spidermap(const datasheet_grid& grid);
-std::string run_sd_map(const datasheet_grid& grid);
+class datasheet_grid;
+class run_context;
+
+// The plot drawn and finished (saved and shown), or the map refused: the
+// reason told through the context, a failure and no file.
+struct symbol_map_outcome {
+    io_error failure;
+    std::string file;
+};
+
+symbol_map_outcome run_arrow_map(const arrow_map_options& options, const datasheet_grid& grid, run_context& context);
+symbol_map_outcome run_barmap(const barmap_options& options, const datasheet_grid& grid, run_context& context);
+symbol_map_outcome run_burstmap(const burstmap_options& options, const datasheet_grid& grid, run_context& context);
+symbol_map_outcome run_piemap(const piemap_options& options, const datasheet_grid& grid, run_context& context);
+symbol_map_outcome run_spidermap(const spidermap_options& options, const datasheet_grid& grid, run_context& context);
+symbol_map_outcome run_sd_map(const sd_map_options& options, const datasheet_grid& grid, run_context& context);
 
 void register_point_symbol_map_routines();

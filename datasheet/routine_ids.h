@@ -13,6 +13,16 @@ struct cluster_options;
 struct cluster_outcome;
 struct conversion_options;
 struct linestat_options;
+struct arrow_map_options;
+struct barmap_options;
+struct burstmap_options;
+struct piemap_options;
+struct sd_map_options;
+struct spidermap_options;
+struct normalize_column_options;
+struct random_column_options;
+struct random_normal_column_options;
+struct standardize_column_options;
 struct solid_gfilter_options;
 struct solid_init_options;
 struct tube_filter_options;
@@ -48,9 +58,12 @@ namespace e3_object {
 // command failed, its reason shown.
 using runner_routine = routine_id<bool(datasheet_grid& grid)>;
 using plain_runner_routine = routine_id<bool()>;
-inline constexpr grid_routine arrow_map{"e3_object.arrow_map"};
-inline constexpr grid_routine bar_map{"e3_object.bar_map"};
-inline constexpr grid_routine burst_map{"e3_object.burst_map"};
+inline constexpr routine_id<io_error(const arrow_map_options& options, datasheet_grid& grid, run_context& context)> arrow_map{
+    "e3_object.arrow_map"};
+inline constexpr routine_id<io_error(const barmap_options& options, datasheet_grid& grid, run_context& context)> bar_map{
+    "e3_object.bar_map"};
+inline constexpr routine_id<io_error(const burstmap_options& options, datasheet_grid& grid, run_context& context)> burst_map{
+    "e3_object.burst_map"};
 inline constexpr runner_routine disc_plot{"e3_object.disc_plot"};
 // False when the picture cannot be read: no scene is begun.
 inline constexpr routine_id<bool()> drape{"e3_object.drape"};
@@ -72,7 +85,8 @@ inline constexpr runner_routine h_panels{"e3_object.h_panels"};
 inline constexpr runner_routine h_tanks{"e3_object.h_tanks"};
 inline constexpr runner_routine perimeter_3d{"e3_object.perimeter_3d"};
 inline constexpr runner_routine picture_cube{"e3_object.picture_cube"};
-inline constexpr grid_routine pie_map{"e3_object.pie_map"};
+inline constexpr routine_id<io_error(const piemap_options& options, datasheet_grid& grid, run_context& context)> pie_map{
+    "e3_object.pie_map"};
 inline constexpr runner_routine pointers{"e3_object.pointers"};
 inline constexpr plain_runner_routine solid_boolean_filter{"e3_object.solid_boolean_filter"};
 inline constexpr plain_runner_routine solid_constant_math{"e3_object.solid_constant_math"};
@@ -97,8 +111,10 @@ inline constexpr plain_runner_routine solid_solid_math{"e3_object.solid_solid_ma
 inline constexpr plain_runner_routine solid_stripping_ratio{"e3_object.solid_stripping_ratio"};
 inline constexpr runner_routine solid_waste_to_grid{"e3_object.solid_waste_to_grid"};
 inline constexpr runner_routine spheres{"e3_object.spheres"};
-inline constexpr grid_routine spider_map{"e3_object.spider_map"};
-inline constexpr grid_routine strike_dip_map{"e3_object.strike_dip_map"};
+inline constexpr routine_id<io_error(const spidermap_options& options, datasheet_grid& grid, run_context& context)> spider_map{
+    "e3_object.spider_map"};
+inline constexpr routine_id<io_error(const sd_map_options& options, datasheet_grid& grid, run_context& context)> strike_dip_map{
+    "e3_object.strike_dip_map"};
 inline constexpr runner_routine triangles_3d{"e3_object.triangles_3d"};
 inline constexpr routine_id<io_error(const tube_filter_options& options, datasheet_grid& grid, run_context& context)>
     tube_filter{"e3_object.tube_filter"};
@@ -121,9 +137,17 @@ inline constexpr routine_id<bool(datasheet_grid& grid)> import_scintrex{"import_
 inline constexpr grid_routine import_segp1{"import_segp1"};
 inline constexpr routine_id<void(datasheet_grid& grid, int x_column, int y_column, double easting, double northing)>
     locate_point{"locate_point"};
-inline constexpr grid_routine normalize_columns{"normalize_columns"};
-inline constexpr grid_routine random_column{"random_column"};
-inline constexpr grid_routine random_n_column{"random_n_column"};
+// NORMALIZE, RANDOM_COL, RANDOM_N_COL and STANDARDIZE: a failure has
+// been told through the context.
+inline constexpr routine_id<io_error(const normalize_column_options& options, datasheet_grid& grid,
+                                     run_context& context)>
+    normalize_columns{"normalize_columns"};
+inline constexpr routine_id<io_error(const random_column_options& options, datasheet_grid& grid,
+                                     run_context& context)>
+    random_column{"random_column"};
+inline constexpr routine_id<io_error(const random_normal_column_options& options, datasheet_grid& grid,
+                                     run_context& context)>
+    random_n_column{"random_n_column"};
 inline constexpr grid_routine run_borehole_survey{"run_borehole_survey"};
 inline constexpr routine_id<io_error(int code, const conversion_options& options, datasheet_grid& grid,
                                      run_context& context)>
@@ -137,7 +161,9 @@ inline constexpr grid_routine run_xls_to_datasheet{"run_xls_to_datasheet"};
 inline constexpr routine_id<bool(datasheet_grid& grid, const std::string& layout)> setup_datasheet_layout{
     "setup_datasheet_layout"};
 inline constexpr plain_routine show_map_digitizer{"show_map_digitizer"};
-inline constexpr grid_routine standardize_columns{"standardize_columns"};
+inline constexpr routine_id<io_error(const standardize_column_options& options, datasheet_grid& grid,
+                                     run_context& context)>
+    standardize_columns{"standardize_columns"};
 inline constexpr routine_id<void(const std::string& input_file, datasheet_grid& grid)> tobin_wcs_to_datasheet{
     "tobin_wcs_to_datasheet"};
 inline constexpr routine_id<univariate_outcome(const univariate_options& options, datasheet_grid& grid,

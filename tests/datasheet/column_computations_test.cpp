@@ -17,6 +17,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/random_generator.h"
+#include "core/run_context.h"
 #include "datasheet/column_computations.h"
 #include "core/datasheet_grid.h"
 #include "tests/datasheet/sheet_fixture.h"
@@ -25,6 +26,7 @@ namespace {
 
 struct ColumnComputations : sheet_fixture {
     message_scope messages;
+    collecting_run_context context;
     datasheet_grid grid{6, 8};
     void SetUp() override
     {
@@ -287,22 +289,29 @@ TEST_F(ColumnComputations, NormalizeAndStandardizeAgainstHandWorkedValues)
     set("NORMALIZE_COLUMN", {{"INPUT_COLUMN", "1"}, {"OUTPUT_COLUMN", "2"}, {"MIN_VALUE", "10"},
                              {"MAX_VALUE", "0"}, {"DECIMALS", "4"}});
     grid.SetCell(1, 5, "8");
-    run_normalize_column(grid);
+    EXPECT_FALSE(normalize_column(read_normalize_column_options(), grid, context).failed());
     // The span |0 - 10| is laid upward from 10.
     EXPECT_EQ(cells(2, 5), (cells_t{"10.0", "13.3333", "kept", "16.6667", "20.0"}));
     set("STANDARDIZE_COLUMN", {{"INPUT_COLUMN", "1"}, {"OUTPUT_COLUMN", "2"}, {"ABSOLUTES", "0"}, {"DECIMALS", "6"}});
-    run_standardize_column(grid);
+    EXPECT_FALSE(standardize_column(read_standardize_column_options(), grid, context).failed());
     const double sd = std::sqrt(20.0 / 3);
     EXPECT_EQ(grid.Cell(2, 1), format_real(6, -3 / sd));
     EXPECT_EQ(grid.Cell(2, 5), format_real(6, 3 / sd));
     set("STANDARDIZE_COLUMN", {{"ABSOLUTES", "1"}});
-    run_standardize_column(grid);
+    EXPECT_FALSE(standardize_column(read_standardize_column_options(), grid, context).failed());
     EXPECT_EQ(grid.Cell(2, 1), format_real(6, 3 / sd));
     EXPECT_EQ(grid.Cell(2, 3), "kept");
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
+    EXPECT_EQ(context.texts(report_severity::status),
+              (cells_t{"Reading data from spreadsheet ...", "Computing statistics ...", "Normalizing data ...",
+                       "Reading data from spreadsheet ...", "Computing statistics ...", "Standardizing data ...",
+                       "Reading data from spreadsheet ...", "Computing statistics ...", "Standardizing data ..."}));
     EXPECT_TRUE(messages.messages.empty());
 }
 
-TEST_F(ColumnComputations, NoSpreadShowsTheBoxAndLeavesTheOutput)
+// A column without variance is told as an error and fails the
+// computation, which leaves the output column as it was.
+TEST_F(ColumnComputations, NoSpreadIsToldAndFailsAndLeavesTheOutput)
 {
     struct row { const char* what; cells_t input; };
     const row rows[] = {{"all equal", {"5", "5", "5"}}, {"one value", {"5", "", "x"}}, {"none", {"", "a", ""}}};
@@ -313,12 +322,14 @@ TEST_F(ColumnComputations, NoSpreadShowsTheBoxAndLeavesTheOutput)
         set("NORMALIZE_COLUMN", {{"INPUT_COLUMN", "1"}, {"OUTPUT_COLUMN", "2"}, {"MIN_VALUE", "0"},
                                  {"MAX_VALUE", "1"}, {"DECIMALS", "2"}});
         set("STANDARDIZE_COLUMN", {{"INPUT_COLUMN", "1"}, {"OUTPUT_COLUMN", "2"}, {"ABSOLUTES", "0"}, {"DECIMALS", "2"}});
-        for (auto run : {&run_normalize_column, &run_standardize_column}) {
-            messages.messages.clear();
-            run(grid);
+        const std::function<io_error()> runs[] = {
+            [&] { return normalize_column(read_normalize_column_options(), grid, context); },
+            [&] { return standardize_column(read_standardize_column_options(), grid, context); }};
+        for (const auto& run : runs) {
+            context.reports.clear();
+            EXPECT_TRUE(run().failed());
             EXPECT_EQ(cells(2, 3), (cells_t{"o1", "o2", "o3"}));
-            ASSERT_EQ(messages.messages.size(), 1u);
-            EXPECT_EQ(messages.messages[0].second, "No skew/kurstosis when variance = 0");
+            EXPECT_EQ(context.texts(report_severity::error), cells_t{"No skew/kurstosis when variance = 0"});
         }
     }
 }
@@ -330,7 +341,7 @@ TEST_F(ColumnComputations, UniformRandomColumnLiesOnItsStepsAndGrowsTheSheet)
     grid = g;
     set("RANDOM_COLUMN", {{"OUTPUT_COLUMN", "1"}, {"STARTING_ROW", "3"}, {"ENDING_ROW", "1500"}, {"MIN_VALUE", "2"},
                           {"MAX_VALUE", "-3"}, {"DECIMALS", "6"}});
-    run_random_column(grid);
+    EXPECT_FALSE(fill_random_column(read_random_column_options(), grid, context).failed());
     EXPECT_EQ(grid.RowCount(), 2100);  // grown by 1000 twice
     EXPECT_EQ(grid.Cell(1, 2), "");
     EXPECT_EQ(grid.Cell(1, 1501), "");
@@ -349,14 +360,16 @@ TEST_F(ColumnComputations, UniformRandomColumnLiesOnItsStepsAndGrowsTheSheet)
     EXPECT_EQ(grid.Tag, 1);
 }
 
-TEST_F(ColumnComputations, RandomColumnWithoutARangeShowsItsBox)
+TEST_F(ColumnComputations, RandomColumnWithoutARangeIsToldAndFails)
 {
     column(1, {"o1", "o2"});
     set("RANDOM_COLUMN", {{"OUTPUT_COLUMN", "1"}, {"STARTING_ROW", "1"}, {"ENDING_ROW", "2"}, {"MIN_VALUE", "4"},
                           {"MAX_VALUE", "4"}, {"DECIMALS", "2"}});
-    run_random_column(grid);
+    EXPECT_TRUE(fill_random_column(read_random_column_options(), grid, context).failed());
     EXPECT_EQ(cells(1, 2), (cells_t{"o1", "o2"}));
-    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(context.texts(report_severity::error),
+              cells_t{"The minimum value must differ from the maximum value."});
+    EXPECT_EQ(grid.Tag, 0);
 }
 
 TEST_F(ColumnComputations, NormalDrawsMatchTheGoldenKolmogorovSmirnovStatistic)
@@ -366,7 +379,7 @@ TEST_F(ColumnComputations, NormalDrawsMatchTheGoldenKolmogorovSmirnovStatistic)
     grid = g;
     set("RANDOM_NORMAL_COLUMN", {{"OUTPUT_COLUMN", "2"}, {"STARTING_ROW", "1"}, {"ENDING_ROW", "10000"},
                                  {"MEAN", "0"}, {"STANDARD_DEVIATION", "1"}, {"DECIMALS", "6"}});
-    run_random_normal_column(grid);
+    EXPECT_FALSE(fill_random_normal_column(read_random_normal_column_options(), grid, context).failed());
     // The first draws, worked in python with the same generator.
     EXPECT_EQ(grid.Cell(2, 1), "0.008111");
     EXPECT_EQ(grid.Cell(2, 2), "-1.008865");
@@ -385,7 +398,7 @@ TEST_F(ColumnComputations, NormalDrawsMatchTheGoldenKolmogorovSmirnovStatistic)
     EXPECT_NEAR(d, 0.008564272136170281, 1e-9);
     // Scaled draws: mean 50, deviation 10.
     set("RANDOM_NORMAL_COLUMN", {{"MEAN", "50"}, {"STANDARD_DEVIATION", "10"}, {"ENDING_ROW", "1"}});
-    run_random_normal_column(grid);
+    fill_random_normal_column(read_random_normal_column_options(), grid, context);
     EXPECT_EQ(grid.Cell(2, 1), "50.081109");
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/point_symbol_maps.h"
@@ -57,6 +58,7 @@ sector_shape measure(const record& r, double x0, double y0)
 
 struct PointSymbolMaps : sheet_fixture {
     message_scope messages;
+    collecting_run_context context;
     void SetUp() override
     {
         sheet_fixture::SetUp();
@@ -115,7 +117,7 @@ TEST_F(PointSymbolMaps, BurstSectorsScaleBetweenTheSlotMinimumAndMaximum)
     set("BURSTMAP", "PLOT_LABELS", "1");
     set("BURSTMAP", "SYMBOL_INDEX", "0");
     const datasheet_grid g = sheet({{"0", "0", "1", "1", "1", "1", "1"}, {"x", "5"}, {"30", "40", "2", "3", "4", "5", "6"}});
-    const std::string file = run_burstmap(g);
+    const std::string file = run_burstmap(read_burstmap_options(), g, context).file;
     ASSERT_FALSE(file.empty());
     const std::vector<record> sectors = of(file, plot_polyfill_type);
     ASSERT_EQ(sectors.size(), 10u);
@@ -151,7 +153,7 @@ TEST_F(PointSymbolMaps, TheBurstKeySitsBeyondThePlotsCorner)
     set("BURSTMAP", "INDEX_Y_OFFSET", "-10");
     // Slot 3 holds no number in any row: its key sector is drawn all the same.
     const datasheet_grid g = sheet({{"0", "0", "1", "1"}, {"30", "40", "2", "4"}});
-    const std::string file = run_burstmap(g);
+    const std::string file = run_burstmap(read_burstmap_options(), g, context).file;
     const std::vector<record> sectors = of(file, plot_polyfill_type);
     ASSERT_EQ(sectors.size(), 4u + 3u);
     // Two sectors a row, from bearing 0 to 240: the map reaches from
@@ -181,7 +183,7 @@ TEST_F(PointSymbolMaps, BurstWithoutAutoscaleTakesSignedSpokesAndTicksEndOnOneCi
     set("BURSTMAP", "SYMBOL_INDEX", "0");
     // Row 1 only sets the extent (its slots are empty).
     const datasheet_grid g = sheet({{"0", "0"}, {"30", "40", "", "3", "", "-4"}});
-    const std::string file = run_burstmap(g);
+    const std::string file = run_burstmap(read_burstmap_options(), g, context).file;
     const std::vector<record> sectors = of(file, plot_polyfill_type);
     ASSERT_EQ(sectors.size(), 2u);
     const sector_shape a = measure(sectors[0], 30, 40), b = measure(sectors[1], 30, 40);
@@ -208,7 +210,7 @@ TEST_F(PointSymbolMaps, PieSpansFollowTheValuesAndAnExplodedSectorMoves)
     set("PIEMAP", "PLOT_LABELS", "0");
     set("PIEMAP", "LABEL_OFFSET", "0");
     const datasheet_grid g = sheet({{"0", "0", "0", "0", "0"}, {"30", "40", "1", "1", "2"}});
-    const std::string file = run_piemap(g);
+    const std::string file = run_piemap(read_piemap_options(), g, context).file;
     const std::vector<record> sectors = of(file, plot_polyfill_type);
     ASSERT_EQ(sectors.size(), 3u) << "a row of zeros draws nothing";
     const sector_shape first = measure(sectors[0], 30, 40), third = measure(sectors[2], 30, 40);
@@ -233,7 +235,7 @@ TEST_F(PointSymbolMaps, BarsCloseUpOverMissingValues)
     set("BARCHART_MAP", "LABEL_SIZE", "2");  // 1
     set("BARCHART_MAP", "C3_SCALER", "2");
     const datasheet_grid g = sheet({{"0", "0"}, {"30", "40", "", "", "-3"}});
-    const std::string file = run_barmap(g);
+    const std::string file = run_barmap(read_barmap_options(), g, context).file;
     const std::vector<record> bars = of(file, plot_polyfill_type);
     ASSERT_EQ(bars.size(), 1u);
     const std::vector<xy_point> p = bars[0].points();
@@ -264,7 +266,7 @@ TEST_F(PointSymbolMaps, SpiderVerticesSkipMissingValuesButAxesDoNot)
              {"FILL_CIRCLE", "0"}, {"CIRCLE_FILL_COLOR", "0"}, {"PLOT_AXES", "1"}, {"AXIS_LTYPE", "DOT/1/0"}})
         set("SPIDERMAP", k, v);
     const datasheet_grid g = sheet({{"0", "0"}, {"30", "40", "5", "", "10"}});
-    const std::string file = run_spidermap(g);
+    const std::string file = run_spidermap(read_spidermap_options(), g, context).file;
     // Row 1 has no values: its circle and axes but no polygon.
     const std::vector<record> polygons = of(file, plot_polyfill_type);
     ASSERT_EQ(polygons.size(), 1u);
@@ -298,7 +300,7 @@ TEST_F(PointSymbolMaps, ArrowsTooShortOrOfNoLengthAreLeftOut)
                                     {"0", "5", "1", "5", "SOLID/1/0"},
                                     {"4", "4", "4", "4", "SOLID/1/0"},
                                     {"0", "x", "9", "9", "SOLID/1/0"}});
-    const std::string file = run_arrow_map(g);
+    const std::string file = run_arrow_map(read_arrow_map_options(), g, context).file;
     const std::vector<record> lines = of(file, plot_line_type);
     ASSERT_EQ(lines.size(), 1u);
     const plot_line_payload l = lines[0].as<plot_line_payload>();
@@ -324,33 +326,45 @@ TEST_F(PointSymbolMaps, StrikeAndDipSymbolsScaleByTheXRange)
                                     {"200", "0", "S10W", "30"},
                                     {"900", "0", "", "30"},
                                     {"-900", "50", "90", "x"}});
-    std::string file = run_sd_map(g);
+    std::string file = run_sd_map(read_sd_map_options(), g, context).file;
     std::vector<record> circles = of(file, plot_circle_type);
     ASSERT_EQ(circles.size(), 1u);
     EXPECT_NEAR(circles[0].as<plot_circle_payload>().Radius, 5, 1e-9);
     EXPECT_EQ(of(file, plot_text_type).size(), 1u) << "the inclined bed's dip label";
     const datasheet_grid flat = sheet({{"10", "0", "45", "0"}, {"10", "90", "45", "0"}});
-    file = run_sd_map(flat);
+    file = run_sd_map(read_sd_map_options(), flat, context).file;
     circles = of(file, plot_circle_type);
     ASSERT_EQ(circles.size(), 2u);
     EXPECT_EQ(circles[0].as<plot_circle_payload>().Radius, 0) << "spread in Y only gives size 0";
 }
 
+// A map without a plotted slot, or a spider map that would divide by a
+// zero maximum, is refused: told as an error, failed, and no plot file.
 TEST_F(PointSymbolMaps, MapsWithoutPlottedSlotsOrWithAZeroMaximumAreRefused)
 {
     const datasheet_grid g = sheet({{"0", "0", "1"}, {"30", "40", "2"}});
     for (const char* map : {"BARCHART_MAP", "BURSTMAP", "SPIDERMAP"}) plot_slots(map, {});
-    EXPECT_EQ(run_barmap(g), "");
-    EXPECT_EQ(run_burstmap(g), "");
-    EXPECT_EQ(run_spidermap(g), "");
+    const std::string none = "Select at least one column to plot.";
+    const auto refused = [&](const symbol_map_outcome& outcome, const std::string& told) {
+        EXPECT_TRUE(outcome.failure.failed());
+        EXPECT_EQ(outcome.file, "");
+        EXPECT_EQ(context.texts(report_severity::error), std::vector<std::string>{told});
+        context.reports.clear();
+    };
+    refused(run_barmap(read_barmap_options(), g, context), none);
+    refused(run_burstmap(read_burstmap_options(), g, context), none);
+    refused(run_spidermap(read_spidermap_options(), g, context), none);
     plot_slots("SPIDERMAP", {1});
     set("SPIDERMAP", "AUTOSCALE", "0");
     set("SPIDERMAP", "C1_MAX", "0");
-    EXPECT_EQ(run_spidermap(g), "");
-    int refusals = 0;
-    for (const std::string& t : messages.texts())
-        if (t == "Select at least one column to plot." || t.find("must not be 0") != std::string::npos) ++refusals;
-    EXPECT_EQ(refusals, 4);
+    refused(run_spidermap(read_spidermap_options(), g, context),
+            "The maximum of column 1 must not be 0: the values are divided by it.");
+    // The refusals reach the user through the context only (the fixture's
+    // store lacks keys, whose messages are boxes of their own).
+    for (const std::string& t : messages.texts()) {
+        EXPECT_EQ(t.find("Select at least"), std::string::npos) << t;
+        EXPECT_EQ(t.find("must not be 0"), std::string::npos) << t;
+    }
 }
 
 } // namespace

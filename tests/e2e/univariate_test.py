@@ -236,6 +236,57 @@ class ColumnStatisticsCommands(unittest.TestCase):
         leftovers = [f for f in os.listdir(self.run_.user_folder) if f.startswith("para")]
         self.assertEqual(leftovers, [])
 
+    def test_a_column_without_spread_fails_its_line_and_the_run_goes_on(self):
+        """NORMALIZE and STANDARDIZE of a constant column and RANDOM_COL
+        over an empty range each fail their command-file line with the
+        reason in the log, the output columns stay as they were, the
+        QU2TXT line after them still writes its file, and the /HIDE run
+        ends with status 1."""
+        rows = [[self.cell(4), "kept"] for _ in range(5)]
+        sheet = self.write_sheet("flat.atd", rows)
+        out = self.path("flat.txt")
+        lines = ["DATASHEET: " + sheet,
+                 "DEFINE: NORMALIZE_COLUMN INPUT_COLUMN 1", "DEFINE: NORMALIZE_COLUMN OUTPUT_COLUMN 2",
+                 "DEFINE: NORMALIZE_COLUMN MIN_VALUE 0", "DEFINE: NORMALIZE_COLUMN MAX_VALUE 1",
+                 "DEFINE: NORMALIZE_COLUMN DECIMALS 3", "EXECUTE: NORMALIZE",
+                 "DEFINE: STANDARDIZE_COLUMN INPUT_COLUMN 1", "DEFINE: STANDARDIZE_COLUMN OUTPUT_COLUMN 2",
+                 "DEFINE: STANDARDIZE_COLUMN ABSOLUTES F", "DEFINE: STANDARDIZE_COLUMN DECIMALS 3",
+                 "EXECUTE: STANDARDIZE",
+                 "DEFINE: RANDOM_COLUMN OUTPUT_COLUMN 2", "DEFINE: RANDOM_COLUMN STARTING_ROW 1",
+                 "DEFINE: RANDOM_COLUMN ENDING_ROW 5", "DEFINE: RANDOM_COLUMN MIN_VALUE 3",
+                 "DEFINE: RANDOM_COLUMN MAX_VALUE 3", "DEFINE: RANDOM_COLUMN DECIMALS 2", "EXECUTE: RANDOM_COL",
+                 "DEFINE: QU2TXT OUTPUT_FILE " + out, "DEFINE: QU2TXT DELIMITER 3",
+                 "DEFINE: QU2TXT EXPORT_TITLES no", "DEFINE: QU2TXT REMOVE_COMMAS no",
+                 "DEFINE: QU2TXT EDIT_FILE no", "EXECUTE: QU2TXT"]
+        log = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
+        if os.path.exists(log):
+            os.remove(log)
+        with open(self.path("flat.kcl"), "w", newline="") as f:
+            f.write("\r\n".join(["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F"] + lines + ["EXIT:", ""]))
+        # A failed line: the program ends by itself with status 1.
+        self.run_.start(self.path("flat.kcl"), "/HIDE")
+        rc, out_text = self.run_.wait_for_exit(90)
+        self.assertEqual(rc, 1, out_text)
+        with open(log, encoding="utf-8", errors="replace") as f:
+            log_text = f.read()
+
+        def failed(command):
+            return "<<KCL>>EXECUTE: %s in line %d failed." % (command, 3 + lines.index("EXECUTE: " + command))
+
+        log_lines = log_text.splitlines()
+
+        def logged(text):
+            return len([line for line in log_lines if text in line])
+
+        self.assertEqual(logged(": ERROR: No skew/kurstosis when variance = 0 "), 2, log_text)
+        self.assertEqual(logged(": ERROR: The minimum value must differ from the maximum value. "), 1, log_text)
+        for command in ("NORMALIZE", "STANDARDIZE", "RANDOM_COL"):
+            self.assertEqual(logged(failed(command)), 1, command)
+        self.assertEqual(logged(failed("QU2TXT")), 0)
+        with open(out) as f:
+            table = [line.split("\t") for line in f.read().splitlines()]
+        self.assertEqual([row[1] for row in table[:5]], ["kept"] * 5)
+
     def test_column_computations(self):
         rows = []
         xs = [3.5, -2.25, 10.0, 7.75, 0.5, 12.0, -4.0, 6.25]

@@ -90,7 +90,8 @@ class UtilityModeCommands(unittest.TestCase):
         # DISCMOD no disc, TREND_REPORT and RESERVES_2D no point, ANOMALY_MAP no
         # grid; POLYPRO's default polyline file is not there, and the world
         # outline files that SPHERE2D and SPHERE3D draw by default are not
-        # installed.
+        # installed; NORMALIZE finds no variance in the empty datasheet's
+        # column.
         self.assertEqual(failed,
                          {
                           "AGL2VSK", "ANOMALY_MAP", "APPEND_2D", "APPEND_3D", "APPEND_RASTER", "BITMAP_2_VSK",
@@ -98,8 +99,9 @@ class UtilityModeCommands(unittest.TestCase):
                           "DXF_2_XYZB", "EDIT_SOLID", "EXTRACT_GRID", "EXTRACT_SOLID", "FLOAT", "FLOW_DIAGRAM",
                           "FLOW_MAP", "GARMIN_TXT", "GEONICS_EM38", "GRIDS_2_FENCE", "GRID_GMATH", "GRID_LIMIT",
                           "GRID_NORM", "GRID_STAN", "GSM19_IMP", "HYDROGRAPH", "INSERT_GRID", "LASER_IMP",
-                          "LEASE_MAP", "MODPATH_IMP", "MONTAGE_3D", "MORPH_SOLIDS", "POINT_DISTANCE_STATS",
-                          "POLYPRO", "RESCALE_2D", "RESERVES_2D", "SCATTERGRAM", "SHAPE2VSK", "SOLID_BOOLFLT", "SOLID_CMATH",
+                          "LEASE_MAP", "MODPATH_IMP", "MONTAGE_3D", "MORPH_SOLIDS", "NORMALIZE",
+                          "POINT_DISTANCE_STATS", "POLYPRO", "RESCALE_2D", "RESERVES_2D", "SCATTERGRAM", "SHAPE2VSK",
+                          "SOLID_BOOLFLT", "SOLID_CMATH",
                           "SOLID_DENSITY", "SOLID_DISTFLT", "SOLID_EXPORT", "SOLID_FENCE", "SOLID_GFILT0",
                           "SOLID_GFILT1", "SOLID_GFILT2", "SOLID_HIST", "SOLID_IMPORT", "SOLID_MAXWSTE",
                           "SOLID_MINORE", "SOLID_MINTORE", "SOLID_MODEL", "SOLID_OREGRID", "SOLID_PLAN",
