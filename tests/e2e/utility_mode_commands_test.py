@@ -88,7 +88,8 @@ class UtilityModeCommands(unittest.TestCase):
         # (SOLID_HIST, SOLID_EXPORT, EXTRACT_SOLID), and so do those that find
         # nothing to work on in this datasheet: MORPH_SOLIDS no model name,
         # DISCMOD no disc, TREND_REPORT and RESERVES_2D no point, ANOMALY_MAP no
-        # grid.
+        # grid; and the imports into the datasheet whose default file is not
+        # there (XLS_2_GU's workbook, TOBIN2GU's well file).
         self.assertEqual(failed,
                          {
                           "AGL2VSK", "ANOMALY_MAP", "APPEND_2D", "APPEND_3D", "APPEND_RASTER", "BITMAP_2_VSK",
@@ -103,8 +104,8 @@ class UtilityModeCommands(unittest.TestCase):
                           "SOLID_MINORE", "SOLID_MINTORE", "SOLID_MODEL", "SOLID_OREGRID", "SOLID_PLAN",
                           "SOLID_PROFILE", "SOLID_SECTION", "SOLID_SMATH", "SOLID_STRPRAT", "SOLID_WSTGRID",
                           "STARDATE", "STIFF", "SURFACEOBJ", "SURVEY2XYZ", "SURVEY_2D", "SURVEY_3D", "TERNARY",
-                          "TIME_MERGE", "TREND_REPORT", "TREND_RESID", "VS2D_EMF", "VS2D_VS3D", "VS2D_WMF",
-                          "VSK2BMP", "VSK2DXF", "VSK2JPG", "VSK2PNG", "VSK2TIFF"
+                          "TIME_MERGE", "TOBIN2GU", "TREND_REPORT", "TREND_RESID", "VS2D_EMF", "VS2D_VS3D",
+                          "VS2D_WMF", "VSK2BMP", "VSK2DXF", "VSK2JPG", "VSK2PNG", "VSK2TIFF", "XLS_2_GU"
                          }
                          & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
