@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
+#include "core/run_context.h"
 #include "datasheet/datasheet_file.h"
 #include "platform/safe_file_write.h"
 
@@ -74,7 +75,8 @@ void BM_datasheet_load(benchmark::State& state)
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         datasheet_grid grid(2, 2);
         datasheet_read_report report;
-        if (read_datasheet_text(grid, bytes, path, false, {}, report)) state.SkipWithError("load failed");
+        if (read_datasheet_text(grid, bytes, path, false, {}, report, program_run_context()))
+            state.SkipWithError("load failed");
         rows = report.data_lines;
     }
     state.counters["rows"] = rows;

@@ -27,6 +27,7 @@
 #include "datasheet/point_map_options.h"
 #include "datasheet/point_symbol_maps.h"
 #include "datasheet/routine_ids.h"
+#include "datasheet/sheet_file_options.h"
 #include "datasheet/solid_filters.h"
 #include "datasheet/synthetic_boreholes.h"
 #include "datasheet/tobin_to_database.h"
@@ -240,6 +241,14 @@ bool computation_done(const io_error& outcome)
     return take_shown_outcome(outcome);
 }
 
+// EXPENSES: the report of the sheet; a report that cannot be written
+// fails the command.
+bool branch_expenses(const command_call& c)
+{
+    return c.require(R::expenses_report, R::TQU::Grid) &&
+           computation_done(c(R::expenses_report, c.grid(), program_run_context()));
+}
+
 // A computation over the utilities datasheet, or without it, with the
 // options its reader gives as the command starts; its failure is shown
 // and fails the command.
@@ -296,18 +305,6 @@ bool branch_polypro(const command_call& c)
                                 program_run_context()));
 }
 
-bool branch_qu2txt(const command_call& c)
-{
-    if (!c.require(R::datasheet_to_text, R::TQU::Grid)) return false;
-    const std::string output = c.s("OUTPUT_FILE");
-    const int delimiter = c.i("DELIMITER");
-    const bool titles = c.b("EXPORT_TITLES");
-    const bool remove_commas = c.b("REMOVE_COMMAS");
-    const bool edit = c.b("EDIT_FILE");
-    c(R::datasheet_to_text, c.grid(), output, delimiter, titles, remove_commas, edit);
-    return true;
-}
-
 bool branch_segp1_imp(const command_call& c)
 {
     if (!c.require(R::setup_datasheet_layout, R::TQU::Grid, R::import_segp1)) return false;
@@ -333,12 +330,16 @@ bool branch_tobin2gu(const command_call& c)
     if (!c.require(R::tobin_wcs_to_datasheet, R::TQU::Grid, R::TQU::set_modified_flag,
                    R::TQU::decode_column_types, R::TOV::switch_to_quenmark_utilities))
         return false;
-    c(R::tobin_wcs_to_datasheet, c.s("INPUT_FILE"), c.grid());
+    // A line that cannot be read is shown first; the rows read before it
+    // stay in the sheet, which then counts as modified.
+    const bool done =
+        take_shown_outcome(c(R::tobin_wcs_to_datasheet, read_tobin_import_options(), c.grid(), program_run_context()));
+    status_done();
     c(R::TQU::set_modified_flag, 1);
     c(R::TQU::decode_column_types);
     c(R::TOV::switch_to_quenmark_utilities);
     refresh_datasheet_view(c.grid());
-    return true;
+    return done;
 }
 
 } // namespace
@@ -391,7 +392,7 @@ void register_datasheet_commands()
         {"DXF_2_XYZA", datasheet_conversion(9)},
         {"DXF_2_XYZB", datasheet_conversion(8)},
         {"EM38", branch_em38},
-        {"EXPENSES", grid_command(R::expenses_report)},
+        {"EXPENSES", branch_expenses},
         {"EXTRACT_IDATA", branch_extract_idata},
         {"EZMAP", grid_command(R::e3_object::ez_map)},
         {"FLOAT", plain_command(R::e3_object::float_image)},
@@ -409,7 +410,7 @@ void register_datasheet_commands()
         {"GRID_STAN", grid_command(R::e3_object::grid_standardize)},
         {"GSM19_IMP", import_command(R::import_gsm19)},
         {"GU_2_DBF", grid_command(R::datasheet_to_dbf)},
-        {"GU_2_XLS", grid_command(R::run_datasheet_to_xls)},
+        {"GU_2_XLS", sheet_computation(R::run_datasheet_to_xls, read_xls_exchange_options)},
         {"H_PANELS", grid_command(R::e3_object::h_panels)},
         {"H_TANKS", grid_command(R::e3_object::h_tanks)},
         {"HYPACK", grid_command(R::import_hypack)},
@@ -438,7 +439,7 @@ void register_datasheet_commands()
         {"DNEST_IMP", grid_command(R::run_dnest_import)},
         {"ROTATE_PLANES", datasheet_conversion(15)},
         {"ROTATE_XY", datasheet_conversion(16)},
-        {"QU2TXT", branch_qu2txt},
+        {"QU2TXT", sheet_computation(R::datasheet_to_text, read_text_export_options)},
         {"SCINTREX", grid_command(R::import_scintrex)},
         {"SD_MAP", sheet_computation(R::e3_object::strike_dip_map, read_sd_map_options)},
         {"SEGP1_IMP", branch_segp1_imp},
@@ -477,7 +478,7 @@ void register_datasheet_commands()
         {"UTM_TO_LON_LAT", datasheet_conversion(19)},
         {"V_PANELS", grid_command(R::e3_object::v_panels)},
         {"V_TANKS", grid_command(R::e3_object::v_tanks)},
-        {"XLS_2_GU", grid_command(R::run_xls_to_datasheet)},
+        {"XLS_2_GU", sheet_computation(R::run_xls_to_datasheet, read_xls_exchange_options)},
         {"XY_TO_POLAR", datasheet_conversion(21)},
         {"XYZ_TO_POLAR", datasheet_conversion(22)},
     });

@@ -8,7 +8,7 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "datasheet/old_template.h"
 #include "datasheet/utilities_datasheet.h"
@@ -120,10 +120,11 @@ std::string datasheet_file_text(const datasheet_grid& grid, datasheet_write_repo
     return out;
 }
 
-io_error save_datasheet_file(datasheet_grid& grid, datasheet_write_report& report)
+io_error save_datasheet_file(datasheet_grid& grid, const datasheet_file_options& options,
+                             datasheet_write_report& report, run_context& context)
 {
-    const std::string file_name = read_setting_string("GENERAL", "ATD_FILE_NAME");
-    status_message("Saving datasheet in " + file_name + " file ...");
+    const std::string& file_name = options.file_name;
+    context.status("Saving datasheet in " + file_name + " file ...");
     if (file_name.empty()) return {io_error_code::bad_value, "No datasheet file name is set."};
     const std::string text = datasheet_file_text(grid, report);
     const std::string failure = write_file_safely(file_name, text);
@@ -132,20 +133,34 @@ io_error save_datasheet_file(datasheet_grid& grid, datasheet_write_report& repor
     grid.Tag = 0;
     // The sheet is saved; a recent list that cannot be written is told
     // on the status line only.
-    if (io_error e = add_to_datasheet_history(file_name)) status_message(e.text);
-    status_done();
+    if (io_error e = add_to_datasheet_history(file_name)) context.status(e.text);
     return {};
+}
+
+io_error save_datasheet_file(datasheet_grid& grid, datasheet_write_report& report)
+{
+    const io_error failure = save_datasheet_file(grid, read_datasheet_file_options(), report, program_run_context());
+    if (!failure) status_done();
+    return failure;
+}
+
+bool save_datasheet_file_reporting(datasheet_grid& grid, const datasheet_file_options& options, run_context& context)
+{
+    datasheet_write_report report;
+    const io_error failure = save_datasheet_file(grid, options, report, context);
+    context.error(failure);
+    if (failure) return false;
+    if (const std::string w = report.warning(); !w.empty()) context.warn(w);
+    return true;
 }
 
 bool save_datasheet_file_reporting(datasheet_grid& grid)
 {
-    datasheet_write_report report;
-    if (io_error e = save_datasheet_file(grid, report)) {
-        message_box(dialog_kind::error, e.text);
-        return false;
-    }
-    if (const std::string w = report.warning(); !w.empty()) message_box(dialog_kind::warning, w);
-    return true;
+    // The status line is done once the sheet is saved (a failure leaves
+    // its message there).
+    const bool saved = save_datasheet_file_reporting(grid, read_datasheet_file_options(), program_run_context());
+    if (saved) status_done();
+    return saved;
 }
 
 bool datasheet_save_question(datasheet_grid& grid)
@@ -158,14 +173,14 @@ bool datasheet_save_question(datasheet_grid& grid)
     if (answer != dialog_result::yes) return true;
     // An unnamed sheet goes to the project's "Untitled.atd"; without a
     // project there is no folder for it and the save reports the missing name.
-    if (read_setting_string("GENERAL", "ATD_FILE_NAME").empty() && !project_folder().empty())
+    if (read_datasheet_file_options().file_name.empty() && !project_folder().empty())
         reset_datasheet_file_name();
     return save_datasheet_file_reporting(grid);
 }
 
 io_error read_datasheet_text(datasheet_grid& grid, std::string_view raw, const std::string& file_name,
                              bool strat_flag, const template_import& import_template,
-                             datasheet_read_report& report)
+                             datasheet_read_report& report, run_context& context)
 {
     report = {};
     std::string bytes(raw);
@@ -173,7 +188,7 @@ io_error read_datasheet_text(datasheet_grid& grid, std::string_view raw, const s
     const std::vector<std::string> lines = split_lines(decode_file_text(bytes));
     auto where = [&](std::size_t line_index) { return file_name + ", line " + int_to_text(int64_t(line_index) + 1); };
 
-    status_message("Scanning for header ...");
+    context.status("Scanning for header ...");
     std::size_t header_line = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i] == "<HEADER>") {
@@ -183,7 +198,7 @@ io_error read_datasheet_text(datasheet_grid& grid, std::string_view raw, const s
     std::size_t first_data = 0;
     if (header_line < lines.size()) {
         report.has_header = true;
-        status_message("Header found.");
+        context.status("Header found.");
         int current = 0;
         int largest = 0;
         std::size_t i = header_line + 1;
@@ -221,20 +236,20 @@ io_error read_datasheet_text(datasheet_grid& grid, std::string_view raw, const s
                 datasheet_column_type_letters[current - 1] = value.empty() ? 'T' : value[0];
             }
         }
-        status_message("Done with header.");
+        context.status("Done with header.");
         first_data = std::min(i + 1, lines.size());
         grid.SetColCount(std::max(2, largest + 1));
     } else {
         grid.SetColCount(2);
     }
     if (!report.has_header && !lines.empty()) {
-        status_message("No header found.");
+        context.status("No header found.");
         const int columns = import_template ? import_template(grid, strat_flag) : 0;
         if (columns == 0) return {io_error_code::not_supported, "The import of \"" + file_name + "\" was cancelled."};
         reset_datasheet_file_name();
     }
 
-    status_message("Loading cell data ...");
+    context.status("Loading cell data ...");
     const std::size_t data_lines = lines.size() - first_data;
     // The width the fields need first, so that the grid is sized once.
     int columns = grid.ColCount();
@@ -258,54 +273,54 @@ io_error read_datasheet_text(datasheet_grid& grid, std::string_view raw, const s
         split_by_chars("\t", lines[first_data + k], fields, datasheet_file_columns);
         grid.SetCell(0, row, int_to_text_grouped(row));
         for (std::size_t f = 0; f < fields.size(); ++f) grid.SetCell(int(f) + 1, row, std::move(fields[f]));
-        if (k % 4096 == 0) status_progress(double(k) / double(data_lines));
+        if (k % 4096 == 0) context.progress(double(k) / double(data_lines));
     }
     if (data_lines == 0) grid.SetCell(0, 1, "1");
     for (int c = 1; c < grid.ColCount(); ++c)
         if (grid.Cell(c, 0).empty()) grid.SetCell(c, 0, int_to_text(c));
     report.data_lines = int(data_lines);
-    status_message("Total Rows = " + int_to_text_grouped(grid.RowCount()));
+    context.status("Total Rows = " + int_to_text_grouped(grid.RowCount()));
     return {};
 }
 
-bool load_datasheet_file(datasheet_grid& grid, bool strat_flag)
+io_error load_datasheet_file(datasheet_grid& grid, const datasheet_file_options& options, bool strat_flag,
+                             run_context& context)
 {
-    const std::string file_name = read_setting_string("GENERAL", "ATD_FILE_NAME");
-    status_message("Reading data from " + file_name + " ...");
+    const std::string& file_name = options.file_name;
+    context.status("Reading data from " + file_name + " ...");
     begin_busy();
     grid.Visible = false;
     for (int r = 0; r < grid.RowCount(); ++r)
         for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, r, "");
     grid.SetRowCount(2);
-    auto finish = [&](bool loaded) {
+    auto finish = [&](io_error outcome) {
         grid.Visible = true;
         refresh_datasheet_view(grid);
         end_busy();
-        return loaded;
+        return outcome;
     };
     std::string bytes;
     if (!std::filesystem::is_regular_file(file_name) || !read_file_bytes(file_name, bytes)) {
         if (!std::filesystem::exists(file_name))
-            message_box(dialog_kind::error, "Error: Unable to locate \"" + file_name + "\".");
-        else
-            message_box(dialog_kind::error, "Error: Unable to read \"" + file_name + "\".");
-        return finish(false);
+            return finish({io_error_code::not_found, "Error: Unable to locate \"" + file_name + "\"."});
+        return finish({io_error_code::cannot_read, "Error: Unable to read \"" + file_name + "\"."});
     }
     datasheet_read_report report;
-    const io_error error = read_datasheet_text(grid, bytes, file_name, strat_flag, &import_old_template, report);
+    const io_error error =
+        read_datasheet_text(grid, bytes, file_name, strat_flag, &import_old_template, report, context);
     if (!report.problems.empty()) {
         std::string text;
         for (const std::string& p : report.problems) text += (text.empty() ? "" : "\r\n") + p;
-        message_box(dialog_kind::warning, text);
+        context.warn(text);
     }
     if (error) {
-        if (error.code != io_error_code::not_supported) message_box(dialog_kind::error, error.text);
         for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, 0, "");
         grid.SetRowCount(2);
         grid.SetColCount(2);
-        return finish(false);
+        // A cancelled template import has nothing more to say.
+        return finish(error.code == io_error_code::not_supported ? told_failure() : error);
     }
-    if (io_error e = add_to_datasheet_history(file_name)) status_message(e.text);
+    if (io_error e = add_to_datasheet_history(file_name)) context.status(e.text);
     grid.Selection = {1, 1, 1, 1};
     if (report.has_header) {
         grid.Tag = 0;
@@ -323,7 +338,15 @@ bool load_datasheet_file(datasheet_grid& grid, bool strat_flag)
     } else {
         grid.Tag = 1;
     }
-    return finish(true);
+    return finish({});
+}
+
+bool load_datasheet_file(datasheet_grid& grid, bool strat_flag)
+{
+    run_context& context = program_run_context();
+    const io_error failure = load_datasheet_file(grid, read_datasheet_file_options(), strat_flag, context);
+    context.error(failure);
+    return !failure;
 }
 
 std::string datasheet_history_file_name() { return user_folder + "atd_history.txt"; }

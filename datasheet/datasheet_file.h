@@ -11,6 +11,9 @@
 
 #include "core/io_error.h"
 #include "core/datasheet_grid.h"
+#include "datasheet/sheet_file_options.h"
+
+class run_context;
 
 // Data columns a file's rows carry: the reader takes 101 fields a line.
 inline constexpr int datasheet_file_columns = 101;
@@ -42,10 +45,14 @@ void append_datasheet_header(std::string& out, const datasheet_grid& grid, datas
 // The whole file's bytes for the grid with the current type letters.
 std::string datasheet_file_text(const datasheet_grid& grid, datasheet_write_report& report);
 
-// Writes the grid to the file named by GENERAL/ATD_FILE_NAME (replaced
-// only once the new file is complete); then the modified flag becomes 0
-// and the name goes to the top of the recent list. On failure neither
-// changes.
+// Writes the grid to the file (replaced only once the new file is
+// complete); then the modified flag becomes 0 and the name goes to the
+// top of the recent list. On failure neither changes. The status lines
+// go to the context.
+io_error save_datasheet_file(datasheet_grid& grid, const datasheet_file_options& options,
+                             datasheet_write_report& report, run_context& context);
+// The same to the file named by GENERAL/ATD_FILE_NAME under the
+// program's run context.
 io_error save_datasheet_file(datasheet_grid& grid, datasheet_write_report& report);
 
 // The answer of the old template import: the sheet's new column count,
@@ -63,13 +70,16 @@ struct datasheet_read_report {
 
 // Reads a datasheet file's bytes into the grid (which the caller has
 // cleared to two rows). Without a header the template import sets the
-// columns up; its 0 gives back the not_supported code ("cancelled").
+// columns up; its 0 gives back the not_supported code ("cancelled"). The
+// status lines and progress go to the context.
 io_error read_datasheet_text(datasheet_grid& grid, std::string_view bytes, const std::string& file_name,
                              bool strat_flag, const template_import& import_template,
-                             datasheet_read_report& report);
+                             datasheet_read_report& report, run_context& context);
 
-// save_datasheet_file with its warning and its failure shown; true when
-// the sheet was saved.
+// save_datasheet_file with its warning and its failure told through the
+// context; true when the sheet was saved.
+bool save_datasheet_file_reporting(datasheet_grid& grid, const datasheet_file_options& options, run_context& context);
+// The same with GENERAL/ATD_FILE_NAME under the program's run context.
 bool save_datasheet_file_reporting(datasheet_grid& grid);
 
 // The question before a modified sheet (tag 1) is replaced or closed,
@@ -78,10 +88,16 @@ bool save_datasheet_file_reporting(datasheet_grid& grid);
 // folder's "Untitled.atd"); a save that fails keeps the sheet (false).
 bool datasheet_save_question(datasheet_grid& grid);
 
-// Reads the file named by GENERAL/ATD_FILE_NAME into the grid as the
-// utilities frame does: status lines, the busy state, the missing-file
-// message, the recent list, the project-folder question, the modified
-// flag. True when the sheet was loaded.
+// Reads the file into the grid as the utilities frame does: status lines
+// and the header's problems through the context, the busy state, the
+// recent list, the project-folder question, the modified flag. The
+// failure is returned: a file that is missing or cannot be read, or one
+// too large, each named; a template import the user gave up has been
+// told already (told_failure()). The sheet is then empty.
+io_error load_datasheet_file(datasheet_grid& grid, const datasheet_file_options& options, bool strat_flag,
+                             run_context& context);
+// The same with GENERAL/ATD_FILE_NAME under the program's run context,
+// its failure shown there. True when the sheet was loaded.
 bool load_datasheet_file(datasheet_grid& grid, bool strat_flag);
 
 // user_folder + "atd_history.txt".

@@ -9,11 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "datasheet/datasheet_file.h"
 #include "datasheet/import_rules.h"
 #include "core/utilities_datasheet.h"
@@ -60,7 +59,7 @@ std::string dbf_field_name_from_title(const std::string& title, int& untitled_co
 
 void dbf_export_state::fill()
 {
-    status_message("Creating field definitions...");
+    context_.status("Creating field definitions...");
     entries.clear();
     last_titled_column = 0;
     const int last = std::min(dbf_export_columns, grid_.ColCount() - 1);
@@ -69,7 +68,6 @@ void dbf_export_state::fill()
         entries.push_back({dbf_field_name_from_title(title, untitled_counter), true});
         if (!title.empty()) last_titled_column = c;
     }
-    status_done();
 }
 
 bool dbf_export_state::ok()
@@ -77,17 +75,17 @@ bool dbf_export_state::ok()
     // The table is written under a temporary name beside it and renamed
     // over the old one once complete.
     if (!dbf_output_path_valid(file_name)) {
-        show_error_screen(0, "The DBF output path is not valid.");
+        context_.error("The DBF output path is not valid.");
         return false;
     }
     file_replacement replacement(file_name);
     if (!replacement.ready()) {
-        show_error_screen(0, "The DBF output path is not valid.");
+        context_.error("The DBF output path is not valid.");
         return false;
     }
     const std::string& scratch = replacement.temporary();
     dbf_busy_scope busy;
-    status_message("   Adding fields to header...");
+    context_.status("   Adding fields to header...");
     std::vector<dbase_field> fields;
     const int columns = std::min<int>(last_titled_column, static_cast<int>(entries.size()));
     for (int k = 0; k < columns; ++k) {
@@ -97,10 +95,10 @@ bool dbf_export_state::ok()
     dbase_writer table;
     std::string failure = table.create(scratch, fields);
     if (failure.empty()) {
-        status_message("   Writing records...");
+        context_.status("   Writing records...");
         const int rows = grid_.RowCount();
         for (int r = 1; r < rows; ++r) {
-            status_progress(static_cast<double>(r) / rows);
+            context_.progress(static_cast<double>(r) / rows);
             bool any = false;
             for (int c = 1; c <= columns && !any; ++c) any = !grid_.Cell(c, r).empty();
             if (!any) continue;
@@ -135,12 +133,14 @@ bool dbf_export_state::ok()
     if (failure.empty())
         if (const std::string why = replacement.commit(); !why.empty())
             failure = "Cannot replace \"" + file_name + "\". " + why;
-    if (!failure.empty()) show_error_screen(0, failure);
-    status_done();
+    if (!failure.empty()) context_.error(failure);
     return true;
 }
 
-dbf_import_state::dbf_import_state(datasheet_grid& grid, text_width width) : grid_(grid), width_(std::move(width)) {}
+dbf_import_state::dbf_import_state(datasheet_grid& grid, text_width width, run_context& context)
+    : grid_(grid), width_(std::move(width)), context_(context)
+{
+}
 
 dbf_import_state::~dbf_import_state() = default;
 
@@ -151,7 +151,7 @@ bool dbf_import_state::scan()
     const std::string failure = table_->open(file_name);
     if (!failure.empty()) {
         table_.reset();
-        show_error_screen(0, failure);
+        context_.error(failure);
         return false;
     }
     for (const dbase_field& f : table_->fields())
@@ -171,15 +171,14 @@ dbf_import_state::outcome dbf_import_state::ok()
     focus_list = false;
     std::error_code ec;
     if (file_name.empty() || !fs::is_regular_file(file_name, ec)) {
-        show_error_screen(0, "The selected DBF file doesn't exist.");
+        context_.error("The selected DBF file doesn't exist.");
         return outcome::stay_open;
     }
     const int checked = static_cast<int>(std::count_if(entries.begin(), entries.end(),
                                                        [](const dbf_import_entry& e) { return e.checked; }));
     const int limit = grid_.ColCount() - 1;
     if (!table_ || checked <= 0 || checked >= limit) {
-        message_box(dialog_kind::warning,
-                    "The number of fields selected must be greater than 0 and less than " + int_to_text(limit));
+        context_.warn("The number of fields selected must be greater than 0 and less than " + int_to_text(limit));
         focus_list = true;
         return outcome::stay_open;
     }
@@ -192,10 +191,10 @@ dbf_import_state::outcome dbf_import_state::ok()
         if (entries[k].checked) fields.push_back(k);
     for (size_t k = 0; k < fields.size(); ++k)
         grid_.SetCell(static_cast<int>(k) + 1, 0, entries[fields[k]].name.substr(0, 20));
-    status_message("Importing data to spreadsheet...");
+    context_.status("Importing data to spreadsheet...");
     const uint32_t count = table_->record_count();
     for (uint32_t r = 1; r <= count; ++r) {
-        status_progress(static_cast<double>(r) / count);
+        context_.progress(static_cast<double>(r) / count);
         ensure_import_row(grid_, static_cast<int>(r));
         for (size_t k = 0; k < fields.size(); ++k)
             grid_.SetCell(static_cast<int>(k) + 1, static_cast<int>(r), table_->text(r - 1, fields[k]));
@@ -206,6 +205,5 @@ dbf_import_state::outcome dbf_import_state::ok()
             grid_.SetColWidth(c, std::max(grid_.ColWidth(c), wanted));
         }
     grid_.Tag = 1;
-    status_done();
     return outcome::closed;
 }

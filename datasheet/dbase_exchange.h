@@ -11,6 +11,7 @@
 #include "core/datasheet_grid.h"
 
 class dbase_reader;
+class run_context;
 
 // The field name for a column title: an empty title gives "UNTITLED" and
 // the counter (which then advances); otherwise the title upper-cased, its
@@ -25,7 +26,8 @@ struct dbf_export_entry {
 
 class dbf_export_state {
 public:
-    explicit dbf_export_state(datasheet_grid& grid) : grid_(grid) {}
+    // The status lines, progress and failures go to the context.
+    dbf_export_state(datasheet_grid& grid, run_context& context) : grid_(grid), context_(context) {}
 
     // The entries of columns 1 to 99, all checked, and the last titled
     // column among them.
@@ -33,7 +35,8 @@ public:
     void clear() { entries.clear(); }
 
     // The export of OK: false when the path is not valid (the message has
-    // been shown, the dialog stays open). The table is written beside the
+    // been told through the context, the dialog stays open); a table that
+    // cannot be written is told there too, and the dialog closes. The table is written beside the
     // file under a temporary name and renamed over it once complete, so a
     // failed export leaves any old file as it was and no empty one.
     bool ok();
@@ -45,6 +48,7 @@ public:
 
 private:
     datasheet_grid& grid_;
+    run_context& context_;
 };
 
 struct dbf_import_entry {
@@ -61,11 +65,12 @@ public:
     // the import).
     using text_width = std::function<int(const std::string&)>;
 
-    dbf_import_state(datasheet_grid& grid, text_width width);
+    // The status lines, progress and failures go to the context.
+    dbf_import_state(datasheet_grid& grid, text_width width, run_context& context);
     ~dbf_import_state();
 
     // Opens the table named by file_name and lists its fields (C and N
-    // fields checked). False with the reason shown when it cannot be read;
+    // fields checked). False with the reason told when it cannot be read;
     // the list is then empty.
     bool scan();
     void check_all(bool checked);
@@ -84,5 +89,6 @@ public:
 private:
     datasheet_grid& grid_;
     text_width width_;
+    run_context& context_;
     std::unique_ptr<dbase_reader> table_;
 };

@@ -5,8 +5,8 @@
 #include "commands/program_routines.h"
 #include "core/global_obj.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
-#include "core/status.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
 #include "platform/safe_file_write.h"
@@ -59,7 +59,8 @@ void write_expense_section(std::string& out, const std::vector<category_type>& c
 
 } // namespace
 
-bool collect_expense_categories(const datasheet_grid& grid, std::vector<category_type>& categories)
+bool collect_expense_categories(const datasheet_grid& grid, std::vector<category_type>& categories,
+                                run_context& context)
 {
     categories.clear();
     std::string unread;
@@ -88,7 +89,7 @@ bool collect_expense_categories(const datasheet_grid& grid, std::vector<category
     }
     if (unread_count > 0) {
         if (unread_count > 10) unread += "\r... and " + int_to_text(unread_count - 10) + " more";
-        message_box(dialog_kind::warning, "These amounts are not numbers and are not added:" + unread);
+        context.warn("These amounts are not numbers and are not added:" + unread);
     }
     // Names are distinct, so any sort by name gives the one order.
     std::sort(categories.begin(), categories.end(),
@@ -104,22 +105,17 @@ std::string expense_report_text(const std::vector<category_type>& categories)
     return out;
 }
 
-void expense_report(datasheet_grid& grid)
+io_error expense_report(datasheet_grid& grid, run_context& context)
 {
     std::vector<category_type> categories;
-    if (!collect_expense_categories(grid, categories)) return;
+    if (!collect_expense_categories(grid, categories, context)) return told_failure();
     const std::string folder = project_folder();
     const std::string file = folder.empty() ? std::string("report.txt") : folder + "/report.txt";
     const std::string failure = write_file_safely(file, expense_report_text(categories));
-    if (!failure.empty()) {
-        message_box(dialog_kind::error, "The report " + file + " could not be written: " + failure);
-        return;
-    }
-    status_done();
+    if (!failure.empty())
+        return {io_error_code::cannot_write, "The report " + file + " could not be written: " + failure};
     if (const auto* open = find_routine(routine::open_with_shell)) (*open)(file);
+    return {};
 }
 
-void register_expense_routine()
-{
-    register_routine(routine::expenses_report, [](datasheet_grid& grid) { expense_report(grid); });
-}
+void register_expense_routine() { register_routine(routine::expenses_report, expense_report); }

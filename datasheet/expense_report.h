@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
+
 class datasheet_grid;
+class run_context;
 
 struct category_type {
     std::string name;  // upper case
@@ -19,7 +22,11 @@ inline constexpr size_t expense_category_limit = 25;
 // 2 the amount, 3 the category, 4 "Y" in any case for reimbursable),
 // sorted by name. False after the message when a 26th category appears.
 // Amounts that do not read are reported by row and not added.
-bool collect_expense_categories(const datasheet_grid& grid, std::vector<category_type>& categories);
+// The categories of the sheet's rows; amounts that are no numbers are a
+// warning through the context. False when there are more categories than
+// the report takes (said in a message of its own).
+bool collect_expense_categories(const datasheet_grid& grid, std::vector<category_type>& categories,
+                                run_context& context);
 
 // The report: the section "Quenmark Expenses" of the categories whose
 // names hold "OV-", then "Real-Estate Expenses" of those holding "RR-",
@@ -28,6 +35,8 @@ std::string expense_report_text(const std::vector<category_type>& categories);
 
 // Writes the report to "report.txt" in the project folder (the current
 // folder without a project) and opens it with the shell.
-void expense_report(datasheet_grid& grid);
+// EXPENSES: the report of the sheet written to the project folder's
+// report.txt and opened; the failure that kept it from being written.
+io_error expense_report(datasheet_grid& grid, run_context& context);
 
 void register_expense_routine();

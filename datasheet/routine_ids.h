@@ -8,26 +8,29 @@
 #include "commands/program_routines.h"
 #include "core/io_error.h"
 
-class run_context;
+struct arrow_map_options;
+struct barmap_options;
+struct burstmap_options;
 struct cluster_options;
 struct cluster_outcome;
 struct conversion_options;
 struct linestat_options;
-struct arrow_map_options;
-struct barmap_options;
-struct burstmap_options;
-struct piemap_options;
-struct sd_map_options;
-struct spidermap_options;
 struct normalize_column_options;
+struct piemap_options;
 struct random_column_options;
 struct random_normal_column_options;
-struct standardize_column_options;
+class run_context;
+struct sd_map_options;
 struct solid_gfilter_options;
 struct solid_init_options;
+struct spidermap_options;
+struct standardize_column_options;
+struct text_export_options;
+struct tobin_import_options;
 struct tube_filter_options;
 struct univariate_options;
 struct univariate_outcome;
+struct xls_exchange_options;
 
 namespace routine {
 
@@ -49,8 +52,7 @@ inline constexpr routine_id<cluster_outcome(const cluster_options& options, data
 inline constexpr routine_id<void(int kind, double centre_x, double centre_y, const std::array<double, 11>& layout)>
     create_sample_boreholes{"create_sample_boreholes"};
 inline constexpr grid_routine datasheet_to_dbf{"datasheet_to_dbf"};
-inline constexpr routine_id<void(datasheet_grid& grid, const std::string& output_file, int delimiter,
-                                 bool export_titles, bool remove_commas, bool edit_file)>
+inline constexpr routine_id<io_error(const text_export_options& options, datasheet_grid& grid, run_context& context)>
     datasheet_to_text{"datasheet_to_text"};
 inline constexpr grid_routine dbf_to_datasheet{"dbf_to_datasheet"};
 namespace e3_object {
@@ -122,7 +124,7 @@ inline constexpr runner_routine tubes{"e3_object.tubes"};
 inline constexpr runner_routine v_panels{"e3_object.v_panels"};
 inline constexpr runner_routine v_tanks{"e3_object.v_tanks"};
 }
-inline constexpr grid_routine expenses_report{"expenses_report"};
+inline constexpr routine_id<io_error(datasheet_grid& grid, run_context& context)> expenses_report{"expenses_report"};
 inline constexpr grid_routine import_ascii_to_datasheet{"import_ascii_to_datasheet"};
 inline constexpr routine_id<io_error(const std::string& geonics_file, const std::string& line_file,
                                      datasheet_grid& grid)>
@@ -152,11 +154,13 @@ inline constexpr grid_routine run_borehole_survey{"run_borehole_survey"};
 inline constexpr routine_id<io_error(int code, const conversion_options& options, datasheet_grid& grid,
                                      run_context& context)>
     run_datasheet_conversion{"run_datasheet_conversion"};
-inline constexpr grid_routine run_datasheet_to_xls{"run_datasheet_to_xls"};
+inline constexpr routine_id<io_error(const xls_exchange_options& options, datasheet_grid& grid, run_context& context)>
+    run_datasheet_to_xls{"run_datasheet_to_xls"};
 inline constexpr grid_routine run_dnest_import{"run_dnest_import"};
 inline constexpr routine_id<io_error(const linestat_options& options, datasheet_grid& grid, run_context& context)>
     run_line_statistics{"run_line_statistics"};
-inline constexpr grid_routine run_xls_to_datasheet{"run_xls_to_datasheet"};
+inline constexpr routine_id<io_error(const xls_exchange_options& options, datasheet_grid& grid, run_context& context)>
+    run_xls_to_datasheet{"run_xls_to_datasheet"};
 // False when the user keeps the current datasheet.
 inline constexpr routine_id<bool(datasheet_grid& grid, const std::string& layout)> setup_datasheet_layout{
     "setup_datasheet_layout"};
@@ -164,8 +168,8 @@ inline constexpr plain_routine show_map_digitizer{"show_map_digitizer"};
 inline constexpr routine_id<io_error(const standardize_column_options& options, datasheet_grid& grid,
                                      run_context& context)>
     standardize_columns{"standardize_columns"};
-inline constexpr routine_id<void(const std::string& input_file, datasheet_grid& grid)> tobin_wcs_to_datasheet{
-    "tobin_wcs_to_datasheet"};
+inline constexpr routine_id<io_error(const tobin_import_options& options, datasheet_grid& grid, run_context& context)>
+    tobin_wcs_to_datasheet{"tobin_wcs_to_datasheet"};
 inline constexpr routine_id<univariate_outcome(const univariate_options& options, datasheet_grid& grid,
                                                run_context& context)>
     univariate_statistics{"univariate_statistics"};

@@ -2,7 +2,7 @@
 
 #include "commands/program_routines.h"
 #include "core/number_text.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "platform/safe_file_write.h"
 
 std::string export_object::cell_text(const datasheet_grid& grid, int column, int row)
@@ -22,7 +22,7 @@ std::string export_object::cell_text(const datasheet_grid& grid, int column, int
 }
 
 io_error export_object::write_file(datasheet_grid& grid, const std::string& file_name, bool edit_file,
-                                   bool remove_commas, bool export_titles, int delimiter)
+                                   bool remove_commas, bool export_titles, int delimiter, run_context& context)
 {
     report = {};
     report.column_limit = export_field_count;
@@ -32,7 +32,7 @@ io_error export_object::write_file(datasheet_grid& grid, const std::string& file
                 "4 (one cell per line); nothing was exported."};
     remove_commas_ = remove_commas;
     delimiter_ = delimiter;
-    status_message("Exporting data to " + file_name + " file ...");
+    context.status("Exporting data to " + file_name + " file ...");
     const char separator = delimiter == 1 ? ',' : delimiter == 2 ? ' ' : '\t';
     std::string out;
     for (int r = export_titles ? 0 : 1; r < grid.RowCount(); ++r) {
@@ -64,17 +64,17 @@ io_error export_object::write_file(datasheet_grid& grid, const std::string& file
     const std::string failure = write_file_safely(file_name, out);
     if (!failure.empty())
         return {io_error_code::cannot_write, "Unable to write \"" + file_name + "\": " + failure};
-    status_done();
     if (edit_file)
         if (const auto* open = find_routine(routine::open_with_shell)) (*open)(file_name);
     return {};
 }
 
-io_error export_datasheet_text(datasheet_grid& grid, const std::string& file_name, int delimiter, bool export_titles,
-                               bool remove_commas, bool edit_file, datasheet_write_report& report)
+io_error export_datasheet_text(datasheet_grid& grid, const text_export_options& options,
+                               datasheet_write_report& report, run_context& context)
 {
     export_object exporter;
-    const io_error error = exporter.write_file(grid, file_name, edit_file, remove_commas, export_titles, delimiter);
+    const io_error error = exporter.write_file(grid, options.output_file, options.edit_file, options.remove_commas,
+                                               options.export_titles, options.delimiter, context);
     report = exporter.report;
     return error;
 }

@@ -7,6 +7,9 @@
 #include "core/io_error.h"
 #include "datasheet/datasheet_file.h"
 #include "core/datasheet_grid.h"
+#include "datasheet/sheet_file_options.h"
+
+class run_context;
 
 inline constexpr int export_field_count = 99;
 
@@ -16,9 +19,9 @@ public:
     // when one of its cells holds text once trimmed (the cells examined
     // are stored back trimmed, which marks the sheet modified when one
     // changed). A delimiter outside 1..4 is refused before any file is
-    // made.
+    // made. The status line goes to the context.
     io_error write_file(datasheet_grid& grid, const std::string& file_name, bool edit_file, bool remove_commas,
-                        bool export_titles, int delimiter);
+                        bool export_titles, int delimiter, run_context& context);
     // The cell's text for the file: commas removed when asked, TAB, CR and
     // LF as blanks, and for the comma form in double quotes with a quote
     // inside doubled.
@@ -32,6 +35,6 @@ private:
     int delimiter_ = 1;
 };
 
-// Runs export_object.write_file with these values.
-io_error export_datasheet_text(datasheet_grid& grid, const std::string& file_name, int delimiter, bool export_titles,
-                               bool remove_commas, bool edit_file, datasheet_write_report& report);
+// Runs export_object.write_file with these options.
+io_error export_datasheet_text(datasheet_grid& grid, const text_export_options& options,
+                               datasheet_write_report& report, run_context& context);

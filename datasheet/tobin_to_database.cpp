@@ -9,6 +9,7 @@
 #include "commands/program_routines.h"
 #include "core/error_report.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "datasheet/tobin_wcs.h"
@@ -147,8 +148,12 @@ std::string TTobin2Db::ComposedName(const tobin_wcs_object& r) const
 
 int TTobin2Db::Run(const std::string& file_name)
 {
-    auto reader = std::make_unique<tobin_wcs_object>();
-    if (!dm || !reader->load_file(file_name)) return 1;
+    auto reader = std::make_unique<tobin_wcs_object>(program_run_context());
+    if (!dm) return 1;
+    if (io_error e = reader->load_file(file_name)) {
+        show_error_screen(0, e.text);
+        return 1;
+    }
     db_record_set& location = dm->qLocation;
     while (reader->read_next_record()) {
         const tobin_wcs_object& r = *reader;

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "commands/program_routines.h"
-#include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/map_projections.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/datasheet_grid.h"
@@ -157,7 +157,7 @@ std::string wcs_location_method_text(const std::string& field18)
     return {};
 }
 
-tobin_wcs_object::tobin_wcs_object() { set_up_fields(); }
+tobin_wcs_object::tobin_wcs_object(run_context& context) : context_(&context) { set_up_fields(); }
 
 void tobin_wcs_object::set_up_fields()
 {
@@ -169,26 +169,21 @@ void tobin_wcs_object::set_up_fields()
     }
 }
 
-bool tobin_wcs_object::load_file(const std::string& file)
+io_error tobin_wcs_object::load_file(const std::string& file)
 {
     std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
-        show_error_screen(0, "Error: Unable to find " + wcs_quoted(file) + " file.");
-        return false;
-    }
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+        return {io_error_code::not_found, "Error: Unable to find " + wcs_quoted(file) + " file."};
     begin_busy();
-    status_message("Loading " + file + " file into memory ...");
+    context_->status("Loading " + file + " file into memory ...");
     std::string bytes;
     const bool read = read_whole_file(file, bytes);
     end_busy();
-    if (!read) {
-        show_error_screen(0, "Error: Unable to read " + wcs_quoted(file) + " file.");
-        return false;
-    }
+    if (!read) return {io_error_code::cannot_read, "Error: Unable to read " + wcs_quoted(file) + " file."};
     // Lines are kept as bytes: the fields are cut by column before any
     // decoding, so a Windows-1252 letter does not shift the columns after it.
     load_lines(split_lines(bytes), file);
-    return true;
+    return {};
 }
 
 void tobin_wcs_object::load_lines(std::vector<std::string> lines, const std::string& file_name)
@@ -196,8 +191,8 @@ void tobin_wcs_object::load_lines(std::vector<std::string> lines, const std::str
     set_up_fields();
     lines_ = std::move(lines);
     file_name_ = file_name;
-    status_message("Parsing " + std::to_string(lines_.size()) + " lines of text ...");
-    status_progress(0.0);
+    context_->status("Parsing " + std::to_string(lines_.size()) + " lines of text ...");
+    context_->progress(0.0);
     next_line_ = 0;
     end_flag = false;
     error_text.clear();
@@ -218,7 +213,7 @@ bool tobin_wcs_object::read_next_record()
             return false;
         }
         if (!decode(line, next_line_ + 1)) return false;
-        status_progress(static_cast<double>(next_line_) / line_count());
+        context_->progress(static_cast<double>(next_line_) / line_count());
         ++next_line_;
         if (next_line_ >= line_count()) end_flag = true;
         return true;
@@ -344,18 +339,27 @@ std::string wcs_item_text(const tobin_wcs_object& r, int item)
 
 } // namespace
 
-void tobin_wcs_to_datasheet(const std::string& file, datasheet_grid& grid)
+std::vector<std::string> tobin_wcs_item_keys()
+{
+    std::vector<std::string> keys;
+    for (const tobin_item& item : tobin_items) keys.emplace_back(item.key);
+    return keys;
+}
+
+io_error tobin_wcs_to_datasheet(const tobin_import_options& options, datasheet_grid& grid, run_context& context)
 {
     bool included[tobin_item_count];
     int column[tobin_item_count];
     for (int i = 0; i < tobin_item_count; ++i) {
-        included[i] = read_setting_boolean("TOBIN2GU", tobin_items[i].key);
-        column[i] = read_setting_integer("TOBIN2GU", std::string(tobin_items[i].key) + "_COLUMN");
+        const std::size_t k = static_cast<std::size_t>(i);
+        const tobin_item_choice choice = k < options.items.size() ? options.items[k] : tobin_item_choice{};
+        included[i] = choice.included;
+        column[i] = choice.column;
         // Column 0 holds the row numbers: an item set to it (or to no column) is left out.
         if (column[i] < 1) included[i] = false;
     }
-    tobin_wcs_object reader;
-    if (!reader.load_file(file)) return;
+    tobin_wcs_object reader(context);
+    if (io_error e = reader.load_file(options.input_file)) return e;
 
     for (int c = 1; c < grid.ColCount(); ++c) set_datasheet_column_letter(c, 'T');
     for (int i = 0; i < tobin_item_count; ++i) {
@@ -372,12 +376,8 @@ void tobin_wcs_to_datasheet(const std::string& file, datasheet_grid& grid)
         ++row;
     }
     // A line that cannot be read ends the import; the rows written stay.
-    if (!reader.error_text.empty()) show_error_screen(0, reader.error_text);
-    status_done();
+    if (!reader.error_text.empty()) return {io_error_code::bad_format, reader.error_text};
+    return {};
 }
 
-void register_tobin_wcs_routines()
-{
-    register_routine(routine::tobin_wcs_to_datasheet,
-                     [](const std::string& file, datasheet_grid& grid) { tobin_wcs_to_datasheet(file, grid); });
-}
+void register_tobin_wcs_routines() { register_routine(routine::tobin_wcs_to_datasheet, tobin_wcs_to_datasheet); }

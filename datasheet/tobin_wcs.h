@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
+
 class datasheet_grid;
+class run_context;
 
 // A date of a record; year 0 when the field was empty.
 struct wcs_date {
@@ -30,11 +33,13 @@ public:
     };
     static constexpr int field_count = 26;
 
-    tobin_wcs_object();
+    // The status lines and progress of the reading go to the context.
+    explicit tobin_wcs_object(run_context& context);
 
-    // Loads the file's lines; a missing file shows "Error: Unable to find
-    // "<file>" file." and gives false.
-    bool load_file(const std::string& file);
+    // Loads the file's lines; a missing file gives "Error: Unable to find
+    // "<file>" file.", one that cannot be read "Error: Unable to read
+    // "<file>" file.".
+    io_error load_file(const std::string& file);
     // The same for lines in memory (the file name is used in messages).
     void load_lines(std::vector<std::string> lines, const std::string& file_name);
 
@@ -71,6 +76,7 @@ private:
     std::vector<std::string> lines_;
     int next_line_ = 0;
     std::string file_name_;
+    run_context* context_;
 };
 
 // The code tables of the record (empty for a code not in a table).
@@ -79,8 +85,25 @@ std::string wcs_location_type_text(const std::string& field12);
 std::string wcs_data_source_text(const std::string& field17);
 std::string wcs_location_method_text(const std::string& field18);
 
+// The items of TOBIN2GU, in the order their values are written: the key
+// of each item's switch (its column's key ends in "_COLUMN").
+std::vector<std::string> tobin_wcs_item_keys();
+
+// TOBIN2GU's options: the file, and for each item of
+// tobin_wcs_item_keys() whether it is written and to which column.
+struct tobin_item_choice {
+    bool included = false;
+    int32_t column = 0;
+};
+struct tobin_import_options {
+    std::string input_file;
+    std::vector<tobin_item_choice> items;
+};
+
 // TOBIN2GU: the chosen values of every record of the file into the
-// utilities datasheet's columns (settings section TOBIN2GU).
-void tobin_wcs_to_datasheet(const std::string& file, datasheet_grid& grid);
+// datasheet's columns. A file that cannot be read, or a line that cannot
+// (named with the file and its line number), is the failure; the rows
+// read before that line stay.
+io_error tobin_wcs_to_datasheet(const tobin_import_options& options, datasheet_grid& grid, run_context& context);
 
 void register_tobin_wcs_routines();

@@ -1,6 +1,6 @@
 #include "datasheet/utilities_datasheet.h"
 
-#include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "core/utilities_datasheet.h"
 #include "datasheet/datasheet_file.h"
@@ -37,17 +37,14 @@ void register_utilities_datasheet_routines()
         repaint_utilities_datasheet();
         return loaded;
     });
-    register_routine(routine::datasheet_to_text, [](datasheet_grid& grid, const std::string& output_file, int delimiter,
-                                                    bool export_titles, bool remove_commas, bool edit_file) {
-        datasheet_write_report report;
-        if (io_error e = export_datasheet_text(grid, output_file, delimiter, export_titles, remove_commas, edit_file,
-                                               report)) {
-            message_box(dialog_kind::error, e.text);
-            return;
-        }
-        if (const std::string w = report.warning(); !w.empty()) message_box(dialog_kind::warning, w);
-        if (&grid == &utilities_datasheet()) repaint_utilities_datasheet();
-    });
+    register_routine(routine::datasheet_to_text,
+                     [](const text_export_options& options, datasheet_grid& grid, run_context& context) {
+                         datasheet_write_report report;
+                         if (io_error e = export_datasheet_text(grid, options, report, context)) return e;
+                         if (const std::string w = report.warning(); !w.empty()) context.warn(w);
+                         if (&grid == &utilities_datasheet()) repaint_utilities_datasheet();
+                         return io_error{};
+                     });
     register_routine(routine::setup_datasheet_layout,
                      [](datasheet_grid& grid, const std::string& layout) { return setup_datasheet_layout(grid, layout); });
 }

@@ -7,12 +7,9 @@
 #include <xlsxwriter.h>
 
 #include "commands/program_routines.h"
-#include "core/error_object.h"
-#include "core/error_report.h"
 #include "core/global_obj.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "datasheet/datasheet_file.h"
 #include "datasheet/routine_ids.h"
@@ -39,13 +36,10 @@ std::string sheet_count_message(int index, int count)
 
 } // namespace
 
-xls_object::xls_object()
+xls_object::xls_object(const xls_exchange_options& options, run_context& context)
+    : write_header(options.write_header), input_file(options.input_file), includes_header(options.includes_header),
+      process_header(options.process_header), datasheet_number(options.datasheet_number), context_(&context)
 {
-    input_file = read_setting_string("XLS2DATAGRID", "INPUT_FILE");
-    includes_header = read_setting_boolean("XLS2DATAGRID", "INCLUDES_HEADER");
-    process_header = read_setting_boolean("XLS2DATAGRID", "PROCESS_HEADER");
-    datasheet_number = read_setting_integer("XLS2DATAGRID", "DATASHEET");
-    write_header = read_setting_boolean("DATAGRID2XLS", "HEADER");
 }
 
 int xls_object::last_used_row() const
@@ -53,7 +47,7 @@ int xls_object::last_used_row() const
     const datasheet_grid& g = *grid_;
     int last = 0;
     for (int r = 1; r < g.RowCount(); ++r) {
-        if (r % 256 == 0) status_progress(static_cast<double>(r) / g.RowCount());
+        if (r % 256 == 0) context_->progress(static_cast<double>(r) / g.RowCount());
         for (int c = 1; c < g.ColCount(); ++c)
             if (!g.Cell(c, r).empty()) {
                 last = r;
@@ -66,18 +60,18 @@ int xls_object::last_used_row() const
 std::vector<std::vector<std::string>> xls_object::datasheet_block() const
 {
     const datasheet_grid& g = *grid_;
-    status_message("Counting used rows ...");
+    context_->status("Counting used rows ...");
     const int used = last_used_row();
-    status_message("Used Rows = " + int_to_text_grouped(used));
+    context_->status("Used Rows = " + int_to_text_grouped(used));
     const int columns = std::max(0, g.ColCount() - 1);
     const int offset = write_header ? 1 : 0;
     std::vector<std::vector<std::string>> block(static_cast<size_t>(used + offset),
                                                 std::vector<std::string>(static_cast<size_t>(columns)));
     if (write_header)
         for (int c = 1; c <= columns; ++c) block[0][static_cast<size_t>(c - 1)] = g.Cell(c, 0);
-    status_message("Copying data ...");
+    context_->status("Copying data ...");
     for (int r = 1; r <= std::min(used, xls_row_limit); ++r) {
-        if (r % 256 == 0) status_progress(static_cast<double>(r) / used);
+        if (r % 256 == 0) context_->progress(static_cast<double>(r) / used);
         auto& row = block[static_cast<size_t>(r - 1 + offset)];
         for (int c = 1; c <= columns; ++c) row[static_cast<size_t>(c - 1)] = g.Cell(c, r);
     }
@@ -108,56 +102,37 @@ std::string xls_object::write_workbook(const std::string& file, const std::vecto
     return {};
 }
 
-bool xls_object::write_datasheet(const save_chooser& choose)
+io_error xls_object::write_datasheet(const save_chooser& choose)
 {
     const auto block = datasheet_block();
     const std::string proposed = default_xls_output_file();
     const std::string file = choose ? choose(proposed) : proposed;
-    if (file.empty()) {
-        status_done();
-        return false;
-    }
-    status_message("Writing " + file + " ...");
+    if (file.empty()) return {};
+    context_->status("Writing " + file + " ...");
     const std::string failure = write_workbook(file, block);
-    status_done();
-    if (!failure.empty()) {
-        show_error_screen(0, failure);
-        return false;
-    }
-    return true;
+    if (!failure.empty()) return {io_error_code::cannot_write, failure};
+    return {};
 }
 
-bool xls_object::read_worksheet()
+io_error xls_object::read_worksheet()
 {
     std::error_code ec;
-    if (input_file.empty() || !fs::is_regular_file(input_file, ec)) {
-        show_error_screen(0, "Error: Unable to find " + input_file + " file.");
-        return false;
-    }
-    struct done_at_end {
-        ~done_at_end() { status_done(); }
-    } done;
-    status_message("Opening " + input_file + " ...");
+    if (input_file.empty() || !fs::is_regular_file(input_file, ec))
+        return {io_error_code::not_found, "Error: Unable to find " + input_file + " file."};
+    context_->status("Opening " + input_file + " ...");
     workbook_file book;
-    if (io_error e = book.open(input_file)) {
-        show_io_error(e);
-        return false;
-    }
+    if (io_error e = book.open(input_file)) return e;
     const int count = static_cast<int>(book.sheet_names().size());
     if (datasheet_number > count || datasheet_number < 1) {
         // Worksheets are counted from 1; a number below names none.
         const std::string text = datasheet_number < 1 ? "The DataSheet index (" + int_to_text(datasheet_number) +
                                                             ") must be 1 or more."
                                                       : sheet_count_message(datasheet_number, count);
-        message_dialog(dialog_kind::error, text, dialog_button::ok, dialog_result::ok);
-        return false;
+        return {io_error_code::bad_value, text};
     }
     workbook_range range;
-    if (io_error e = book.read_sheet(static_cast<size_t>(datasheet_number - 1), range)) {
-        show_io_error(e);
-        return false;
-    }
-    status_message("Copying to memory ...");
+    if (io_error e = book.read_sheet(static_cast<size_t>(datasheet_number - 1), range)) return e;
+    context_->status("Copying to memory ...");
     // The block runs from the first cell of the worksheet to the last of
     // its used range, so a range that starts further in loses nothing.
     const int rows = range.rows.empty() ? 1 : range.first_row - 1 + static_cast<int>(range.rows.size());
@@ -177,33 +152,31 @@ bool xls_object::read_worksheet()
     // A sheet that names a far cell (XFD1048576, say) would take more rows
     // than the datasheet can hold in memory: it is refused whole.
     const long long kept_columns = std::max(1, std::min(columns, g.ColCount()));
-    if (static_cast<long long>(std::max(1, g.Row) + rows) * kept_columns > datasheet_max_cells) {
-        show_error_screen(0, "Error: the worksheet of " + input_file + " reaches row " + int_to_text(rows) +
-                                 " and column " + int_to_text(columns) +
-                                 ", more than the datasheet holds; nothing was read.");
-        return false;
-    }
+    if (static_cast<long long>(std::max(1, g.Row) + rows) * kept_columns > datasheet_max_cells)
+        return {io_error_code::too_large, "Error: the worksheet of " + input_file + " reaches row " +
+                                              int_to_text(rows) + " and column " + int_to_text(columns) +
+                                              ", more than the datasheet holds; nothing was read."};
     if (rows == 1 && columns == 1) {
         g.SetCell(1, 1, cell(0, 0));
         g.Tag = 1;
-        return true;
+        return {};
     }
     int first = 0;
     if (includes_header && process_header) {
         for (int c = 0; c < columns && c + 1 < g.ColCount(); ++c) g.SetCell(c + 1, 0, cell(0, c));
         first = 1;
     }
-    status_message("Copying data ...");
+    context_->status("Copying data ...");
     int row = std::max(1, g.Row);
     for (int r = first; r < rows; ++r) {
         // The sheet grows by 10 rows at a time; the new rows are not numbered.
         if (row >= g.RowCount()) g.SetRowCount(g.RowCount() + 10);
         for (int c = 0; c < columns && c + 1 < g.ColCount(); ++c) g.SetCell(c + 1, row, cell(r, c));
-        status_progress(static_cast<double>(r + 1) / rows);
+        context_->progress(static_cast<double>(r + 1) / rows);
         ++row;
     }
     g.Tag = 1;
-    return true;
+    return {};
 }
 
 xls_object::save_chooser& xls_save_chooser()
@@ -220,14 +193,16 @@ std::string default_xls_output_file()
 
 void register_xls_exchange_routines()
 {
-    register_routine(routine::run_datasheet_to_xls, [](datasheet_grid& grid) {
-        xls_object xls;
-        xls.set_grid(grid);
-        xls.write_datasheet(xls_save_chooser());
-    });
-    register_routine(routine::run_xls_to_datasheet, [](datasheet_grid& grid) {
-        xls_object xls;
-        xls.set_grid(grid);
-        xls.read_worksheet();
-    });
+    register_routine(routine::run_datasheet_to_xls,
+                     [](const xls_exchange_options& options, datasheet_grid& grid, run_context& context) {
+                         xls_object xls(options, context);
+                         xls.set_grid(grid);
+                         return xls.write_datasheet(xls_save_chooser());
+                     });
+    register_routine(routine::run_xls_to_datasheet,
+                     [](const xls_exchange_options& options, datasheet_grid& grid, run_context& context) {
+                         xls_object xls(options, context);
+                         xls.set_grid(grid);
+                         return xls.read_worksheet();
+                     });
 }

@@ -8,26 +8,31 @@
 #include <vector>
 
 #include "core/datasheet_grid.h"
+#include "core/io_error.h"
+#include "datasheet/sheet_file_options.h"
+
+class run_context;
 
 // Rows beyond this one are not written to a workbook.
 inline constexpr int xls_row_limit = 65536;
 
 class xls_object {
 public:
-    // Reads the settings of both directions (XLS2DATAGRID, DATAGRID2XLS).
-    xls_object();
+    // The options of both directions (XLS2DATAGRID, DATAGRID2XLS); the
+    // status lines and progress go to the context.
+    xls_object(const xls_exchange_options& options, run_context& context);
 
     void set_grid(datasheet_grid& grid) { grid_ = &grid; }
 
     // The name the workbook is saved under: given the proposed one, the
     // chosen one, or "" when the user cancels (nothing is written).
     using save_chooser = std::function<std::string(const std::string& proposed)>;
-    // GU_2_XLS. False when nothing was written (cancelled or failed; a
-    // failure has been reported).
-    bool write_datasheet(const save_chooser& choose);
-    // XLS_2_GU. False when the workbook or the worksheet could not be
-    // read (reported).
-    bool read_worksheet();
+    // GU_2_XLS: the failure that kept the workbook from being written.
+    // A cancelled save dialog writes nothing and is no failure.
+    io_error write_datasheet(const save_chooser& choose);
+    // XLS_2_GU: why the workbook or the worksheet could not be read (the
+    // sheet is then as it was).
+    io_error read_worksheet();
 
     // The block GU_2_XLS writes: the titles first with HEADER, then rows 1
     // to the last used one (at most xls_row_limit), columns 1 on.
@@ -49,6 +54,7 @@ public:
 
 private:
     datasheet_grid* grid_ = nullptr;
+    run_context* context_;
 };
 
 // The save dialog of GU_2_XLS, which the user interface installs; without

@@ -12,6 +12,7 @@
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "datasheet/dbase_exchange.h"
 #include "fuzz/fuzz_scratch.h"
 
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!settings_store) settings_store = std::make_unique<ini_store>();
     message_scope quiet;
     datasheet_grid grid(60, 5);
-    dbf_import_state state(grid, [](const std::string& text) { return static_cast<int>(text.size()) * 7; });
+    dbf_import_state state(grid, [](const std::string& text) { return static_cast<int>(text.size()) * 7; },
+                           program_run_context());
     state.file_name = path;
     if (!state.scan()) {
         if (quiet.messages.empty()) __builtin_trap();

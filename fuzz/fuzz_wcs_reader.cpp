@@ -9,6 +9,7 @@
 
 #include "core/ini_store.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "datasheet/tobin_wcs.h"
 #include "platform/text_encoding.h"
 
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20)) return 0;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    tobin_wcs_object reader;
+    collecting_run_context context;
+    tobin_wcs_object reader(context);
     reader.load_lines(split_lines(bytes), "fuzz.wcs");
     volatile size_t seen = 0;
     int records = 0;

@@ -19,6 +19,8 @@
 #include "commands/program_routines.h"
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
+#include "core/status.h"
 #include "core/ui/help_viewer.h"
 #include "core/ui/widget_helpers.h"
 #include "datasheet/routine_ids.h"
@@ -41,7 +43,8 @@ QPushButton* add_help_button(QWidget* owner, const dialog_button_row& buttons)
 
 } // namespace
 
-TDBFExportFrm::TDBFExportFrm(datasheet_grid& grid, QWidget* parent) : QDialog(parent), state_(grid)
+TDBFExportFrm::TDBFExportFrm(datasheet_grid& grid, QWidget* parent)
+    : QDialog(parent), state_(grid, program_run_context())
 {
     setWindowTitle("DBF Export");
     auto* layout = new QVBoxLayout(this);
@@ -83,6 +86,7 @@ TDBFExportFrm::TDBFExportFrm(datasheet_grid& grid, QWidget* parent) : QDialog(pa
 void TDBFExportFrm::FormShow()
 {
     state_.fill();
+    status_done();
     FieldList->clear();
     for (const dbf_export_entry& e : state_.entries) {
         auto* item = new QListWidgetItem(QString::fromStdString(e.name), FieldList);
@@ -118,13 +122,14 @@ void TDBFExportFrm::OKBtnClick()
         BrowseButton->setFocus();
         return;
     }
+    status_done();
     accept();
 }
 
 TDbfImportFrm::TDbfImportFrm(datasheet_grid& grid, QWidget* parent)
     : QDialog(parent), state_(grid, [this](const std::string& text) {
           return QFontMetrics(font()).horizontalAdvance(QString::fromStdString(text));
-      })
+      }, program_run_context())
 {
     setWindowTitle("DBF Import");
     auto* layout = new QVBoxLayout(this);
@@ -237,7 +242,10 @@ void TDbfImportFrm::OKBtnClick()
     case dbf_import_state::outcome::stay_open:
         if (state_.focus_list) FieldList->setFocus();
         return;
-    case dbf_import_state::outcome::closed: accept(); return;
+    case dbf_import_state::outcome::closed:
+        status_done();
+        accept();
+        return;
     }
 }
 

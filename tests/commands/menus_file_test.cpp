@@ -435,7 +435,8 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
           "borehole map", "grid export", "solid statistics", "unit volumes", "solid morphs", "fracture disc model",
           "solid export", "point volumes", "pit extraction", "reserves", "triangle network maps", "rose diagrams",
           "three-point contours", "stereonet", "gridding", "grid map", "drawdown_kt3d", "land grid items",
-          "drawdown calculator diagram", "sphere and lineation diagrams", "column computations", "point symbol maps"})
+          "drawdown calculator diagram", "sphere and lineation diagrams", "column computations", "point symbol maps",
+          "datasheet files"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 

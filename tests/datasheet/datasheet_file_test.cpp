@@ -7,6 +7,7 @@
 
 #include "core/ini_store.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "datasheet/datasheet_file.h"
 #include "core/utilities_datasheet.h"
@@ -166,6 +167,55 @@ TEST_F(DatasheetFile, EmptyFilesAndMissingFiles)
     EXPECT_EQ(grid.RowCount(), 2);
     EXPECT_TRUE(grid.Visible);
     EXPECT_EQ(scope.texts(), std::vector<std::string>{"Error: Unable to locate \"" + path + "\"."});
+}
+
+// The loader takes its file from its options and tells its steps to the
+// run context; a file that cannot be read comes back as its failure,
+// naming the file, and the loader shows nothing itself.
+TEST_F(DatasheetFile, TheLoaderReturnsItsFailureAndTellsItsStepsToTheContext)
+{
+    message_scope scope;
+    struct failing_case {
+        std::string path;
+        io_error_code code;
+        std::string text;
+    };
+    const failing_case cases[] = {
+        {folder + "/absent.atd", io_error_code::not_found, "Error: Unable to locate \"" + folder + "/absent.atd\"."},
+        {folder, io_error_code::cannot_read, "Error: Unable to read \"" + folder + "\"."},
+    };
+    for (const failing_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        datasheet_grid grid(9, 9);
+        grid.SetCell(3, 3, "old");
+        collecting_run_context context;
+        const io_error e = load_datasheet_file(grid, datasheet_file_options{c.path}, false, context);
+        EXPECT_EQ(e.code, c.code);
+        EXPECT_EQ(e.text, c.text);
+        EXPECT_EQ(grid.RowCount(), 2);
+        EXPECT_EQ(grid.Cell(3, 3), "");
+        EXPECT_TRUE(grid.Visible);
+        EXPECT_EQ(context.texts(report_severity::status),
+                  std::vector<std::string>{"Reading data from " + c.path + " ..."});
+    }
+    EXPECT_TRUE(scope.texts().empty());
+
+    // A header with an index out of range: the read goes on, the ignored
+    // value is a warning naming the file's line.
+    const std::string path = folder + "/two.atd";
+    test_env::write_file(path, "<HEADER>\r\n<INDEX>\r\n0\r\n" + block(1, "A", 5, 'T') + "</HEADER>\r\nx\r\n");
+    datasheet_grid grid;
+    collecting_run_context context;
+    ASSERT_FALSE(load_datasheet_file(grid, datasheet_file_options{path}, false, context));
+    EXPECT_EQ(grid.Cell(1, 1), "x");
+    EXPECT_EQ(grid.Cell(1, 0), "A");
+    EXPECT_EQ(context.texts(report_severity::status),
+              (std::vector<std::string>{"Reading data from " + path + " ...", "Scanning for header ...",
+                                        "Header found.", "Done with header.", "Loading cell data ...",
+                                        "Total Rows = 2"}));
+    EXPECT_EQ(context.texts(report_severity::warning),
+              std::vector<std::string>{path + ", line 3: the column index 0 lies outside 1 to 250 and was ignored."});
+    EXPECT_EQ(datasheet_history().front(), path);
 }
 
 TEST_F(DatasheetFile, ModifiedFlagAndProjectQuestion)

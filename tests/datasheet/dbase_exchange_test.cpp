@@ -8,6 +8,7 @@
 
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "datasheet/dbase_exchange.h"
 #include "platform/dbase_table.h"
 #include "tests/datasheet/sheet_fixture.h"
@@ -61,7 +62,7 @@ TEST_F(DbaseExchange, ExportWritesTheTitledColumnsAsFieldsAndTheValues)
                                         {"", "", "", ""},
                                         {"7", "y", "-0.25", "b"}});
     grid.SetCell(6, 1, "beyond the last titled column");
-    dbf_export_state state(grid);
+    dbf_export_state state(grid, program_run_context());
     state.fill();
     ASSERT_EQ(state.entries.size(), 99u);
     EXPECT_EQ(state.last_titled_column, 4);
@@ -121,7 +122,7 @@ TEST_F(DbaseExchange, UnreadableNumbersAskWhetherToAbort)
     // empty text; Yes ends the writing after that row, No goes on.
     for (const dialog_result answer : {dialog_result::yes, dialog_result::no}) {
         datasheet_grid grid = titled_sheet({"A", "B"}, {{"1", ""}, {"abc", "2"}, {"3", "4"}});
-        dbf_export_state state(grid);
+        dbf_export_state state(grid, program_run_context());
         state.fill();
         state.file_name = folder + "/ask.dbf";
         message_scope scope;
@@ -148,7 +149,7 @@ TEST_F(DbaseExchange, NumbersAreReadInTheLocaleAfterCommasGo)
 {
     set_locale_separators({",", "."});
     datasheet_grid grid = titled_sheet({"A"}, {{"1.234,5"}});
-    dbf_export_state state(grid);
+    dbf_export_state state(grid, program_run_context());
     state.fill();
     state.file_name = folder + "/de.dbf";
     message_scope scope;
@@ -162,7 +163,7 @@ TEST_F(DbaseExchange, NumbersAreReadInTheLocaleAfterCommasGo)
 TEST_F(DbaseExchange, AnInvalidPathKeepsTheDialogAndAnOldTable)
 {
     datasheet_grid grid = titled_sheet({"A"}, {{"1"}});
-    dbf_export_state state(grid);
+    dbf_export_state state(grid, program_run_context());
     state.fill();
     for (const std::string bad : {std::string(), folder + "/no such folder/x.dbf", folder}) {
         state.file_name = bad;
@@ -209,7 +210,7 @@ std::string five_field_table(const std::string& path)
 TEST_F(DbaseExchange, ScanChecksCharacterAndNumberFieldsOnly)
 {
     datasheet_grid grid(100, 5);
-    dbf_import_state state(grid, {});
+    dbf_import_state state(grid, {}, program_run_context());
     state.file_name = five_field_table(folder + "/five.dbf");
     ASSERT_TRUE(state.scan());
     ASSERT_EQ(state.entries.size(), 5u);
@@ -235,7 +236,8 @@ TEST_F(DbaseExchange, ImportWritesCheckedFieldsTitlesAndWidths)
     grid.SetColWidth(1, 10);
     grid.SetColWidth(3, 500);
     // The sheet is unmodified: no save question.
-    dbf_import_state state(grid, [](const std::string& text) { return static_cast<int>(text.size()) * 10; });
+    dbf_import_state state(grid, [](const std::string& text) { return static_cast<int>(text.size()) * 10; },
+                           program_run_context());
     state.file_name = five_field_table(folder + "/five.dbf");
     ASSERT_TRUE(state.scan());
     message_scope scope;
@@ -258,7 +260,7 @@ TEST_F(DbaseExchange, ImportWritesCheckedFieldsTitlesAndWidths)
 TEST_F(DbaseExchange, ImportChecksKeepTheDialogOpen)
 {
     datasheet_grid grid(5, 3);
-    dbf_import_state state(grid, {});
+    dbf_import_state state(grid, {}, program_run_context());
     {
         message_scope scope;
         state.file_name = folder + "/missing.dbf";

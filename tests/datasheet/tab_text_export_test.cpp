@@ -5,6 +5,7 @@
 
 #include "core/number_text.h"
 #include "datasheet/tab_text.h"
+#include "core/run_context.h"
 #include "datasheet/text_export.h"
 #include "tests/datasheet/sheet_fixture.h"
 #include "tests/support/test_env.h"
@@ -104,11 +105,28 @@ TEST_F(TabAndExport, TabWriterBlanksLineBreaksAndRefusesHugeTables)
     EXPECT_EQ(big.ColCount(), 2);
 }
 
+// QU2TXT's options: the file, its delimiter, titles and commas, no editor.
+text_export_options export_options(const std::string& path, int delimiter, bool titles = false,
+                                   bool remove_commas = false)
+{
+    text_export_options o;
+    o.output_file = path;
+    o.delimiter = delimiter;
+    o.export_titles = titles;
+    o.remove_commas = remove_commas;
+    return o;
+}
+
 std::string export_text(datasheet_grid& grid, int delimiter, bool titles, bool remove_commas,
                         const std::string& path)
 {
     datasheet_write_report report;
-    const io_error e = export_datasheet_text(grid, path, delimiter, titles, remove_commas, false, report);
+    collecting_run_context context;
+    const io_error e =
+        export_datasheet_text(grid, export_options(path, delimiter, titles, remove_commas), report, context);
+    // The status line names the file.
+    EXPECT_EQ(context.texts(report_severity::status),
+              std::vector<std::string>{"Exporting data to " + path + " file ..."});
     EXPECT_FALSE(e) << e.text;
     return test_env::read_file(path);
 }
@@ -191,13 +209,15 @@ TEST_F(TabAndExport, ExportRefusesABadDelimiterAndWarnsOfColumnsBeyond99)
     datasheet_grid grid = sheet({{"a"}}, 102);
     for (int d : {0, 5, -1}) {
         datasheet_write_report report;
-        const io_error e = export_datasheet_text(grid, folder + "/bad.txt", d, false, false, false, report);
+        collecting_run_context context;
+        const io_error e = export_datasheet_text(grid, export_options(folder + "/bad.txt", d), report, context);
         EXPECT_EQ(e.code, io_error_code::bad_value);
         EXPECT_FALSE(std::filesystem::exists(folder + "/bad.txt"));
     }
     grid.SetCell(100, 1, "hidden");
     datasheet_write_report report;
-    ASSERT_FALSE(export_datasheet_text(grid, folder + "/w.txt", 3, false, false, false, report));
+    collecting_run_context context;
+    ASSERT_FALSE(export_datasheet_text(grid, export_options(folder + "/w.txt", 3), report, context));
     EXPECT_EQ(report.first_lost_cell, "column 100, row 1");
     EXPECT_NE(report.warning().find("beyond column 99"), std::string::npos);
 }

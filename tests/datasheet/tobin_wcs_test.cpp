@@ -14,7 +14,9 @@
 
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
+#include "datasheet/sheet_file_options.h"
 #include "core/datasheet_grid.h"
 #include "tests/datasheet/sheet_fixture.h"
 #include "tests/support/test_env.h"
@@ -59,6 +61,7 @@ wcs_line full_well()
 
 struct TobinWcs : sheet_fixture {
     std::string status_table;
+    collecting_run_context context;
     void SetUp() override
     {
         sheet_fixture::SetUp();
@@ -68,9 +71,9 @@ struct TobinWcs : sheet_fixture {
         settings_store->write_string("TABLES", "COLOR_NAME_TABLE", OV_SOURCE_DIR "/System/color_names.tab");
     }
     // The reader over the lines.
-    static tobin_wcs_object read(const std::vector<std::string>& lines)
+    tobin_wcs_object read(const std::vector<std::string>& lines)
     {
-        tobin_wcs_object r;
+        tobin_wcs_object r(context);
         r.load_lines(lines, "wells.wcs");
         return r;
     }
@@ -257,15 +260,20 @@ TEST_F(TobinWcs, WindowsLettersDoNotShiftTheColumns)
     EXPECT_EQ(r.well_number, "2A");
 }
 
-TEST_F(TobinWcs, AMissingFileIsReportedAndGivesFalse)
+TEST_F(TobinWcs, AMissingFileIsItsFailure)
 {
     message_scope messages;
-    tobin_wcs_object r;
-    EXPECT_FALSE(r.load_file(folder + "none.wcs"));
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Error: Unable to find \"" + folder + "none.wcs\" file."});
+    tobin_wcs_object r(context);
+    const io_error missing = r.load_file(folder + "none.wcs");
+    EXPECT_EQ(missing.code, io_error_code::not_found);
+    EXPECT_EQ(missing.text, "Error: Unable to find \"" + folder + "none.wcs\" file.");
+    EXPECT_TRUE(messages.texts().empty());
 
     test_env::write_file(folder + "two.wcs", full_well().text() + "\r\n\r\n" + full_well().text() + "\n");
-    EXPECT_TRUE(r.load_file(folder + "two.wcs"));
+    EXPECT_FALSE(r.load_file(folder + "two.wcs"));
+    EXPECT_EQ(context.texts(report_severity::status),
+              (std::vector<std::string>{"Loading " + folder + "two.wcs file into memory ...",
+                                        "Parsing 3 lines of text ..."}));
     EXPECT_EQ(r.line_count(), 3);
     EXPECT_TRUE(r.read_next_record());
     EXPECT_TRUE(r.read_next_record());
@@ -290,6 +298,13 @@ struct TobinToDatasheet : TobinWcs {
             settings_store->write_integer("TOBIN2GU", std::string(keys[i]) + "_COLUMN", 22 - i);
         }
     }
+    // TOBIN2GU over the file, with the options read from the settings as
+    // the command reads them.
+    io_error import(const std::string& path, datasheet_grid& grid)
+    {
+        settings_store->write_string("TOBIN2GU", "INPUT_FILE", path);
+        return tobin_wcs_to_datasheet(read_tobin_import_options(), grid, context);
+    }
     std::string file(const std::vector<std::string>& lines)
     {
         std::string text;
@@ -306,7 +321,7 @@ TEST_F(TobinToDatasheet, EveryItemGoesIntoItsColumnWithItsTitle)
     unknown.fields[26] = "99999";
     unknown.fields[5] = "";
     datasheet_grid grid(30, 5);
-    tobin_wcs_to_datasheet(file({full_well().text(), "", unknown.text()}), grid);
+    ASSERT_FALSE(import(file({full_well().text(), "", unknown.text()}), grid));
     const std::string titles[22] = {"API#",     "Completed", "County",   "Source",   "Easting",   "Elevation",
                                     "Field",    "Generation", "Last Update", "Latitude", "Lease", "Loc.Type",
                                     "Longitude", "Metadata", "Northing", "Operator", "State",    "Status",
@@ -356,7 +371,7 @@ TEST_F(TobinToDatasheet, ItemsLeftOutAreNotWrittenAndTheSheetGrows)
     grid.SetCell(7, 0, "kept title");
     grid.SetCell(7, 1, "kept cell");
     message_scope messages;
-    tobin_wcs_to_datasheet(file(lines), grid);
+    ASSERT_FALSE(import(file(lines), grid));
     EXPECT_EQ(grid.Cell(7, 0), "kept title");  // operator's column
     EXPECT_EQ(grid.Cell(7, 1), "kept cell");
     EXPECT_EQ(grid.Cell(13, 0), "");           // latitude's column
@@ -373,7 +388,7 @@ TEST_F(TobinToDatasheet, AnEmptyFileWritesOnlyTheTitles)
 {
     include_all();
     datasheet_grid grid(30, 5);
-    tobin_wcs_to_datasheet(file({}), grid);
+    ASSERT_FALSE(import(file({}), grid));
     EXPECT_EQ(grid.Cell(22, 0), "API#");
     for (int c = 1; c < 30; ++c) EXPECT_EQ(grid.Cell(c, 1), "") << c;
 }
@@ -385,12 +400,13 @@ TEST_F(TobinToDatasheet, ABadDateEndsTheImportKeepingTheRowsWritten)
     feb30.fields[14] = "990230";
     datasheet_grid grid(30, 10);
     message_scope messages;
-    tobin_wcs_to_datasheet(file({full_well().text(), feb30.text(), full_well().text()}), grid);
+    const io_error e = import(file({full_well().text(), feb30.text(), full_well().text()}), grid);
     EXPECT_EQ(grid.Cell(22, 1), "12345");
     EXPECT_EQ(grid.Cell(22, 2), "");
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_EQ(messages.texts()[0],
-              "'990230' is not a valid date for the completion date in \"" + folder + "wells.wcs\" line 2.");
+    // The failure names the file and the line; nothing is shown here.
+    EXPECT_EQ(e.code, io_error_code::bad_format);
+    EXPECT_EQ(e.text, "'990230' is not a valid date for the completion date in \"" + folder + "wells.wcs\" line 2.");
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 TEST_F(TobinToDatasheet, AMissingFileWritesNothing)
@@ -398,9 +414,7 @@ TEST_F(TobinToDatasheet, AMissingFileWritesNothing)
     include_all();
     datasheet_grid grid(30, 5);
     datasheet_column_type_letters.fill('P');
-    message_scope messages;
-    tobin_wcs_to_datasheet(folder + "missing.wcs", grid);
-    EXPECT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(import(folder + "missing.wcs", grid).code, io_error_code::not_found);
     EXPECT_EQ(grid.Cell(22, 0), "");
     EXPECT_EQ(datasheet_column_letter(3), 'P');
 }

@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "datasheet/xls_exchange.h"
 #include "tests/datasheet/sheet_fixture.h"
@@ -51,6 +52,7 @@ struct XlsExchange : sheet_fixture {
         settings_store->write_bool("XLS2DATAGRID", "PROCESS_HEADER", process);
         settings_store->write_bool("DATAGRID2XLS", "HEADER", false);
     }
+    collecting_run_context context;
 };
 
 datasheet_grid numbered_sheet(int cols, int rows)
@@ -67,7 +69,7 @@ TEST_F(XlsExchange, TheBlockEndsAtTheLastUsedRow)
     grid.SetCell(1, 1, "a");
     grid.SetCell(4, 250, "last");
     for (const bool header : {false, true}) {
-        xls_object xls;
+        xls_object xls(read_xls_exchange_options(), context);
         xls.set_grid(grid);
         xls.write_header = header;
         const auto block = xls.datasheet_block();
@@ -79,7 +81,7 @@ TEST_F(XlsExchange, TheBlockEndsAtTheLastUsedRow)
     // Rows beyond 65536 are not copied; their rows of the block stay empty.
     datasheet_grid tall = numbered_sheet(2, 70001);
     for (const int r : {65536, 65537, 70000}) tall.SetCell(1, r, "r" + int_to_text(r));
-    xls_object capped;
+    xls_object capped(read_xls_exchange_options(), context);
     capped.set_grid(tall);
     const auto rows = capped.datasheet_block();
     ASSERT_EQ(rows.size(), 70000u);
@@ -88,7 +90,7 @@ TEST_F(XlsExchange, TheBlockEndsAtTheLastUsedRow)
     EXPECT_EQ(rows[69999][0], "");
 
     datasheet_grid empty = numbered_sheet(5, 10);
-    xls_object xls;
+    xls_object xls(read_xls_exchange_options(), context);
     xls.set_grid(empty);
     EXPECT_TRUE(xls.datasheet_block().empty());
 }
@@ -101,12 +103,12 @@ TEST_F(XlsExchange, WrittenWorkbookReadsBackInOpenpyxl)
     grid.SetCell(2, 1, "New York");
     grid.SetCell(3, 3, "0012");
     settings_store->write_bool("DATAGRID2XLS", "HEADER", true);
-    xls_object xls;
+    xls_object xls(read_xls_exchange_options(), context);
     xls.set_grid(grid);
     ASSERT_TRUE(xls.write_header);
     std::string proposed;
     const std::string file = folder + "/out.xlsx";
-    ASSERT_TRUE(xls.write_datasheet([&](const std::string& p) {
+    ASSERT_FALSE(xls.write_datasheet([&](const std::string& p) {
         proposed = p;
         return file;
     }));
@@ -127,17 +129,22 @@ TEST_F(XlsExchange, WrittenWorkbookReadsBackInOpenpyxl)
               "[None, None, '0012']\n");
     // A folder that does not exist is reported and nothing is left.
     {
-        xls_object failing;
+        xls_object failing(read_xls_exchange_options(), context);
         failing.set_grid(grid);
         message_scope scope;
-        EXPECT_FALSE(failing.write_datasheet([&](const std::string&) { return folder + "/none/x.xlsx"; }));
-        ASSERT_EQ(scope.texts().size(), 1u);
-        EXPECT_NE(scope.texts()[0].find(folder + "/none/x.xlsx"), std::string::npos) << scope.texts()[0];
+        const io_error e = failing.write_datasheet([&](const std::string&) { return folder + "/none/x.xlsx"; });
+        EXPECT_EQ(e.code, io_error_code::cannot_write);
+        EXPECT_NE(e.text.find(folder + "/none/x.xlsx"), std::string::npos) << e.text;
+        // The engine shows nothing: the command shows what it returns.
+        EXPECT_TRUE(scope.texts().empty());
     }
-    // Cancel in the save dialog writes nothing.
-    xls_object cancelled;
+    // Cancel in the save dialog writes nothing and is no failure.
+    xls_object cancelled(read_xls_exchange_options(), context);
     cancelled.set_grid(grid);
+    std::filesystem::remove(file);
     EXPECT_FALSE(cancelled.write_datasheet([](const std::string&) { return std::string(); }));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(proposed));
 }
 
 TEST_F(XlsExchange, XlsxWorksheetsAsOpenpyxlReadsThem)
@@ -163,9 +170,9 @@ TEST_F(XlsExchange, XlsxWorksheetsAsOpenpyxlReadsThem)
     reading(book, 1, false, false);
     {
         message_scope scope;
-        xls_object xls;
+        xls_object xls(read_xls_exchange_options(), context);
         xls.set_grid(grid);
-        ASSERT_TRUE(xls.read_worksheet());
+        ASSERT_FALSE(xls.read_worksheet());
         EXPECT_TRUE(scope.texts().empty()) << scope.texts()[0];
     }
     EXPECT_EQ(grid.Cell(1, 1), "above");
@@ -180,9 +187,9 @@ TEST_F(XlsExchange, XlsxWorksheetsAsOpenpyxlReadsThem)
     grid.Row = 1;
     reading(book, 3, true, true);
     {
-        xls_object xls;
+        xls_object xls(read_xls_exchange_options(), context);
         xls.set_grid(grid);
-        ASSERT_TRUE(xls.read_worksheet());
+        ASSERT_FALSE(xls.read_worksheet());
     }
     // Row 1 (1 .. x1) became the titles; 13 data rows grew a 4-row sheet by
     // tens without numbering; columns beyond the sheet's last are dropped.
@@ -198,9 +205,9 @@ TEST_F(XlsExchange, XlsxWorksheetsAsOpenpyxlReadsThem)
     grid.Row = 3;
     reading(book, 2, false, false);
     {
-        xls_object xls;
+        xls_object xls(read_xls_exchange_options(), context);
         xls.set_grid(grid);
-        ASSERT_TRUE(xls.read_worksheet());
+        ASSERT_FALSE(xls.read_worksheet());
     }
     EXPECT_EQ(grid.Cell(1, 1), "only");
     EXPECT_EQ(grid.Cell(1, 3), "");
@@ -224,9 +231,9 @@ TEST_F(XlsExchange, XlsWorksheetsAsXlrdReadsThem)
     datasheet_grid grid = numbered_sheet(10, 10);
     // INCLUDES_HEADER alone reads the title row as data.
     reading(folder + "/book.xls", 1, true, false);
-    xls_object xls;
+    xls_object xls(read_xls_exchange_options(), context);
     xls.set_grid(grid);
-    ASSERT_TRUE(xls.read_worksheet());
+    ASSERT_FALSE(xls.read_worksheet());
     EXPECT_EQ(grid.Cell(1, 0), "T1");
     EXPECT_EQ(grid.Cell(1, 1) + "|" + grid.Cell(2, 1), "Title A|Title B");
     EXPECT_EQ(grid.Cell(1, 2), "1.5");
@@ -237,9 +244,9 @@ TEST_F(XlsExchange, XlsWorksheetsAsXlrdReadsThem)
     // Numbers come in the locale's form; texts stay as they are.
     set_locale_separators({",", "."});
     datasheet_grid german = numbered_sheet(10, 10);
-    xls_object de;
+    xls_object de(read_xls_exchange_options(), context);
     de.set_grid(german);
-    ASSERT_TRUE(de.read_worksheet());
+    ASSERT_FALSE(de.read_worksheet());
     EXPECT_EQ(german.Cell(1, 2), "1,5");
     EXPECT_EQ(german.Cell(1, 3), "-2");
 }
@@ -272,9 +279,9 @@ TEST_F(XlsExchange, CellsBeyondTheReadSheetSizeAreLeftOutWithAWarning)
         datasheet_grid grid = numbered_sheet(100, 10);
         reading(book, 1, false, false);
         message_scope scope;
-        xls_object xls;
+        xls_object xls(read_xls_exchange_options(), context);
         xls.set_grid(grid);
-        ASSERT_TRUE(xls.read_worksheet());
+        ASSERT_FALSE(xls.read_worksheet());
         ASSERT_EQ(scope.messages.size(), 1u);
         EXPECT_EQ(scope.messages[0].first, dialog_kind::warning);
         EXPECT_EQ(scope.texts()[0], "Sheet \"Sheet\" of the workbook " + book + " names cells " + c.reached +
@@ -292,22 +299,19 @@ TEST_F(XlsExchange, MissingWorkbookAndSheetBeyondTheCount)
     datasheet_grid grid = numbered_sheet(5, 5);
     reading(folder + "/none.xlsx", 1, false, false);
     {
-        xls_object xls;
+        xls_object xls(read_xls_exchange_options(), context);
         xls.set_grid(grid);
-        message_scope scope;
-        EXPECT_FALSE(xls.read_worksheet());
-        EXPECT_EQ(scope.texts(), std::vector<std::string>{"Error: Unable to find " + folder + "/none.xlsx file."});
+        const io_error e = xls.read_worksheet();
+        EXPECT_EQ(e.code, io_error_code::not_found);
+        EXPECT_EQ(e.text, "Error: Unable to find " + folder + "/none.xlsx file.");
     }
     const std::string file = folder + "/one.xlsx";
     ASSERT_EQ(xls_object::write_workbook(file, {{"a"}}), "");
     for (const int index : {2, 0}) {
         reading(file, index, false, false);
-        xls_object xls;
+        xls_object xls(read_xls_exchange_options(), context);
         xls.set_grid(grid);
-        message_scope scope;
-        EXPECT_FALSE(xls.read_worksheet());
-        ASSERT_EQ(scope.questions.size(), 1u);
-        EXPECT_EQ(scope.questions[0].text, index == 2 ? "The DataSheet index (2) exceeds the DataSheet count (1)."
+        EXPECT_EQ(xls.read_worksheet().text, index == 2 ? "The DataSheet index (2) exceeds the DataSheet count (1)."
                                                       : "The DataSheet index (0) must be 1 or more.");
     }
     EXPECT_EQ(grid.Cell(1, 1), "");

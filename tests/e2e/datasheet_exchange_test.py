@@ -6,6 +6,7 @@ and compared with what openpyxl and xlrd read of them."""
 import csv
 import json
 import os
+import re
 import shutil
 import subprocess
 import unittest
@@ -35,13 +36,13 @@ class DatasheetExchange(unittest.TestCase):
             f.write(text)
         return path
 
-    def run_commands(self, lines, *expected_files):
+    def run_commands(self, lines, *expected_files, status=0):
         log = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
         if os.path.exists(log):
             os.remove(log)
         text = "\n".join(["PROJECT: %s" % self.project] + lines + ["EXIT:", ""])
         rc, out, body = self.run_.run_command_file(os.path.join(self.project, "run.kcl"), text)
-        self.assertEqual(rc, 0, out)
+        self.assertEqual(rc, status, out)
         for path in expected_files:
             self.assertTrue(os.path.exists(path), "%s was not written; log:\n%s" % (path, body))
         return body
@@ -149,8 +150,11 @@ class DatasheetExchange(unittest.TestCase):
                   "DEFINE: XLS2DATAGRID PROCESS_HEADER yes", "EXECUTE: XLS_2_GU",
                   "DEFINE: DATAGRID2XLS HEADER yes", "EXECUTE: GU_2_XLS"] + self.export_lines(out_b)
         lines += ["DEFINE: XLS2DATAGRID DATASHEET 3", "EXECUTE: XLS_2_GU"]
-        log = self.run_commands(lines, out_a, out_b, written)
-        self.assertIn("The DataSheet index (3) exceeds the DataSheet count (2).", log)
+        # The worksheet that is not there fails its line, and the /HIDE run
+        # ends with status 1; the lines before it did not fail.
+        log = self.run_commands(lines, out_a, out_b, written, status=1)
+        self.assertIn("ERROR: The DataSheet index (3) exceeds the DataSheet count (2).", log)
+        self.assertEqual(re.findall(r"EXECUTE: (\S+) in line (\d+) failed\.", log), [("XLS_2_GU", str(len(lines) + 1))])
 
         # B2:C3 is read from A1: what openpyxl reads of the sheet from A1.
         block = self.outside(
@@ -202,14 +206,29 @@ class DatasheetExchange(unittest.TestCase):
         self.assertNotIn("freexl", loaded)
         self.assertTrue([n for n in needed(reader) if "freexl" in n], needed(reader))
 
-        # A damaged workbook: the command says so naming the file, and the
-        # run goes on to the next line.
+        # A damaged workbook: the command says so naming the file, its line
+        # (the file's fourth) fails, the run goes on to the next line, and
+        # the /HIDE run ends with status 1.
         damaged = self.write("damaged.xls", "\xd0\xcf\x11\xe0 not a workbook")
         out = os.path.join(self.project, "after.tab")
         lines = ["DEFINE: XLS2DATAGRID INPUT_FILE %s" % damaged, "DEFINE: XLS2DATAGRID DATASHEET 1",
                  "EXECUTE: XLS_2_GU"] + self.export_lines(out)
-        log = self.run_commands(lines, out)
-        self.assertIn("The workbook %s cannot be read as an .xls file." % damaged, log)
+        log = self.run_commands(lines, out, status=1)
+        self.assertIn("ERROR: The workbook %s cannot be read as an .xls file." % damaged, log)
+        self.assertEqual(re.findall(r"EXECUTE: (\S+) in line (\d+) failed\.", log), [("XLS_2_GU", "4")])
+
+
+    def test_a_well_file_line_that_cannot_be_read_fails_tobin2gu(self):
+        # A header record, then a record of a kind the format does not have:
+        # the message names the file and its line, the command's line (the
+        # file's third) fails, the line after it runs, and the /HIDE run ends
+        # with status 1.
+        wells = self.write("wells.wcs", "1 header\r\n9 no such record\r\n")
+        out = os.path.join(self.project, "after.tab")
+        lines = ["DEFINE: TOBIN2GU INPUT_FILE %s" % wells, "EXECUTE: TOBIN2GU"] + self.export_lines(out)
+        log = self.run_commands(lines, out, status=1)
+        self.assertIn("ERROR: Unknown record kind '9' in \"%s\" line 2." % wells, log)
+        self.assertEqual(re.findall(r"EXECUTE: (\S+) in line (\d+) failed\.", log), [("TOBIN2GU", "3")])
 
 
 if __name__ == "__main__":

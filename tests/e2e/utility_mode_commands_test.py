@@ -91,7 +91,8 @@ class UtilityModeCommands(unittest.TestCase):
         # grid; POLYPRO's default polyline file is not there, and the world
         # outline files that SPHERE2D and SPHERE3D draw by default are not
         # installed; NORMALIZE finds no variance in the empty datasheet's
-        # column.
+        # column; and the imports into the datasheet whose default file is not
+        # there (XLS_2_GU's workbook, TOBIN2GU's well file).
         self.assertEqual(failed,
                          {
                           "AGL2VSK", "ANOMALY_MAP", "APPEND_2D", "APPEND_3D", "APPEND_RASTER", "BITMAP_2_VSK",
@@ -106,9 +107,9 @@ class UtilityModeCommands(unittest.TestCase):
                           "SOLID_GFILT1", "SOLID_GFILT2", "SOLID_HIST", "SOLID_IMPORT", "SOLID_MAXWSTE",
                           "SOLID_MINORE", "SOLID_MINTORE", "SOLID_MODEL", "SOLID_OREGRID", "SOLID_PLAN",
                           "SOLID_PROFILE", "SOLID_SECTION", "SOLID_SMATH", "SOLID_STRPRAT", "SOLID_WSTGRID",
-                          "SPHERE2D", "SPHERE3D", "STARDATE", "STIFF", "SURFACEOBJ", "SURVEY2XYZ", "SURVEY_2D", "SURVEY_3D", "TERNARY",
-                          "TIME_MERGE", "TREND_REPORT", "TREND_RESID", "VS2D_EMF", "VS2D_VS3D", "VS2D_WMF",
-                          "VSK2BMP", "VSK2DXF", "VSK2JPG", "VSK2PNG", "VSK2TIFF"
+                          "SPHERE2D", "SPHERE3D", "STARDATE", "STIFF", "SURFACEOBJ", "SURVEY2XYZ", "SURVEY_2D",
+                          "SURVEY_3D", "TERNARY", "TIME_MERGE", "TOBIN2GU", "TREND_REPORT", "TREND_RESID", "VS2D_EMF",
+                          "VS2D_VS3D", "VS2D_WMF", "VSK2BMP", "VSK2DXF", "VSK2JPG", "VSK2PNG", "VSK2TIFF", "XLS_2_GU"
                          }
                          & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
