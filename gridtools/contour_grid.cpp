@@ -561,28 +561,7 @@ void contour_level_tracer::split_at_faults(contour_polystream_object& line)
 // ---------------------------------------------------------------------------
 // The layer
 
-contour_grid_object::contour_grid_object(const contour_layer_options& o)
-{
-    contour_interval = o.contour_interval;
-    labelling_interval = o.labelling_interval;
-    unlabelled_line_type = o.unlabelled_line_type;
-    include_labels = o.include_labels;
-    labelled_line_type = o.labelled_line_type;
-    font_colour = o.font_colour;
-    font_size = o.font_size;
-    opaque = o.opaque;
-    opaque_colour = o.opaque_colour;
-    automatic_decimals = o.automatic_decimals;
-    label_decimals = o.label_decimals;
-    label_spacing = o.label_spacing;
-    smoothing_passes = o.smoothing_passes;
-    regular_intervals = o.regular_intervals;
-    contour_line_table = o.contour_line_table;
-    skip_zero_level = o.skip_zero_level;
-    skip_low_values = o.skip_low_values;
-    low_cutoff = skip_low_values ? o.low_cutoff : NULL_NODE;
-    extend_to_faults = !o.omit_faulted_segments;
-}
+contour_grid_object::contour_grid_object(const contour_layer_options& o) : contour_layer_options(o) {}
 
 io_error contour_grid_object::load_from_file(const std::string& file_name)
 {
@@ -716,12 +695,14 @@ io_result<bool> contour_grid_object::draw_contours(run_context& context)
     label_spacing = width * label_spacing * 0.01;
 
     contour_level_tracer::settings s;
-    s.low_cutoff = low_cutoff;
+    // Without the low-value skip no level is cut.
+    const double cutoff = skip_low_values ? low_cutoff : NULL_NODE;
+    s.low_cutoff = cutoff;
     s.contour_interval = contour_interval;
     s.minimum_step_squared = (xspacing / 50) * (xspacing / 50) + (yspacing / 50) * (yspacing / 50);
     s.smoothing_passes = smoothing_passes;
     s.fault_snap_distance = fault_snap_distance;
-    s.extend_to_faults = extend_to_faults;
+    s.extend_to_faults = !omit_faulted_segments;
     s.flat_perimeter = flat_perimeter;
 
     context.status("Allocating memory for contour line vertices ...");
@@ -729,7 +710,7 @@ io_result<bool> contour_grid_object::draw_contours(run_context& context)
     context.status("Creating contours ...");
 
     const auto traced = [&](const contour_level_record& r) {
-        return !((skip_zero_level && std::fabs(r.level) < 0.00001) || r.level <= low_cutoff);
+        return !((skip_zero_level && std::fabs(r.level) < 0.00001) || r.level <= cutoff);
     };
     // Levels are traced in parallel and written in table order on this
     // thread as soon as each is ready. At most as many levels as there are

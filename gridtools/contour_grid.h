@@ -275,8 +275,9 @@ private:
     contour_polystream_object raw_line_, piece_;
 };
 
-// The contour layer over a grid loaded from its file.
-class contour_grid_object : public grid_object {
+// The contour layer over a grid loaded from its file, drawn with its
+// options (the label size and spacing become map units as it draws).
+class contour_grid_object : public grid_object, public contour_layer_options {
 public:
     // The layer drawn with these options (CONTOURS and TABLES
     // CONTOUR_LINE_TABLE).
@@ -299,27 +300,8 @@ public:
     // table is deleted before returning.
     io_result<bool> draw_contours(run_context& context);
 
-    double contour_interval = 0;
-    double labelling_interval = 0;
-    TLineTypeRec unlabelled_line_type;
-    bool include_labels = false;
-    TLineTypeRec labelled_line_type;
-    int32_t font_colour = 0;
-    double font_size = 0;  // per cent of the x extent
-    bool opaque = false;
-    int32_t opaque_colour = 0;
-    bool automatic_decimals = false;
-    int32_t label_decimals = 0;
-    double label_spacing = 0;  // per cent of the x extent
-    int32_t smoothing_passes = 0;
-    bool regular_intervals = true;
-    std::string contour_line_table;
-    bool skip_zero_level = false;
-    bool skip_low_values = false;
-    double low_cutoff = NULL_NODE;
     bool flat_perimeter = false;
     double fault_snap_distance = 0;
-    bool extend_to_faults = true;
     g_primal_object* plot_writer = nullptr;
 
     // Uniform values in [0, 1) for the node jitter; empty: the generator
