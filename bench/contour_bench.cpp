@@ -32,6 +32,7 @@
 #include "core/loaded_grid_scope.h"
 #include "core/settings_store.h"
 #include "gridding/grid_operations.h"
+#include "core/run_context.h"
 #include "gridtools/contour_grid.h"
 #include "plotfile/plot_writer.h"
 #include "tests/gridtools/contour_options.h"
@@ -184,13 +185,13 @@ void BM_contours(benchmark::State& state)
         bench_memory::reset_peak();
         QElapsedTimer clock;
         {
-            contour_grid_object layer;
+            contour_grid_object layer(read_contour_layer_options());
             fill_surface(layer, side);
             clock.start();
             g_primal_object writer(system + "ov_pat.pat", system + "ov_sym.sym");
             writer.begin_plot(scratch("ours.vs6"));
             layer.plot_writer = &writer;
-            const auto r = layer.draw_contours();
+            const auto r = layer.draw_contours(program_run_context());
             if (!r.ok() || !r.value) state.SkipWithError("contouring failed");
             writer.finish();
             ours_ms.push_back(double(clock.nsecsElapsed()) / 1e6);

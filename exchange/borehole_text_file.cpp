@@ -273,7 +273,7 @@ void TdmLoad::ExportBhFiles(const std::string& folder, run_context& context)
             if (answer == dialog_result::no) continue;
             if (answer == dialog_result::yes_to_all) yes_to_all = true;
         }
-        status_message("Saving Borehole " + name + " to bh file.");
+        context.status("Saving Borehole " + name + " to bh file.");
 
         std::string out;
         write_element(out, "ENABLED", column_text(location, "Enabled") == "1" ? "YES" : "NO");
@@ -304,7 +304,7 @@ void TdmLoad::ExportBhFiles(const std::string& folder, run_context& context)
 
         if (const std::string why = write_file_safely(file, out); !why.empty())
             throw std::runtime_error("Cannot create the file " + file + ". " + why);
-        if (row_count > 0) status_progress(static_cast<double>(written) / row_count);
+        if (row_count > 0) context.progress(static_cast<double>(written) / row_count);
     }
     if (location.failed()) throw database_error(db.last_error());
 

@@ -414,7 +414,8 @@ bool TExcelReader::ReadNextBlock()
     for (size_t i = 0; i < names.size(); ++i) {
         if (!same_ci(names[i], source)) continue;
         workbook_range range;
-        if (io_error e = workbook_->read_sheet(i, range)) throw std::runtime_error(e.text);
+        if (io_error e = workbook_->read_sheet(i, range, context ? *context : program_run_context()))
+            throw std::runtime_error(e.text);
         block.AddValues(range.rows, range.columns);
         return true;
     }

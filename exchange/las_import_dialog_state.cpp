@@ -9,6 +9,8 @@
 #include "boreholedb/sheet_queries.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
+#include "core/status.h"
 #include "exchange/las_import_writer.h"
 #include "platform/database.h"
 
@@ -379,11 +381,16 @@ void las_import_dialog_state::BackBtnClick()
 
 void las_import_dialog_state::ImportLAS()
 {
-    las_import_writer writer(reader, dm_);
+    las_import_writer writer(reader, dm_, program_run_context());
     writer.format_comments = format_comments && format_comments_enabled();
     import_summary.clear();
-    writer.ImportLAS();
-    if (writer.borehole_id() < 0) return;
+    {
+        // The status line leaves its busy state however the rows end.
+        struct done_at_end {
+            ~done_at_end() { status_done(); }
+        } done;
+        if (!writer.ImportLAS()) return;
+    }
     // The values each P-Data type of the borehole holds now.
     std::string counts;
     db_statement s = dm_.connection().prepare(

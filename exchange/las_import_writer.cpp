@@ -8,8 +8,8 @@
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "boreholedb/value_sheets.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "exchange/las_reader.h"
 #include "platform/database.h"
@@ -137,14 +137,14 @@ void las_import_writer::WriteHeaderItem(const TLASVar& item, std::vector<std::st
     const std::string name = location_field_name(item.ImportTarget);
     const int index = name.empty() ? -1 : q.field_index(name);
     if (index < 0) {
-        message_box(dialog_kind::error, "The field '" + item.ImportTarget + "' is not a field of the borehole table.");
+        context_->error("The field '" + item.ImportTarget + "' is not a field of the borehole table.");
         return;
     }
     const db_field_def& def = q.field_def(index);
     db_value value;
     if (!las_field_value(def.kind, item.DataText, value)) {
-        message_box(dialog_kind::error, "The data '" + item.DataText + "' is of the wrong type for the field '" +
-                                            def.name + "'.\r\nExpected type is " + las_kind_text(def.kind) + ".");
+        context_->error("The data '" + item.DataText + "' is of the wrong type for the field '" + def.name +
+                        "'.\r\nExpected type is " + las_kind_text(def.kind) + ".");
         return;
     }
     q.field(index).set(std::move(value));
@@ -183,14 +183,14 @@ std::string las_import_writer::FormatComments(const std::vector<std::string>& li
     return out.toStdString();
 }
 
-void las_import_writer::ImportLAS()
+bool las_import_writer::ImportLAS()
 {
     // The data are read before anything is written: a file whose data
     // cannot be read (the error is shown) leaves no empty borehole, no new
     // types and the rows of an earlier import as they were.
     std::vector<double> rows;
     const int64_t n = reader_.ReadData(rows);
-    if (reader_.DataReadFailed && n == 0) return;
+    if (reader_.DataReadFailed && n == 0) return false;
 
     AddNewLocationFields();
     db_record_set& q = dm_.qLocation;
@@ -278,10 +278,6 @@ void las_import_writer::ImportLAS()
         dm_.qPointNames.open();
     }
 
-    // status_done runs however the rows end.
-    struct done_at_end {
-        ~done_at_end() { status_done(); }
-    } done;
     las_point_transaction work(db);
     // One type number per selected curve after the depth, in curve order.
     std::vector<int64_t> column_types;
@@ -292,7 +288,7 @@ void las_import_writer::ImportLAS()
         if (id >= 0) DeletePointColumn(dm_, bh_id_, id);
         column_types.push_back(id);
     }
-    status_message("  Writing data...");
+    context_->status("  Writing data...");
     const size_t k = column_types.size() + 1;
     for (int64_t r = 0; r < n; ++r) {
         const double* row = rows.data() + static_cast<size_t>(r) * k;
@@ -300,8 +296,8 @@ void las_import_writer::ImportLAS()
             if (column_types[j] >= 0 && row[j + 1] != reader_.NullValue)
                 InsertPointRow(bh_id_, column_types[j], row[0], row[j + 1]);
         if ((r + 1) % 50 == 0) pump_events();
-        if (status_aborted()) break;
-        status_progress(static_cast<double>(r + 1) / static_cast<double>(n));
+        if (context_->cancelled()) break;
+        context_->progress(static_cast<double>(r + 1) / static_cast<double>(n));
     }
     // What the reader left out, and a further log that this borehole did
     // not take, are said once the rows are in.
@@ -310,5 +306,6 @@ void las_import_writer::ImportLAS()
     if (const int32_t next = reader_.NextLogLine(); next > 0)
         notes += (notes.empty() ? "" : "\n") + std::string("The file holds a further log from line ") +
                  std::to_string(next) + " on; only the first was imported (LAS Bulk Import reads every log).";
-    if (!notes.empty()) message_box(dialog_kind::warning, notes);
+    if (!notes.empty()) context_->warn(notes);
+    return true;
 }

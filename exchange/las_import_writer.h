@@ -14,18 +14,26 @@
 class TLASReader;
 struct TLASVar;
 class Tdm;
+class run_context;
 
 class las_import_writer {
 public:
-    las_import_writer(TLASReader& reader, Tdm& data) : reader_(reader), dm_(data) {}
+    // Its messages, status lines and progress go to the context, which
+    // also says when to stop.
+    las_import_writer(TLASReader& reader, Tdm& data, run_context& context)
+        : reader_(reader), dm_(data), context_(&context) {}
 
     // "Format Comments" enabled and checked in the dialog.
     bool format_comments = false;
 
     // Writes the borehole. The Point rows go in one transaction that is
-    // committed also at an abort (the rows so far stay). Database errors
-    // raise std::runtime_error.
-    void ImportLAS();
+    // committed also when the context is cancelled (the rows so far stay).
+    // False, and nothing written, when the data cannot be read (the reader
+    // has told why). A header item that cannot go into its field is told
+    // as an error and left out; what the reader left out of the data is
+    // told as one warning once the rows are in. Database errors raise
+    // std::runtime_error.
+    bool ImportLAS();
     // Defines the Location fields that selected header items name but
     // Location lacks; the number defined.
     int AddNewLocationFields();
@@ -47,5 +55,6 @@ public:
 private:
     TLASReader& reader_;
     Tdm& dm_;
+    run_context* context_;
     int64_t bh_id_ = -1;
 };

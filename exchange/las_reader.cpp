@@ -10,8 +10,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "core/message_box.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -157,7 +156,8 @@ struct TLASReader::source {
     std::unique_ptr<std::istream> in;
 };
 
-TLASReader::TLASReader() = default;
+TLASReader::TLASReader(run_context& context) : context_(&context) {}
+TLASReader::TLASReader() : TLASReader(program_run_context()) {}
 TLASReader::~TLASReader() = default;
 
 void TLASReader::Clear()
@@ -487,7 +487,7 @@ void TLASReader::ReadVersionSection()
                     HeaderMessages.push_back("WARNING: Line " + std::to_string(LineCount) + " of \"" +
                                              short_file_name() + "\": LAS version " + item.DataText +
                                              " is read as 2.0.");
-                    status_message(HeaderMessages.back());
+                    context_->status(HeaderMessages.back());
                 }
             } else {
                 ErrorCode = 1;
@@ -848,7 +848,7 @@ int64_t TLASReader::ReadData(std::vector<double>& rows)
         // The whole rows read before the error count.
         pass.values.resize(pass.row_end);
         DataReadFailed = true;
-        message_box(dialog_kind::error, std::string(e.what()) + " - Unable to read the LAS data.");
+        context_->error(std::string(e.what()) + " - Unable to read the LAS data.");
     }
     const int64_t n = shape_rows(pass);
     const size_t curves = CurveItems.size();

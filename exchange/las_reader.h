@@ -77,8 +77,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class run_context;
+
 class TLASReader {
 public:
+    // Tells what it notes and a data read error through the context.
+    explicit TLASReader(run_context& context);
+    // Under the program's run context: the LAS dialog's form state.
     TLASReader();
     ~TLASReader();
     TLASReader(const TLASReader&) = delete;
@@ -115,7 +120,8 @@ public:
     // new log.
     std::vector<std::string> DataMessages;
     // What the header read noted without refusing the file (a version
-    // 2.x above 2.0 read as 2.0); each is written to the log as well.
+    // 2.x above 2.0 read as 2.0); each is a status line of the context as
+    // well.
     std::vector<std::string> HeaderMessages;
 
     void Clear();
@@ -136,8 +142,9 @@ public:
     bool ScanMinMax(bool ignore_nulls);
     // One double per selected curve, in curve order, for every row of the
     // data section that passes the filter; the number of rows. Nothing
-    // and 0 when fewer than two curves are selected. A read error is shown
-    // once and ends the read with the rows so far (DataReadFailed).
+    // and 0 when fewer than two curves are selected. A read error is told
+    // once through the context as an error and ends the read with the rows
+    // so far (DataReadFailed).
     int64_t ReadData(std::vector<double>& rows);
     // Whether the last ReadData ended at a read error.
     bool DataReadFailed = false;
@@ -150,6 +157,7 @@ public:
     TLASVar* FindHeaderItem(const std::string& mnemonic) const;
 
 private:
+    run_context* context_;
     struct source;
     // Closes the file when a read ends, however it ends.
     struct closer {

@@ -457,8 +457,8 @@ void TdmLoad::InsertSurveyValues(int bh_id, double depth, double azimuth, double
 void TdmLoad::InsertLithRow(int bh_id, int lith_type_id, const TLithRowRec& row)
 {
     if (lith_type_id < 0) {
-        status_message("Bad Lithology type index: " + std::to_string(row.TypeIndex) + " with Borehole " +
-                       std::to_string(bh_id));
+        context_->status("Bad Lithology type index: " + std::to_string(row.TypeIndex) + " with Borehole " +
+                         std::to_string(bh_id));
         return;
     }
     command(sInsertLith).execute({{"BhId", int_value(bh_id)},
@@ -475,8 +475,8 @@ void TdmLoad::InsertLithByName(int bh_id, const std::string& type_name, double d
     type.Name = type_name;
     const int id = SaveGeoType(type, load_type_table::lith, false);
     if (id < 0) {
-        status_message("Bad Lithology type index: " + std::to_string(id) + "-" + type_name + " with Borehole " +
-                       std::to_string(bh_id));
+        context_->status("Bad Lithology type index: " + std::to_string(id) + "-" + type_name + " with Borehole " +
+                         std::to_string(bh_id));
         return;
     }
     command(sInsertLith).execute({{"BhId", int_value(bh_id)},
@@ -489,8 +489,8 @@ void TdmLoad::InsertLithByName(int bh_id, const std::string& type_name, double d
 void TdmLoad::InsertStratRow(int bh_id, int strat_type_id, const TStratRowRec& row)
 {
     if (strat_type_id < 0) {
-        status_message("Bad Stratigraphy type index: " + std::to_string(row.TypeIndex) + " with Borehole " +
-                       std::to_string(bh_id));
+        context_->status("Bad Stratigraphy type index: " + std::to_string(row.TypeIndex) + " with Borehole " +
+                         std::to_string(bh_id));
         return;
     }
     command(sInsertStrat).execute({{"BhId", int_value(bh_id)},
@@ -507,8 +507,8 @@ void TdmLoad::insert_strat_by_name(load_type_table table, int command_id, const 
     type.Name = type_name;
     const int id = SaveGeoType(type, table, false);
     if (id < 0) {
-        status_message(std::string("Bad ") + kind + " type index: " + type_name + " (" + std::to_string(id) +
-                       ") with Borehole Id: " + std::to_string(bh_id));
+        context_->status(std::string("Bad ") + kind + " type index: " + type_name + " (" + std::to_string(id) +
+                         ") with Borehole Id: " + std::to_string(bh_id));
         return;
     }
     const char* key = table == load_type_table::strat ? "StratTypeId" : "HydroStratTypeId";

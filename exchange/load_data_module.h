@@ -187,6 +187,11 @@ public:
     int SaveBhLocation(const TBhHeaderRec& header, bool& proceed);
     void SaveBhComment(int bh_id, const std::string& text);
 
+    // Where the down-hole inserts tell a row they leave out (its type not
+    // found) as a status line: the program's run context unless an import
+    // hands its own.
+    void set_run_context(run_context& context) { context_ = &context; }
+
     // Down-hole rows.
     void InsertSurveyRow(int bh_id, const TSurveyRowRec& row);
     void InsertSurveyValues(int bh_id, double depth, double azimuth, double inclination);
@@ -237,7 +242,9 @@ public:
 
     // Lookup type tables (exchange/type_tables.cpp). The type lines of a
     // reference table file, keyword files, the same table of another
-    // project database, and back out to a type-line file.
+    // project database, and back out to a type-line file. A file that
+    // cannot be read, or a keyword file that does not begin with
+    // "<KEY99>", raises std::runtime_error naming it.
     static void ParseTypeLine(const std::string& line, TGeoTypeRec& record);
     void ImportTypesFromTab(const std::string& file, load_type_table table, bool update_existing);
     void ExportTypesToTab(const std::string& file, load_type_table table);
@@ -308,6 +315,7 @@ private:
     void check_table(const std::string& table);
     void forget_type_index(load_type_table table);
 
+    run_context* context_ = &program_run_context();
     std::string connection_string_;
     db_connection ADOConnection1;
     std::vector<std::unique_ptr<load_command>> commands_;

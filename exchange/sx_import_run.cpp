@@ -8,7 +8,7 @@
 
 #include "core/file_routines.h"
 #include "core/global_obj.h"
-#include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
 #include "exchange/borehole_text_file.h"
 #include "exchange/load_data_module.h"
@@ -276,7 +276,7 @@ void TSXImporter::insert_log(TdmLoad& load, int bh_id, const sx_log& log, const 
     }
 }
 
-int TSXImporter::Import(const std::vector<std::string>& files, TdmLoad& load)
+int TSXImporter::Import(const std::vector<std::string>& files, TdmLoad& load, run_context& context)
 {
     db_connection& db = load.connection();
     // A keyword file begins with "<KEY99>"; the shipped ones name their
@@ -284,8 +284,8 @@ int TSXImporter::Import(const std::vector<std::string>& files, TdmLoad& load)
     std::vector<std::string> keywords;
     if (!keyword_file.empty() && load_exchange_lines(keyword_file, keywords) && !keywords.empty() &&
         keywords.front().rfind("<KEY99>", 0) != 0) {
-        message_box(dialog_kind::warning, keyword_file + "  is not a valid Keyword file.\r\n"
-                                                         "Manually edit the Stratigraphy and Lithology tables after import.");
+        context.warn(keyword_file + "  is not a valid Keyword file.\r\n"
+                                    "Manually edit the Stratigraphy and Lithology tables after import.");
         keywords.clear();
     }
     std::vector<std::string> errors;
@@ -339,7 +339,7 @@ int TSXImporter::Import(const std::vector<std::string>& files, TdmLoad& load)
     if (!errors.empty()) {
         std::string text = "Some Edit-Text data cannot be converted:\r\n\r\n";
         for (const std::string& e : errors) text += e + "\r\n";
-        message_box(dialog_kind::warning, text);
+        context.warn(text);
     }
     return added;
 }

@@ -108,6 +108,8 @@ std::vector<std::string> sx_quoted_names(const std::string& line);
 // (its first ':' is missing or the first character).
 bool sx_keyword_line(const std::string& line, std::string& keyword, std::string& name);
 
+class run_context;
+
 class TSXImporter {
 public:
     // Clears the entities, reads the template (an entity list when the
@@ -130,8 +132,10 @@ public:
     sx_log ReadLog(const std::vector<std::string>& lines) const;
 
     // Imports the files into the project database of the module; the
-    // number of boreholes added (also added to boreholes_added).
-    int Import(const std::vector<std::string>& files, TdmLoad& load);
+    // number of boreholes added (also added to boreholes_added). A keyword
+    // file that is none, and the Edit-Text values that no field takes, are
+    // warnings of the context.
+    int Import(const std::vector<std::string>& files, TdmLoad& load, run_context& context);
     // The name a new borehole takes when the name is taken: "_n" replaces
     // a trailing "_digits" or "_", otherwise "_1" is appended; n counts
     // the tries.

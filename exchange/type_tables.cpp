@@ -10,7 +10,6 @@
 #include "boreholedb/borehole_queries.h"
 #include "boreholedb/data_module.h"
 #include "core/global_obj.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/real_conversion.h"
 #include "core/run_context.h"
@@ -142,10 +141,8 @@ void TdmLoad::ImportTypesFromKeyFile(const std::string& file, load_type_table ta
 {
     std::vector<std::string> lines;
     if (!load_exchange_lines(file, lines)) throw std::runtime_error("Cannot read the file " + file + ".");
-    if (lines.empty() || lines.front().rfind("<KEY99>", 0) != 0) {
-        message_box(dialog_kind::error, file + " is not a valid Strivex Key Word file.");
-        return;
-    }
+    if (lines.empty() || lines.front().rfind("<KEY99>", 0) != 0)
+        throw std::runtime_error(file + " is not a valid Strivex Key Word file.");
     for (size_t i = 1; i < lines.size(); ++i) {
         if (bh_trimmed(lines[i]).empty()) continue;
         std::string rest = lines[i], field;

@@ -9,7 +9,7 @@
 #include <map>
 #include <tuple>
 
-#include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
 #include "exchange/borehole_text_file.h"
 #include "platform/xml_parse_guard.h"
@@ -311,14 +311,19 @@ io_error workbook_file::load_xlsx()
     return {};
 }
 
-io_error workbook_file::read_sheet(size_t index, workbook_range& range)
+io_error workbook_file::read_sheet(size_t index, workbook_range& range, run_context& context)
 {
     range = workbook_range{};
     if (index >= names_.size()) return {io_error_code::bad_value, "The workbook " + file_ + " has no such sheet."};
-    return xls_ ? read_xls_sheet(index, range) : read_xlsx_sheet(index, range);
+    return xls_ ? read_xls_sheet(index, range) : read_xlsx_sheet(index, range, context);
 }
 
-io_error workbook_file::read_xlsx_sheet(size_t index, workbook_range& range)
+io_error workbook_file::read_sheet(size_t index, workbook_range& range)
+{
+    return read_sheet(index, range, program_run_context());
+}
+
+io_error workbook_file::read_xlsx_sheet(size_t index, workbook_range& range, run_context& context)
 {
     const std::string& part = xlsx_->parts[index];
     const std::string& sheet = names_[index];
@@ -413,11 +418,10 @@ io_error workbook_file::read_xlsx_sheet(size_t index, workbook_range& range)
         return {io_error_code::bad_format, "Sheet \"" + sheet + "\" of the workbook " + file_ + " is not well-formed" +
                                                (guard.message.empty() ? std::string(".") : ": " + guard.message)};
     if (farthest_row > 0)
-        message_box(dialog_kind::warning,
-                    "Sheet \"" + sheet + "\" of the workbook " + file_ + " names cells up to row " +
-                        int_to_text_grouped(farthest_row) + " and column " + int_to_text_grouped(farthest_column) +
-                        "; only its first " + int_to_text_grouped(workbook_read_max_rows) + " rows and " +
-                        int_to_text_grouped(workbook_read_max_columns) + " columns were read.");
+        context.warn("Sheet \"" + sheet + "\" of the workbook " + file_ + " names cells up to row " +
+                     int_to_text_grouped(farthest_row) + " and column " + int_to_text_grouped(farthest_column) +
+                     "; only its first " + int_to_text_grouped(workbook_read_max_rows) + " rows and " +
+                     int_to_text_grouped(workbook_read_max_columns) + " columns were read.");
     build_range(cells, range);
     return {};
 }

@@ -39,6 +39,8 @@ struct workbook_range {
     int first_column = 1;
 };
 
+class run_context;
+
 class workbook_file {
 public:
     workbook_file();
@@ -52,6 +54,12 @@ public:
     // The same from the bytes of an .xlsx file (the name is for messages).
     io_error open_xlsx_bytes(const std::string& bytes, const std::string& name);
     const std::vector<std::string>& sheet_names() const { return names_; }
+    // Reads sheet index into range. A sheet that names cells beyond the
+    // rows and columns read is read up to them, with a warning of the
+    // context that says how far it reaches.
+    io_error read_sheet(size_t index, workbook_range& range, run_context& context);
+    // The same under the program's run context, for the datasheet's
+    // workbook reader in datasheet/.
     io_error read_sheet(size_t index, workbook_range& range);
     // A smaller limit on the size of a part (a fuzz target's time cap).
     void set_part_limit(size_t bytes) { part_limit_ = bytes; }
@@ -61,7 +69,7 @@ public:
 private:
     struct xlsx;
     struct xls;
-    io_error read_xlsx_sheet(size_t index, workbook_range& range);
+    io_error read_xlsx_sheet(size_t index, workbook_range& range, run_context& context);
     io_error read_xls_sheet(size_t index, workbook_range& range);
     io_error load_xlsx();
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/ini_store.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "fuzz/fuzz_scratch.h"
 #include "gridtools/contour_table.h"
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     contour_table_options options;
     options.regular = false;
     options.table_file = table_file();
-    if (build_contour_table(options, record_file(), 1, 0)) __builtin_trap();
+    collecting_run_context quiet_context;
+    if (build_contour_table(options, record_file(), 1, 0, quiet_context)) __builtin_trap();
     const auto back = read_contour_table_file(record_file());
     if (!back || back.value.size() != levels.size()) __builtin_trap();
     for (std::size_t k = 0; k < levels.size(); ++k)

@@ -12,6 +12,7 @@
 
 #include "core/error_object.h"
 #include "core/globals.h"
+#include "core/run_context.h"
 #include "exchange/load_data_module.h"
 #include "exchange/sx_importer.h"
 #include "fuzz/fuzz_scratch.h"
@@ -95,8 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TdmLoad load;
     load.set_connection_string(":memory:");
     if (!load.connection().execute(schema)) std::abort();
+    collecting_run_context quiet;
     try {
-        importer.Import({scratch_file()}, load);
+        importer.Import({scratch_file()}, load, quiet);
     } catch (const std::exception&) {
         std::abort();
     }

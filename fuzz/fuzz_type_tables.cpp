@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "core/error_object.h"
@@ -72,9 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TdmLoad load;
         load.set_connection_string(":memory:");
         if (!load.connection().execute(schema)) std::abort();
-        if (reader == 2)
-            load.ImportTypesFromKeyFile(input_file(), load_type_table::lith);
-        else
+        if (reader == 2) {
+            try {
+                load.ImportTypesFromKeyFile(input_file(), load_type_table::lith);
+            } catch (const std::runtime_error& e) {
+                // A file that is no keyword file is refused, and nothing is read.
+                if (std::string(e.what()).find(" is not a valid Strivex Key Word file.") == std::string::npos)
+                    std::abort();
+                if (type_count(load) != 0) std::abort();
+                return 0;
+            }
+        } else
             load.ImportTypesFromTab(input_file(), load_type_table::lith, reader == 1);
         const int64_t read = type_count(load);
         load.ExportTypesToTab(export_file(), load_type_table::lith);

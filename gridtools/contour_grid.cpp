@@ -18,8 +18,7 @@
 #include "core/geometry.h"
 #include "platform/thread_policy.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "plotfile/plot_writer.h"
 
 namespace {
@@ -562,29 +561,7 @@ void contour_level_tracer::split_at_faults(contour_polystream_object& line)
 // ---------------------------------------------------------------------------
 // The layer
 
-contour_grid_object::contour_grid_object()
-{
-    contour_interval = read_setting_real("CONTOURS", "CONTOUR_INTERVAL");
-    labelling_interval = read_setting_real("CONTOURS", "LABELING_INTERVAL");
-    read_setting_line_type("CONTOURS", "UNLABELED_LTYPE", unlabelled_line_type);
-    include_labels = read_setting_boolean("CONTOURS", "INCLUDE_LABELS");
-    read_setting_line_type("CONTOURS", "LABELED_LTYPE", labelled_line_type);
-    font_colour = read_setting_integer("CONTOURS", "FONT_COLOR");
-    font_size = read_setting_real("CONTOURS", "FONT_SIZE");
-    opaque = read_setting_boolean("CONTOURS", "OPAQUE");
-    opaque_colour = read_setting_integer("CONTOURS", "OPAQUE_COLOR");
-    automatic_decimals = read_setting_boolean("CONTOURS", "AUTOMATIC_DECIMALS");
-    label_decimals = read_setting_integer("CONTOURS", "LABEL_DECIMALS");
-    label_spacing = read_setting_real("CONTOURS", "LABEL_SPACING");
-    smoothing_passes = read_setting_integer("CONTOURS", "SMOOTHING_FACTOR");
-    regular_intervals = read_setting_boolean("CONTOURS", "REGULAR_INTERVALS");
-    contour_line_table = read_setting_string("TABLES", "CONTOUR_LINE_TABLE");
-    skip_zero_level = read_setting_boolean("CONTOURS", "SKIP_ZERO_LEVEL");
-    skip_low_values = read_setting_boolean("CONTOURS", "SKIP_LOW_VALUES");
-    low_cutoff = read_setting_real("CONTOURS", "LOW_CUTOFF");
-    if (!skip_low_values) low_cutoff = NULL_NODE;
-    extend_to_faults = !read_setting_boolean("CONTOURS", "OMIT_FAULTED_SEGMENTS");
-}
+contour_grid_object::contour_grid_object(const contour_layer_options& o) : contour_layer_options(o) {}
 
 io_error contour_grid_object::load_from_file(const std::string& file_name)
 {
@@ -683,17 +660,17 @@ void contour_grid_object::write_level(const contour_level_record& record,
     }
 }
 
-io_result<bool> contour_grid_object::draw_contours()
+io_result<bool> contour_grid_object::draw_contours(run_context& context)
 {
     if (ncols < 2 || nrows < 2 || nodes.empty() || !plot_writer) return true;
     fault_snap_distance = 1.1 * std::sqrt(xspacing * xspacing + yspacing * yspacing);
-    status_message("Checking perimeter variation ...");
+    context.status("Checking perimeter variation ...");
     check_perimeter();
-    status_message("Randomizing edges ...");
+    context.status("Randomizing edges ...");
     randomize_edges();
-    status_message("Done randomizing edges.");
+    context.status("Done randomizing edges.");
 
-    status_message("Creating contour lookup table ...");
+    context.status("Creating contour lookup table ...");
     const std::string table_name = make_temp_file_name("CONTAB");
     contour_table_options options;
     options.regular = regular_intervals;
@@ -705,7 +682,7 @@ io_result<bool> contour_grid_object::draw_contours()
     options.include_labels = include_labels;
     options.labelling_interval = labelling_interval;
     options.contour_interval = contour_interval;
-    io_error built = build_contour_table(options, table_name, zmax, zmin);
+    io_error built = build_contour_table(options, table_name, zmax, zmin, context);
     io_result<std::vector<contour_level_record>> table =
         built ? io_result<std::vector<contour_level_record>>(built) : read_contour_table_file(table_name);
     std::error_code ignored;
@@ -718,20 +695,22 @@ io_result<bool> contour_grid_object::draw_contours()
     label_spacing = width * label_spacing * 0.01;
 
     contour_level_tracer::settings s;
-    s.low_cutoff = low_cutoff;
+    // Without the low-value skip no level is cut.
+    const double cutoff = skip_low_values ? low_cutoff : NULL_NODE;
+    s.low_cutoff = cutoff;
     s.contour_interval = contour_interval;
     s.minimum_step_squared = (xspacing / 50) * (xspacing / 50) + (yspacing / 50) * (yspacing / 50);
     s.smoothing_passes = smoothing_passes;
     s.fault_snap_distance = fault_snap_distance;
-    s.extend_to_faults = extend_to_faults;
+    s.extend_to_faults = !omit_faulted_segments;
     s.flat_perimeter = flat_perimeter;
 
-    status_message("Allocating memory for contour line vertices ...");
-    status_message("Allocating status grids ...");
-    status_message("Creating contours ...");
+    context.status("Allocating memory for contour line vertices ...");
+    context.status("Allocating status grids ...");
+    context.status("Creating contours ...");
 
     const auto traced = [&](const contour_level_record& r) {
-        return !((skip_zero_level && std::fabs(r.level) < 0.00001) || r.level <= low_cutoff);
+        return !((skip_zero_level && std::fabs(r.level) < 0.00001) || r.level <= cutoff);
     };
     // Levels are traced in parallel and written in table order on this
     // thread as soon as each is ready. At most as many levels as there are
@@ -815,12 +794,12 @@ io_result<bool> contour_grid_object::draw_contours()
                         contour_level_record r = records[k];
                         bool stopped = false;
                         if (traced(r)) {
-                            status_message("Interval = " + format_real(6, r.level));
+                            context.status("Interval = " + format_real(6, r.level));
                             if (r.label.length == 0) r.labelled = 0;
                             write_level(r, lines);
-                            stopped = status_aborted();
+                            stopped = context.cancelled();
                         }
-                        if (!stopped) status_progress(double(k + 1) / double(total));
+                        if (!stopped) context.progress(double(k + 1) / double(total));
                         lines = {};
                         held.lock();
                         written = ++k;
@@ -852,10 +831,16 @@ io_result<bool> contour_grid_object::draw_contours()
     return !aborted;
 }
 
-io_result<bool> draw_grid_contours(const std::string& grid_file, g_primal_object& plot_writer)
+io_result<bool> draw_grid_contours(const contour_layer_options& options, const std::string& grid_file,
+                                   g_primal_object& plot_writer, run_context& context)
 {
-    contour_grid_object layer;
+    contour_grid_object layer(options);
     if (io_error e = layer.load_from_file(grid_file)) return e;
     layer.plot_writer = &plot_writer;
-    return layer.draw_contours();
+    return layer.draw_contours(context);
+}
+
+io_result<bool> draw_grid_contours(const std::string& grid_file, g_primal_object& plot_writer)
+{
+    return draw_grid_contours(read_contour_layer_options(), grid_file, plot_writer, program_run_context());
 }

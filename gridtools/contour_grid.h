@@ -13,8 +13,8 @@
 // Levels are independent: they are traced in parallel (OpenMP) and
 // written in level order as soon as each is ready, so the plot does not
 // depend on the thread count, and no more levels than threads are held
-// at a time. The status line, the progress, the writing and the abort
-// poll stay on the calling thread.
+// at a time. The status lines, the progress, the writing and the cancel
+// poll of the run context stay on the calling thread.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,8 +26,11 @@
 #include "core/io_error.h"
 #include "core/style_records.h"
 #include "core/grid_object.h"
+#include "gridtools/contour_options.h"
 #include "gridtools/contour_polystream.h"
 #include "gridtools/contour_table.h"
+
+class run_context;
 
 class g_primal_object;
 
@@ -272,11 +275,13 @@ private:
     contour_polystream_object raw_line_, piece_;
 };
 
-// The contour layer over a grid loaded from its file.
-class contour_grid_object : public grid_object {
+// The contour layer over a grid loaded from its file, drawn with its
+// options (the label size and spacing become map units as it draws).
+class contour_grid_object : public grid_object, public contour_layer_options {
 public:
-    // Reads the CONTOURS options and TABLES CONTOUR_LINE_TABLE.
-    contour_grid_object();
+    // The layer drawn with these options (CONTOURS and TABLES
+    // CONTOUR_LINE_TABLE).
+    explicit contour_grid_object(const contour_layer_options& options);
 
     // Loads the grid file; on success every node, null nodes included,
     // gets (zmax - zmin) / 1000 x r added, r uniform in [0, 1) anew for
@@ -286,35 +291,17 @@ public:
     // separates equal node values from each other and from the levels.
     io_error load_from_file(const std::string& file_name) override;
 
-    // Traces every level of the contour table into the plot writer. The
-    // value is true when every level was traced, false when the user
-    // aborted (lines written so far stay). An error: an interval that is
+    // Traces every level of the contour table into the plot writer,
+    // telling its steps through the context. The value is true when every
+    // level was traced, false when the context was cancelled (lines
+    // written so far stay). An error: an interval that is
     // refused, a contour-line table that cannot be read or the temporary
     // table that cannot be written; nothing is drawn then. The temporary
     // table is deleted before returning.
-    io_result<bool> draw_contours();
+    io_result<bool> draw_contours(run_context& context);
 
-    double contour_interval = 0;
-    double labelling_interval = 0;
-    TLineTypeRec unlabelled_line_type;
-    bool include_labels = false;
-    TLineTypeRec labelled_line_type;
-    int32_t font_colour = 0;
-    double font_size = 0;  // per cent of the x extent
-    bool opaque = false;
-    int32_t opaque_colour = 0;
-    bool automatic_decimals = false;
-    int32_t label_decimals = 0;
-    double label_spacing = 0;  // per cent of the x extent
-    int32_t smoothing_passes = 0;
-    bool regular_intervals = true;
-    std::string contour_line_table;
-    bool skip_zero_level = false;
-    bool skip_low_values = false;
-    double low_cutoff = NULL_NODE;
     bool flat_perimeter = false;
     double fault_snap_distance = 0;
-    bool extend_to_faults = true;
     g_primal_object* plot_writer = nullptr;
 
     // Uniform values in [0, 1) for the node jitter; empty: the generator
@@ -334,7 +321,13 @@ private:
 void set_contour_thread_count(int32_t count);
 int32_t contour_thread_count();
 
-// Creates the layer object, loads the grid file through its loading slot,
-// hands it the plot writer and draws the contours. A grid that does not
-// load has no nodes and gives no lines (true).
+// Creates the layer object with the options, loads the grid file, hands
+// it the plot writer and draws the contours under the context. A grid
+// file that does not load is an error that names it.
+io_result<bool> draw_grid_contours(const contour_layer_options& options, const std::string& grid_file,
+                                   g_primal_object& plot_writer, run_context& context);
+// The same with the options as the settings have them now, under the
+// program's run context: the map layer hook of the grid map and the
+// callers in other folders, which confirm the intervals (and so write
+// them) just before they draw.
 io_result<bool> draw_grid_contours(const std::string& grid_file, g_primal_object& plot_writer);

@@ -9,7 +9,6 @@
 #include "core/number_text.h"
 #include "core/services.h"
 #include "core/settings_store.h"
-#include "core/status.h"
 
 namespace {
 
@@ -59,35 +58,27 @@ suggested_intervals suggest_contour_intervals(double z_min, double z_max, bool b
 
 gridtools_services& gridtools_hooks() { return layer_services<gridtools_services>(); }
 
-bool confirm_contour_intervals(double z_min, double z_max)
+std::optional<suggested_intervals> confirm_contour_intervals(const interval_confirmation_options& o,
+                                                             double z_min, double z_max)
 {
-    status_done();
-    const bool include_contours = read_setting_boolean("CONTOURS", "INCLUDE_CONTOURS");
-    const bool confirm = read_setting_boolean("CONTOURS", "CONFIRM");
-    const bool include_labels = read_setting_boolean("CONTOURS", "INCLUDE_LABELS");
-    const bool include_fill = read_setting_boolean("COLORFILL", "INCLUDE_COLORFILL");
-    const bool confirm_fill = read_setting_boolean("COLORFILL", "CONFIRM_INTERVAL");
-    const int scheme = read_setting_integer("COLORFILL", "COLOR_SCHEME");
-    const bool contours_confirmable =
-        include_contours && confirm && read_setting_boolean("CONTOURS", "REGULAR_INTERVALS");
-    const bool fill_confirmable = include_fill && confirm_fill;
+    const int scheme = o.colour_scheme;
+    const bool contours_confirmable = o.include_contours && o.confirm_contours && o.regular_intervals;
+    const bool fill_confirmable = o.include_colour_fill && o.confirm_colour_interval;
 
-    const bool boolean_fill = include_fill && scheme == boolean_colour_scheme;
+    const bool boolean_fill = o.include_colour_fill && scheme == boolean_colour_scheme;
     suggested_intervals values = suggest_contour_intervals(z_min, z_max, boolean_fill);
     const auto& show = gridtools_hooks().confirm_intervals;
-    const bool shown_panels[3] = {contours_confirmable, contours_confirmable && include_labels,
+    const bool shown_panels[3] = {contours_confirmable, contours_confirmable && o.include_labels,
                                   fill_confirmable && (scheme == 2 || scheme == 3 || scheme == 6 || scheme == 7)};
     if ((contours_confirmable || fill_confirmable) && (!show || batch_mode)) {
         // No dialog to confirm in: an interval the dialog would have shown
         // keeps the value stored (one a command file set) when that is a
         // number above 0, in place of the suggestion.
-        const char* const sections[3] = {"CONTOURS", "CONTOURS", "COLORFILL"};
-        const char* const keys[3] = {"CONTOUR_INTERVAL", "LABELING_INTERVAL", "CONTOUR_INTERVAL"};
+        const double stored[3] = {o.stored_contour_interval, o.stored_labelling_interval, o.stored_colour_interval};
         double* const targets[3] = {&values.contour, &values.labeling, &values.colour};
         for (int k = 0; k < 3; ++k) {
             if (!shown_panels[k]) continue;
-            const double stored = read_setting_real(sections[k], keys[k]);
-            if (std::isfinite(stored) && stored > 0) *targets[k] = stored;
+            if (std::isfinite(stored[k]) && stored[k] > 0) *targets[k] = stored[k];
         }
     } else if (contours_confirmable || fill_confirmable) {
         contour_options_form form;
@@ -99,7 +90,7 @@ bool confirm_contour_intervals(double z_min, double z_max)
         form.ContourInterval = suggestion_text(values.contour);
         form.LabelInterval = suggestion_text(values.labeling);
         form.ColorInterval = suggestion_text(values.colour);
-        if (!show(form) || !form.accepted) return false;
+        if (!show(form) || !form.accepted) return std::nullopt;
         // A hidden edit keeps its suggestion exactly, not its 6-decimal text.
         if (form.ContourPanel) values.contour = str_to_real_def(form.ContourInterval, undefined_value);
         if (form.LabelingPanel) values.labeling = str_to_real_def(form.LabelInterval, undefined_value);
@@ -108,5 +99,16 @@ bool confirm_contour_intervals(double z_min, double z_max)
     write_setting_real("CONTOURS", "CONTOUR_INTERVAL", values.contour);
     write_setting_real("CONTOURS", "LABELING_INTERVAL", values.labeling);
     write_setting_real("COLORFILL", "CONTOUR_INTERVAL", values.colour);
-    return true;
+    return values;
+}
+
+void take_confirmed_intervals(contour_layer_options& layer, const suggested_intervals& confirmed)
+{
+    layer.contour_interval = confirmed.contour;
+    layer.labelling_interval = confirmed.labeling;
+}
+
+bool confirm_contour_intervals(double z_min, double z_max)
+{
+    return confirm_contour_intervals(read_interval_confirmation_options(), z_min, z_max).has_value();
 }

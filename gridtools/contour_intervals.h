@@ -10,7 +10,10 @@
 // batch mode, or without that routine, the suggestions are taken as if
 // confirmed.
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "gridtools/contour_options.h"
 
 // The state of the "Contour Intervals" dialog: the range labels, which
 // panels are shown, and the three edit texts.
@@ -51,12 +54,23 @@ struct gridtools_services {
 };
 gridtools_services& gridtools_hooks();
 
-// Ends the busy state of the status line, suggests the intervals for the
-// range, shows them for confirmation when CONTOURS CONFIRM (with
-// INCLUDE_CONTOURS and REGULAR_INTERVALS) or COLORFILL CONFIRM_INTERVAL
-// (with INCLUDE_COLORFILL) asks for it, and stores the three intervals.
-// False only when the user cancels; nothing is stored then. When the
-// dialog is asked for but cannot be shown (batch mode, no dialog), each
-// interval it would have shown keeps its stored value when that is a
-// number above 0: a command file's DEFINE holds.
+// Suggests the intervals for the range, shows them for confirmation when
+// CONTOURS CONFIRM (with INCLUDE_CONTOURS and REGULAR_INTERVALS) or
+// COLORFILL CONFIRM_INTERVAL (with INCLUDE_COLORFILL) asks for it, stores
+// the three intervals (CONTOURS CONTOUR_INTERVAL and LABELING_INTERVAL,
+// COLORFILL CONTOUR_INTERVAL) and gives them. Nothing only when the user
+// cancels; nothing is stored then. When the dialog is asked for but
+// cannot be shown (batch mode, no dialog), each interval it would have
+// shown keeps its stored value when that is a number above 0: a command
+// file's DEFINE holds.
+std::optional<suggested_intervals> confirm_contour_intervals(const interval_confirmation_options& options,
+                                                             double z_min, double z_max);
+
+// The confirmed contour and labelling intervals in the contour layer's
+// options read before the confirmation.
+void take_confirmed_intervals(contour_layer_options& layer, const suggested_intervals& confirmed);
+
+// The same with the options as the settings have them now, for the callers
+// in other folders and the grid map's hook; false only when the user
+// cancels.
 bool confirm_contour_intervals(double z_min, double z_max);

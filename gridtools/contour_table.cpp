@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
-#include "core/status.h"
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
 #include "core/table_numbers.h"
@@ -145,19 +145,19 @@ io_result<std::vector<contour_level_record>> regular_contour_levels(const contou
 }
 
 io_error build_contour_table(const contour_table_options& options, const std::string& output_file, double zmax,
-                             double zmin)
+                             double zmin, run_context& context)
 {
     contour_table_options o = options;
     if (o.automatic_decimals) o.label_decimals = decimals_for_range(zmax, zmin);
 
     std::vector<contour_level_record> levels;
     if (o.regular) {
-        status_message("Generating regularly-spaced contour lookup table...");
+        context.status("Generating regularly-spaced contour lookup table...");
         auto made = regular_contour_levels(o, zmax, zmin);
         if (!made) return made.error;
         levels = std::move(made.value);
     } else {
-        status_message("Loading contour table from " + o.table_file + " ...");
+        context.status("Loading contour table from " + o.table_file + " ...");
         // A folder is no table either.
         std::string bytes;
         bool opened = false;
@@ -172,7 +172,7 @@ io_error build_contour_table(const contour_table_options& options, const std::st
                                                           levels.size() * contour_record_bytes))
              .empty())
         return {io_error_code::cannot_write, "Cannot write the contour table " + output_file + "."};
-    status_message("Done generating contour table.");
+    context.status("Done generating contour table.");
     return {};
 }
 

@@ -13,6 +13,8 @@
 #include "core/style_records.h"
 #include "plotfile/stream_lists.h"
 
+class run_context;
+
 // One level of the table file, little-endian, packed, 280 bytes.
 #pragma pack(push, 1)
 struct contour_level_record {
@@ -72,9 +74,9 @@ io_result<std::vector<contour_level_record>> regular_contour_levels(const contou
 // contour-line table file, in that order. With automatic decimals the
 // label decimals come from decimals_for_range(zmax, zmin). An error when
 // an interval is refused, the table file cannot be read or the output
-// cannot be written; the status line names each step.
+// cannot be written; a status line through the context names each step.
 io_error build_contour_table(const contour_table_options& options, const std::string& output_file, double zmax,
-                             double zmin);
+                             double zmin, run_context& context);
 
 // The records of a table file written by build_contour_table. An error
 // when it cannot be read or its size is not a whole number of records.

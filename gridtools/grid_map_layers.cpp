@@ -12,7 +12,7 @@
 void register_grid_map_layers()
 {
     grid_map_services& hooks = grid_map_hooks();
-    hooks.confirm_intervals = &confirm_contour_intervals;
+    hooks.confirm_intervals = [](double z_min, double z_max) { return confirm_contour_intervals(z_min, z_max); };
     hooks.background = &draw_background_bitmap;
     hooks.colour_fill = &draw_grid_color_fill_range;
     hooks.contours = [](const std::string& grid_file, g_object& plot) { return draw_grid_contours(grid_file, plot); };

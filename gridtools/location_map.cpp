@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -97,7 +98,13 @@ const option_table_registration borehole_map_table("borehole map", [] {
 
 } // namespace
 
-borehole_map_options read_borehole_map_options() { return read_table(borehole_map_fields); }
+borehole_map_options read_borehole_map_options()
+{
+    borehole_map_options o = read_table(borehole_map_fields);
+    o.intervals = read_interval_confirmation_options();
+    o.contours = read_contour_layer_options();
+    return o;
+}
 
 wellmap_object::wellmap_object(const borehole_map_options& options, run_context& context)
     : borehole_map_options(options), context_(&context)
@@ -128,7 +135,11 @@ bool wellmap_object::draw_surface(g_object& plot)
     }
     double gx0 = x_min, gx1 = x_max, gy0 = y_min, gy1 = y_max;
     if (!set_grid_dimensions(gx0, gx1, gy0, gy1)) return false;
-    if (!confirm_contour_intervals(z_min, z_max)) return false;
+    const std::optional<suggested_intervals> confirmed = confirm_contour_intervals(intervals, z_min, z_max);
+    if (!confirmed) return false;
+    // The lines are traced at the intervals the confirmation settled on.
+    contour_layer_options contour_lines = contours;
+    take_confirmed_intervals(contour_lines, *confirmed);
     if (!decluster_points()) return false;
     if (control_points.empty())
         throw map_failure("Unable to generate surface for Wellmap.  Only " + std::to_string(control_points.size()) +
@@ -140,7 +151,7 @@ bool wellmap_object::draw_surface(g_object& plot)
         throw map_failure("Unable to create color contours");
     context_->status("Wellmap/2");
     if (include_contours) {
-        const io_result<bool> traced = draw_grid_contours(grid_name, plot);
+        const io_result<bool> traced = draw_grid_contours(contour_lines, grid_name, plot, *context_);
         if (!traced.ok() || !traced.value) throw map_failure("Unable to create contour lines.");
     }
     context_->status("Wellmap/3");

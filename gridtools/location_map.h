@@ -10,6 +10,7 @@
 
 #include "core/style_records.h"
 #include "gridding/triangulation.h"
+#include "gridtools/contour_options.h"
 
 class g_object;
 class run_context;
@@ -31,6 +32,9 @@ struct borehole_map_options {
     bool legend_active = false;
     bool include_faults = false;
     bool include_cells = false;
+    // The surface's interval confirmation and contour lines.
+    interval_confirmation_options intervals;
+    contour_layer_options contours;
 };
 borehole_map_options read_borehole_map_options();
 

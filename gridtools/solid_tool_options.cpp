@@ -394,6 +394,7 @@ trimap_options read_trimap_options()
 {
     trimap_options o = read_table(trimap_fields);
     o.contours = read_tricon_options();
+    o.intervals = read_interval_confirmation_options();
     return o;
 }
 

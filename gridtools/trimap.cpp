@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "core/error_object.h"
@@ -354,7 +355,7 @@ io_result<bool> tricon_object::contour(triangle_stream& stream, g_object& plot)
     options.labelling_interval = labelling_interval;
     options.contour_interval = contour_interval;
     const std::string table_name = make_temp_file_name("CONTAB");
-    const io_error built = build_contour_table(options, table_name, zmax, zmin);
+    const io_error built = build_contour_table(options, table_name, zmax, zmin, *context_);
     io_result<std::vector<contour_level_record>> table =
         built ? io_result<std::vector<contour_level_record>>(built) : read_contour_table_file(table_name);
     std::error_code ignored;
@@ -447,10 +448,15 @@ bool trimap_object::run(datasheet_grid* sheet)
         show_error_screen(1055, "");
         return false;
     }
-    if (surface && !confirm_contour_intervals(extents.zmin, extents.zmax)) return false;
-    // The confirmation writes the intervals it settles on (the suggestion for
-    // this data range, or what the user typed): the contours take those.
-    if (surface) contours = read_tricon_options();
+    if (surface) {
+        // The intervals the confirmation settles on (the suggestion for this
+        // data range, or what the user typed): the contours take those.
+        const std::optional<suggested_intervals> confirmed =
+            confirm_contour_intervals(intervals, extents.zmin, extents.zmax);
+        if (!confirmed) return false;
+        contours.contour_interval = confirmed->contour;
+        contours.labelling_interval = confirmed->labeling;
+    }
 
     std::unique_ptr<diagram_object> plot;
     try {

@@ -17,6 +17,7 @@
 #include "core/io_error.h"
 #include "core/style_records.h"
 #include "gridding/triangulation.h"
+#include "gridtools/contour_options.h"
 
 class g_object;
 class datasheet_grid;
@@ -150,6 +151,8 @@ struct trimap_options {
     TLineTypeRec network_style;
     bool colour_legend = false;
     tricon_options contours;
+    // The interval confirmation of the surface.
+    interval_confirmation_options intervals;
 };
 trimap_options read_trimap_options();
 

@@ -31,6 +31,7 @@
 #include "boreholemanager/project_maintenance.h"
 #include "commands/program_routines.h"
 #include "core/globals.h"
+#include "core/run_context.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
@@ -716,7 +717,7 @@ void TSX2BHWizFrm::RunImport()
             if (!dm) throw std::runtime_error("No project database is open.");
             TdmLoad load;
             load.set_connection_string(dm->ConnectionString());
-            boreholes_added_ += im.Import(files_, load);
+            boreholes_added_ += im.Import(files_, load, program_run_context());
             AddStatus("------");
             AddStatus(" DONE");
             AddStatus("------");

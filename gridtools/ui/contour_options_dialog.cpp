@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/status.h"
 #include "widgets/dialog_buttons.h"
 #include "widgets/editor_platform.h"
 
@@ -122,6 +123,8 @@ void TContourOptionsDialog::CancelButtonClick()
 bool show_contour_options_dialog(contour_options_form& form)
 {
     form.accepted = false;
+    // The status line leaves its busy state while the dialog waits.
+    status_done();
     TContourOptionsDialog dialog(form, QApplication::activeWindow());
     const int result = run_modal_form(dialog);
     if (result == form_not_shown) {

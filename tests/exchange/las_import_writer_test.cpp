@@ -8,6 +8,7 @@
 
 #include "boreholedb/data_dictionary.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "exchange/las_import_writer.h"
 #include "exchange/las_reader.h"
@@ -57,7 +58,7 @@ TEST_F(LasImportWriter, writes_a_new_borehole_with_fields_comments_types_and_row
     read_marked(r);
     ASSERT_TRUE(r.ScanMinMax(true));
     message_scope scope;
-    las_import_writer w(r, *dm);
+    las_import_writer w(r, *dm, program_run_context());
     w.format_comments = true;
     w.ImportLAS();
     EXPECT_TRUE(scope.messages.empty()) << scope.texts().front();
@@ -105,7 +106,7 @@ TEST_F(LasImportWriter, header_item_cases)
             r.FindHeaderItem(c.mnemonic)->ImportTarget = c.target;
         }
         message_scope scope;
-        las_import_writer(r, *dm).ImportLAS();
+        las_import_writer(r, *dm, program_run_context()).ImportLAS();
         load.close_connection();
         load.set_connection_string(dm->ConnectionString());
         EXPECT_EQ(rows(c.column_query), c.values);
@@ -126,7 +127,7 @@ TEST_F(LasImportWriter, reimport_into_a_borehole_of_another_case_replaces_rows_a
         read_marked(r);
         r.FindHeaderItem("SRVC")->IsSelected = false;
         r.OtherLines.clear();
-        las_import_writer(r, *dm).ImportLAS();
+        las_import_writer(r, *dm, program_run_context()).ImportLAS();
     }
     EXPECT_EQ(rows("SELECT Name, Comments FROM Location"),
               std::vector<std::string>{"LAS-1|kept\r\nCOMPANY [COMP] .............. ACME DRILLING \r\n"
@@ -141,7 +142,7 @@ TEST_F(LasImportWriter, curves_moved_between_types_and_an_existing_mnemonic_type
     TLASReader r;
     read_marked(r);
     r.CurveItems[2]->ImportTarget = "resistivity";  // an existing type in other case
-    las_import_writer(r, *dm).ImportLAS();
+    las_import_writer(r, *dm, program_run_context()).ImportLAS();
     EXPECT_EQ(points(), (std::vector<std::string>{"Resistivity|10|1.5", "Resistivity|11|1.6", "Resistivity|12|1.7",
                                                   "gr|10|50", "gr|12|52"}));
     // The resistivity curve moves to a new type; the old type's rows of
@@ -150,7 +151,7 @@ TEST_F(LasImportWriter, curves_moved_between_types_and_an_existing_mnemonic_type
     read_marked(again);
     again.CurveItems[1]->IsSelected = false;
     again.CurveItems[2]->ImportTarget = "Rxo";
-    las_import_writer(again, *dm).ImportLAS();
+    las_import_writer(again, *dm, program_run_context()).ImportLAS();
     EXPECT_EQ(rows("SELECT MinValue, MaxValue FROM PointType WHERE Name = 'Rxo'"),
               std::vector<std::string>{"-1e+300|1e+300"});
     EXPECT_EQ(points().size(), 8u);
@@ -161,7 +162,7 @@ TEST_F(LasImportWriter, an_empty_filter_still_deletes_and_an_abort_keeps_the_bor
     {
         TLASReader r;
         read_marked(r);
-        las_import_writer(r, *dm).ImportLAS();
+        las_import_writer(r, *dm, program_run_context()).ImportLAS();
     }
     ASSERT_EQ(points().size(), 5u);
     {
@@ -170,7 +171,7 @@ TEST_F(LasImportWriter, an_empty_filter_still_deletes_and_an_abort_keeps_the_bor
         r.FilterDepth = true;
         r.DepthMin = 100;
         r.DepthMax = 200;
-        las_import_writer(r, *dm).ImportLAS();
+        las_import_writer(r, *dm, program_run_context()).ImportLAS();
     }
     EXPECT_TRUE(points().empty());
     {
@@ -178,7 +179,7 @@ TEST_F(LasImportWriter, an_empty_filter_still_deletes_and_an_abort_keeps_the_bor
         read_marked(r);
         test_env::status_capture status;
         current_status_monitor->SetState(TStatusState::aborted);
-        las_import_writer(r, *dm).ImportLAS();
+        las_import_writer(r, *dm, program_run_context()).ImportLAS();
     }
     EXPECT_EQ(points(), (std::vector<std::string>{"GR|10|50", "RES|10|1.5"}));
     EXPECT_EQ(rows("SELECT Name FROM Location"), std::vector<std::string>{"LAS-1"});
@@ -194,7 +195,7 @@ TEST_F(LasImportWriter, a_well_name_in_windows_1252_imports_its_data_into_one_bo
         TLASReader r;
         read_marked(r);
         message_scope scope;
-        las_import_writer(r, *dm).ImportLAS();
+        las_import_writer(r, *dm, program_run_context()).ImportLAS();
         EXPECT_TRUE(scope.messages.empty()) << scope.texts().front();
         EXPECT_EQ(rows("SELECT Name FROM Location"), std::vector<std::string>{"M\xC3\xBCller 3"});
         EXPECT_EQ(points().size(), 5u);
@@ -216,7 +217,7 @@ TEST_F(LasImportWriter, a_data_section_that_cannot_be_read_writes_nothing)
         if (c.borehole_exists) {
             TLASReader first;
             read_marked(first);
-            las_import_writer(first, *dm).ImportLAS();
+            las_import_writer(first, *dm, program_run_context()).ImportLAS();
         }
         const std::vector<std::string> types = rows("SELECT Name FROM PointType ORDER BY Name");
         TLASReader r;
@@ -227,7 +228,7 @@ TEST_F(LasImportWriter, a_data_section_that_cannot_be_read_writes_nothing)
         damaged.replace(damaged.find("~A\n") + 3, std::string::npos, std::string(las_max_line_length + 1, '1') + "\n");
         test_env::write_file(file, damaged);
         message_scope scope;
-        las_import_writer w(r, *dm);
+        las_import_writer w(r, *dm, program_run_context());
         w.ImportLAS();
         ASSERT_EQ(scope.texts().size(), 1u);
         EXPECT_NE(scope.texts()[0].find("Unable to read the LAS data."), std::string::npos) << scope.texts()[0];
@@ -237,6 +238,59 @@ TEST_F(LasImportWriter, a_data_section_that_cannot_be_read_writes_nothing)
         EXPECT_EQ(points().size(), c.borehole_exists ? 5u : 0u) << "the rows of an earlier import stay";
         EXPECT_EQ(rows("SELECT Name FROM PointType ORDER BY Name"), types);
     }
+}
+
+// Under a run context of its own the import shows nothing: a header item
+// that cannot go into its field, a data read error and what the reader
+// left out reach that context, its cancel stops the rows, and a file whose
+// data cannot be read gives false.
+TEST_F(LasImportWriter, tells_everything_through_its_run_context)
+{
+    message_scope scope;
+    {
+        collecting_run_context context;
+        TLASReader r(context);
+        read_marked(r);
+        r.FindHeaderItem("OPER")->IsSelected = true;
+        r.FindHeaderItem("OPER")->ImportTarget = "Northing";
+        context.cancel = true;
+        EXPECT_TRUE(las_import_writer(r, *dm, context).ImportLAS());
+        EXPECT_EQ(context.texts(report_severity::error),
+                  std::vector<std::string>{
+                      "The data 'J. SMITH' is of the wrong type for the field 'Northing'.\r\nExpected type is Float."});
+        EXPECT_EQ(context.texts(report_severity::status), std::vector<std::string>{"  Writing data..."});
+        EXPECT_TRUE(context.steps.empty());
+        EXPECT_EQ(points(), (std::vector<std::string>{"GR|10|50", "RES|10|1.5"}));
+    }
+    {
+        // A data line longer than any the reader takes.
+        std::string damaged = well_file;
+        damaged.replace(damaged.find("~A\n") + 3, std::string::npos, std::string(las_max_line_length + 1, '1') + "\n");
+        test_env::write_file(file, damaged);
+        collecting_run_context context;
+        TLASReader r(context);
+        read_marked(r);
+        las_import_writer w(r, *dm, context);
+        EXPECT_FALSE(w.ImportLAS());
+        EXPECT_EQ(w.borehole_id(), -1);
+        const std::vector<std::string> errors = context.texts(report_severity::error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("Unable to read the LAS data."), std::string::npos) << errors[0];
+    }
+    {
+        // Rows left out are one warning after the rows are in.
+        std::string short_row = well_file;
+        short_row.replace(short_row.find("11 -999.25 1.6\n"), 15, "11 -999.25\n");
+        test_env::write_file(file, short_row);
+        collecting_run_context context;
+        TLASReader r(context);
+        read_marked(r);
+        EXPECT_TRUE(las_import_writer(r, *dm, context).ImportLAS());
+        const std::vector<std::string> warnings = context.texts(report_severity::warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("well.las"), std::string::npos) << warnings[0];
+    }
+    EXPECT_TRUE(scope.messages.empty()) << scope.texts().front();
 }
 
 TEST(LasFormatComments, lower_case_sentences_and_single_blanks)

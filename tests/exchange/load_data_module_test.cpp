@@ -1,3 +1,4 @@
+#include "core/run_context.h"
 #include "exchange/load_data_module.h"
 
 #include <gtest/gtest.h>
@@ -301,6 +302,21 @@ TEST_F(ExchangeModule, EveryParameterIsBoundOnEveryRun)
     load.InsertLithRow(bh, -1, lith);
     EXPECT_EQ(status.caption(), "Bad Lithology type index: 4 with Borehole " + std::to_string(bh));
     EXPECT_EQ(py("SELECT count(*) FROM Lithology"), "0");
+    {
+        // An import's own run context takes the line in place of the status line.
+        collecting_run_context context;
+        load.set_run_context(context);
+        TStratRowRec strat;
+        strat.TypeIndex = 6;
+        load.InsertStratRow(bh, -1, strat);
+        load.InsertLithRow(bh, -1, lith);
+        load.set_run_context(program_run_context());
+        EXPECT_EQ(context.texts(report_severity::status),
+                  (std::vector<std::string>{"Bad Stratigraphy type index: 6 with Borehole " + std::to_string(bh),
+                                            "Bad Lithology type index: 4 with Borehole " + std::to_string(bh)}));
+        EXPECT_EQ(status.caption(), "Bad Lithology type index: 4 with Borehole " + std::to_string(bh));
+        EXPECT_EQ(py("SELECT count(*) FROM Stratigraphy"), "0");
+    }
     load.InsertLithByName(bh, "Clay", 0, 2, "wet");
     load.InsertStratByName(bh, true, 0, 4, true, "Till");
     EXPECT_EQ(py("SELECT t.Name, l.Depth1, l.Depth2, l.Comment FROM Lithology l JOIN LithType t USING (LithTypeId)"),

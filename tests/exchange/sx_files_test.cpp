@@ -508,7 +508,7 @@ TEST_F(SxImport, WrittenBoreholeReadsBack)
     std::vector<std::string> status;
     importer.status = [&](const std::string& s) { status.push_back(s); };
     message_scope messages;
-    ASSERT_EQ(importer.Import({file, file}, load), 2);
+    ASSERT_EQ(importer.Import({file, file}, load, program_run_context()), 2);
     // The file's name is taken twice: "BH-1_" and then "BH-1_1".
     EXPECT_EQ(rows("SELECT Name FROM Location ORDER BY BhId"),
               (std::vector<std::string>{"BH-1", "BH-1_", "BH-1_1"}));
@@ -568,8 +568,11 @@ TEST_F(SxImport, TypesLocationAndEditTextErrors)
     importer.colour = 255;
     importer.MapField("Range", "Range");
     importer.MapField("Lon", "Longitude");
-    message_scope messages;
-    ASSERT_EQ(importer.Import({file, write_file("NoSetup.dat", "LITH:\tLithology\r\n0\t-5\tGravel^\r\n")}, load), 1);
+    message_scope shown;
+    collecting_run_context messages;
+    ASSERT_EQ(importer.Import({file, write_file("NoSetup.dat", "LITH:\tLithology\r\n0\t-5\tGravel^\r\n")}, load,
+                              messages),
+              1);
     EXPECT_EQ(rows("SELECT Name, Easting, Northing, Longitude, Latitude, SymbolTypeId, Color, Range, Comments "
                    "FROM Location"),
               std::vector<std::string>{"Log|0|0|-104.5|51.25|3|255|R9|note one\r\n"});
@@ -579,10 +582,11 @@ TEST_F(SxImport, TypesLocationAndEditTextErrors)
                    "FROM LithType ORDER BY [G-Value]"),
               (std::vector<std::string>{"Gravel|12|2.5|255|65280|100|0", "Silt|4|1.5|99|0|100|1",
                                         "Peat|1|3|16777215|0|100|2"}));
-    EXPECT_EQ(messages.texts().size(), 1u);
-    ASSERT_FALSE(messages.texts().empty());
-    EXPECT_EQ(messages.texts()[0], "Some Edit-Text data cannot be converted:\r\n\r\n"
-                                   "Error in Log: Field [Longitude] cannot accept the value [not a number]\r\n");
+    EXPECT_TRUE(shown.messages.empty());
+    EXPECT_EQ(messages.reports.size(), 1u);
+    EXPECT_EQ(messages.texts(report_severity::warning),
+              std::vector<std::string>{"Some Edit-Text data cannot be converted:\r\n\r\n"
+                                       "Error in Log: Field [Longitude] cannot accept the value [not a number]\r\n"});
 }
 
 TEST_F(SxImport, InvalidKeywordFileWarnsAndDefaults)
@@ -593,11 +597,12 @@ TEST_F(SxImport, InvalidKeywordFileWarnsAndDefaults)
     importer.LoadTemplate(file);
     importer.SelectEntity(sx_line_kind::lith, "L", -1, false);
     importer.keyword_file = keys;
-    message_scope messages;
-    ASSERT_EQ(importer.Import({file}, load), 1);
-    ASSERT_FALSE(messages.texts().empty());
-    EXPECT_EQ(messages.texts()[0], keys + "  is not a valid Keyword file.\r\n"
-                                          "Manually edit the Stratigraphy and Lithology tables after import.");
+    collecting_run_context messages;
+    ASSERT_EQ(importer.Import({file}, load, messages), 1);
+    ASSERT_FALSE(messages.texts(report_severity::warning).empty());
+    EXPECT_EQ(messages.texts(report_severity::warning)[0],
+              keys + "  is not a valid Keyword file.\r\n"
+                     "Manually edit the Stratigraphy and Lithology tables after import.");
     EXPECT_EQ(rows("SELECT Name, PatternTypeId, Background FROM StratType"),
               std::vector<std::string>{"Sand|1|16777215"});
     EXPECT_EQ(importer.boreholes_added, 1);

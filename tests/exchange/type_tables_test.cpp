@@ -109,8 +109,13 @@ TEST_F(TypeTables, KeyFiles)
     for (const std::string text : {std::string(" <KEY99>\r\nClay\t1\r\n"), std::string()}) {
         test_env::write_file(key, text);
         message_scope messages;
-        load.ImportTypesFromKeyFile(key, load_type_table::strat);
-        EXPECT_EQ(messages.texts(), std::vector<std::string>{key + " is not a valid Strivex Key Word file."});
+        try {
+            load.ImportTypesFromKeyFile(key, load_type_table::strat);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), key + " is not a valid Strivex Key Word file.");
+        }
+        EXPECT_TRUE(messages.texts().empty());
         EXPECT_EQ(rows("SELECT count(*) FROM StratType"), std::vector<std::string>{"2"});
     }
 }

@@ -47,7 +47,7 @@ TEST_F(contour_gdal, levels_agree_with_gdal_contour)
 
     // Our layer jitters the nodes (seeded here); GDAL reads the jittered
     // grid, so both trace the same values.
-    contour_grid_object layer;
+    contour_grid_object layer(read_contour_layer_options());
     static_cast<grid_object&>(layer) = g;
     const std::string grd = folder + "hills.grd";
     ASSERT_FALSE(g.save_to_file(grd));
@@ -58,10 +58,10 @@ TEST_F(contour_gdal, levels_agree_with_gdal_contour)
 
     settings_store->write_float("CONTOURS", "CONTOUR_INTERVAL", 7.5);
     settings_store->write_integer("CONTOURS", "SMOOTHING_FACTOR", 0);
-    contour_grid_object fresh;
+    contour_grid_object fresh(read_contour_layer_options());
     static_cast<grid_object&>(fresh) = static_cast<const grid_object&>(layer);
     fresh.plot_writer = writer.get();
-    ASSERT_TRUE(fresh.draw_contours().value);
+    ASSERT_TRUE(fresh.draw_contours(program_run_context()).value);
     writer->finish();
 
     QStringList arguments = {QString::fromStdString(contour_test::source_root + "tests/gridtools/compare_gdal_contours.py"),

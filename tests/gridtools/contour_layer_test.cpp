@@ -3,6 +3,7 @@
 // randomising, the node jitter, refusals and thread independence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -221,24 +222,42 @@ TEST_F(contour_layer, a_missing_table_file_is_an_error_naming_it)
     EXPECT_TRUE(records.empty());
 }
 
+// Through the program's run context (the status line's Cancel) and
+// through a context of its own: the level in hand is written, then the
+// drawing ends, and the run tells its steps to that context only.
 TEST_F(contour_layer, an_abort_stops_after_the_level_in_hand)
 {
     use_table("5\tSOLID/1/Red\n7\tSOLID/1/Red\n");
-    test_env::status_capture status;
-    current_status_monitor->SetState(TStatusState::aborted);
-    io_result<bool> r;
-    const auto records = draw(one_peak(7, 3, 3), &r);
-    EXPECT_TRUE(r.ok());
-    EXPECT_FALSE(r.value);
-    // The first level is written, then the drawing ends.
-    ASSERT_FALSE(records.empty());
-    for (const auto& rec : records)
-        EXPECT_EQ(rec.value("fields").toObject().value("elevation").toDouble(), 5.0);
+    for (const bool own_context : {false, true}) {
+        SCOPED_TRACE(own_context ? "own context" : "program context");
+        if (own_context) writer->begin_plot(folder + "own.vs6");
+        test_env::status_capture status;
+        collecting_run_context context;
+        if (own_context)
+            context.cancel = true;
+        else
+            current_status_monitor->SetState(TStatusState::aborted);
+        io_result<bool> r;
+        const auto records = draw(one_peak(7, 3, 3), &r, own_context ? &context : nullptr);
+        EXPECT_TRUE(r.ok());
+        EXPECT_FALSE(r.value);
+        ASSERT_FALSE(records.empty());
+        for (const auto& rec : records)
+            EXPECT_EQ(rec.value("fields").toObject().value("elevation").toDouble(), 5.0);
+        if (!own_context) continue;
+        const std::vector<std::string> lines = context.texts(report_severity::status);
+        // One level's line, the first one's ("Interval = 5.0" in the locale's form).
+        const auto is_level_line = [](const std::string& l) { return l.rfind("Interval = ", 0) == 0; };
+        ASSERT_EQ(std::count_if(lines.begin(), lines.end(), is_level_line), 1) << testing::PrintToString(lines);
+        EXPECT_EQ(std::find_if(lines.begin(), lines.end(), is_level_line)->rfind("Interval = 5", 0), 0u);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Creating contours ..."), 1);
+        EXPECT_TRUE(context.steps.empty());  // no level finished before the cancel
+    }
 }
 
 TEST_F(contour_layer, border_runs_of_equal_nodes_are_raised_but_for_their_last)
 {
-    contour_grid_object layer;
+    contour_grid_object layer(read_contour_layer_options());
     static_cast<grid_object&>(layer) = make_grid({{3, 7, 1}, {3, 8, 2}, {3, 9, 2}, {4, 9, 2}});
     layer.contour_interval = 1;  // epsilon 1e-5
     const double e = 1e-5;
@@ -261,7 +280,7 @@ TEST_F(contour_layer, the_jitter_adds_a_thousandth_of_the_range_to_every_node)
     grid_object g = make_grid({{0, 10, NULL_NODE}, {20, 30, 40}});
     const std::string file = folder + "g.grd";
     ASSERT_FALSE(g.save_to_file(file));
-    contour_grid_object layer;
+    contour_grid_object layer(read_contour_layer_options());
     int counter = 0;
     layer.random_source = [&counter] { return 0.125 * counter++; };  // 0, 1/8, 2/8, ...
     ASSERT_FALSE(layer.load_from_file(file));
@@ -291,7 +310,8 @@ TEST_F(contour_layer, the_jitter_of_one_grid_is_the_same_on_every_load)
     columns[29][19] = std::fmod(columns[29][19] + 1, 11);  // the range stays 0 to 10
     grid_object other = make_grid(columns);
     ASSERT_FALSE(other.save_to_file(other_file));
-    contour_grid_object first, second, third;
+    const contour_layer_options options = read_contour_layer_options();
+    contour_grid_object first(options), second(options), third(options);
     ASSERT_FALSE(first.load_from_file(file));
     ASSERT_FALSE(second.load_from_file(file));
     ASSERT_FALSE(third.load_from_file(other_file));
@@ -339,10 +359,10 @@ TEST_F(contour_layer, the_plot_does_not_depend_on_the_thread_count)
     for (int k = 0; k < 2; ++k) {
         set_contour_thread_count(threads[k]);
         writer->begin_plot(folder + "threads" + std::to_string(k) + ".vs6");
-        contour_grid_object layer;
+        contour_grid_object layer(read_contour_layer_options());
         static_cast<grid_object&>(layer) = g;
         layer.plot_writer = writer.get();
-        ASSERT_TRUE(layer.draw_contours().value);
+        ASSERT_TRUE(layer.draw_contours(program_run_context()).value);
         writer->finish();
         plots[k] = test_env::read_file(writer->file_name);
     }

@@ -71,10 +71,10 @@ struct contour_plot_bytes : contour_fixture {
         settings_store->write_bool("CONTOURS", "OMIT_FAULTED_SEGMENTS", c.omit_faulted);
         set_contour_thread_count(threads);
         writer->begin_plot(folder + "bytes" + std::to_string(threads) + ".vs6");
-        contour_grid_object layer;
+        contour_grid_object layer(read_contour_layer_options());
         static_cast<grid_object&>(layer) = g;
         layer.plot_writer = writer.get();
-        const io_result<bool> r = layer.draw_contours();
+        const io_result<bool> r = layer.draw_contours(program_run_context());
         EXPECT_TRUE(r.ok()) << r.error.text;
         EXPECT_EQ(r.value, complete);
         writer->finish();

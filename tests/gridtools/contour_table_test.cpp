@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "tests/gridtools/contour_test_support.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/locale_readings.h"
@@ -196,7 +197,11 @@ TEST_F(contour_table_file, temporary_records_have_the_fixed_layout)
     contour_table_options o = regular(2.5, true, 5);
     o.labelled_type = {3, 7, 0x123456};
     const std::string out = folder + "table.tmp";
-    ASSERT_FALSE(build_contour_table(o, out, 5.0, 0.0));
+    collecting_run_context context;
+    ASSERT_FALSE(build_contour_table(o, out, 5.0, 0.0, context));
+    EXPECT_EQ(context.texts(report_severity::status),
+              (std::vector<std::string>{"Generating regularly-spaced contour lookup table...",
+                                        "Done generating contour table."}));
     const std::string bytes = test_env::read_file(out);
     ASSERT_EQ(bytes.size(), 3 * 280u);  // 0, 2.5, 5
     // The third record (level 5, labelled) by its offsets.
@@ -230,7 +235,8 @@ TEST_F(contour_table_file, a_table_that_fails_part_way_keeps_the_older_table)
     io_error e;
     {
         const file_size_limit limit(4096);
-        e = build_contour_table(regular(1), out, 50.0, 0.0);  // 51 records of 280 bytes
+        collecting_run_context context;
+        e = build_contour_table(regular(1), out, 50.0, 0.0, context);  // 51 records of 280 bytes
     }
     EXPECT_EQ(e.code, io_error_code::cannot_write);
     EXPECT_NE(e.text.find(out), std::string::npos) << e.text;
@@ -244,9 +250,14 @@ TEST_F(contour_table_file, a_missing_table_file_is_an_error)
     contour_table_options o;
     o.regular = false;
     o.table_file = folder + "none.tab";
-    const io_error e = build_contour_table(o, folder + "out.tmp", 1, 0);
+    collecting_run_context context;
+    const io_error e = build_contour_table(o, folder + "out.tmp", 1, 0, context);
     EXPECT_EQ(e.code, io_error_code::not_found);
     EXPECT_NE(e.text.find("none.tab"), std::string::npos);
+    // The step is named before it fails; the failure itself is the caller's to tell.
+    EXPECT_EQ(context.texts(report_severity::status),
+              (std::vector<std::string>{"Loading contour table from " + o.table_file + " ..."}));
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
 }
 
 // The installed tables and a table of fractional levels read the same

@@ -19,6 +19,7 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/grid_object.h"
+#include "core/run_context.h"
 #include "gridtools/contour_grid.h"
 #include "plotfile/plot_writer.h"
 #include "tests/gridtools/contour_options.h"
@@ -100,12 +101,14 @@ struct contour_fixture : ::testing::Test {
 
     // The layer over a grid in memory (no jitter), drawn into the plot,
     // which is finished and read back.
-    std::vector<QJsonObject> draw(const grid_object& grid, io_result<bool>* result = nullptr)
+    // The program's run context unless another is given.
+    std::vector<QJsonObject> draw(const grid_object& grid, io_result<bool>* result = nullptr,
+                                  run_context* context = nullptr)
     {
-        contour_grid_object layer;
+        contour_grid_object layer(read_contour_layer_options());
         static_cast<grid_object&>(layer) = grid;
         layer.plot_writer = writer.get();
-        const io_result<bool> r = layer.draw_contours();
+        const io_result<bool> r = layer.draw_contours(context ? *context : program_run_context());
         if (result)
             *result = r;
         else

@@ -92,6 +92,11 @@ TEST_F(ContourOptionsDialog, ConfirmsTheIntervalsOfConfirmContourIntervals)
     settings_store->write_bool("COLORFILL", "INCLUDE_COLORFILL", true);
     settings_store->write_bool("COLORFILL", "CONFIRM_INTERVAL", true);
     settings_store->write_integer("COLORFILL", "COLOR_SCHEME", 2);
+    // The stored intervals, which stand in batch mode, are read as the
+    // confirmation starts.
+    settings_store->write_float("CONTOURS", "CONTOUR_INTERVAL", 10);
+    settings_store->write_float("CONTOURS", "LABELING_INTERVAL", 50);
+    settings_store->write_float("COLORFILL", "CONTOUR_INTERVAL", 10);
     register_contour_options_dialog();
     message_scope messages;
     {
