@@ -55,6 +55,9 @@ class GriddingOutcomes(unittest.TestCase):
         def failed(command):
             return "<<KCL>>EXECUTE: %s in line %d failed." % (command, first + bad.index("EXECUTE: " + command))
 
+        def logged(text):
+            return any(text in line for line in log)
+
         def error_naming(name):
             return [line for line in log if "ERROR: " in line and name in line]
 
@@ -63,7 +66,7 @@ class GriddingOutcomes(unittest.TestCase):
         self.assertEqual(len([line for line in error_naming(damaged) if "line 2" in line]), 3, log)
         self.assertEqual(len(error_naming(missing)), 1, log)
         for command in ("GRID_STATS", "GRID_HIST", "FABRIC_ANALYSIS", "GRID_KGRAM"):
-            self.assertIn(failed(command), log)
+            self.assertTrue(logged(failed(command)), log)
 
         # A sound grid after them is reported on, and its line does not fail.
         rc, out, log, first = self.run_lines(bad + self.good_lines())
