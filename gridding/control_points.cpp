@@ -200,7 +200,7 @@ bool decluster_points(const decluster_options& options, run_context& context)
     return grid.decluster(options.resolution, options.show_stats, context);
 }
 
-bool decluster_points() { return decluster_points(read_decluster_options(), program_run_context()); }
+bool decluster_points() { return decluster_points(read_decluster_switch_options(), program_run_context()); }
 
 bool grid_object::decluster(int32_t resolution, bool show_statistics, run_context& context)
 {

@@ -8,7 +8,11 @@
 // the library's unity batches.
 namespace engine_option_tables {
 
+// The switch, and what is read only when it is on.
 using decluster_row = option_field<decluster_options>;
+constexpr decluster_row decluster_switch_fields[] = {
+    {"DECLUSTER", &decluster_options::decluster},
+};
 constexpr decluster_row decluster_fields[] = {
     {"DECLUSTER", &decluster_options::decluster},
     {"RESOLUTION", &decluster_options::resolution},
@@ -59,6 +63,13 @@ const option_table_registration engine_tables("gridding engines", [] {
 } // namespace engine_option_tables
 
 decluster_options read_decluster_options() { return read_table(engine_option_tables::decluster_fields, "DECLUSTER"); }
+
+decluster_options read_decluster_switch_options()
+{
+    decluster_options o = read_table(engine_option_tables::decluster_switch_fields, "DECLUSTER");
+    if (o.decluster) o = read_decluster_options();
+    return o;
+}
 
 idw_fault_options read_idw_fault_options() { return read_table(engine_option_tables::idw_fault_fields, "GRIDDING"); }
 

@@ -10,6 +10,9 @@
 #include "gridding/grid_statistics.h"
 
 decluster_options read_decluster_options();
+// DECLUSTER alone, and RESOLUTION and SHOW_STATS only when it is set: for
+// the callers that used to read no more when it was off.
+decluster_options read_decluster_switch_options();
 idw_fault_options read_idw_fault_options();
 grid_size_options read_grid_size_options();
 grid_histogram_options read_grid_histogram_options();

@@ -112,7 +112,7 @@ gridding_context read_gridding_context()
     c.hybrid = read_hybrid_options();
     c.mlr = read_mlr_grid_options();
     c.idw_faults = read_idw_fault_options();
-    c.decluster = read_decluster_options();
+    c.decluster = read_decluster_switch_options();
     c.grid_size = read_grid_size_options();
     return c;
 }
