@@ -97,7 +97,7 @@ void BM_closest_point_ours(benchmark::State& state)
     bench_memory::reset_peak();
     for (auto _ : state) {
         grid_object grid = fresh_grid();
-        if (grid.interpolate_closest_point(scratch("closest.grd"))) state.SkipWithError("saving failed");
+        if (grid.interpolate_closest_point(scratch("closest.grd"), program_run_context())) state.SkipWithError("saving failed");
         our_closest = grid.nodes;
     }
     state.counters["ours_peak_mb"] = bench_memory::peak_mb();
@@ -112,7 +112,7 @@ void BM_inverse_distance_ours(benchmark::State& state)
     bench_memory::reset_peak();
     for (auto _ : state) {
         grid_object grid = fresh_grid();
-        if (!grid.interpolate_inverse_distance(scratch("idw.grd"), false, 1, 1, 2.0).value)
+        if (!grid.interpolate_inverse_distance(scratch("idw.grd"), false, 1, 1, 2.0, idw_fault_options{}, program_run_context()).value)
             state.SkipWithError("inverse distance failed");
         our_idw = grid.nodes;
     }
@@ -133,7 +133,7 @@ void BM_inverse_distance_threads(benchmark::State& state)
     set_node_thread_count(threads);
     for (auto _ : state) {
         grid_object grid = fresh_grid();
-        if (!grid.interpolate_inverse_distance(scratch("idw_threads.grd"), false, 1, 1, 2.0).value)
+        if (!grid.interpolate_inverse_distance(scratch("idw_threads.grd"), false, 1, 1, 2.0, idw_fault_options{}, program_run_context()).value)
             state.SkipWithError("inverse distance failed");
         if (!our_idw.empty() && grid.nodes != our_idw) state.SkipWithError("the nodes depend on the thread count");
     }
@@ -162,7 +162,7 @@ void triangles_ours(benchmark::State& state, int32_t side)
         triangle_stream stream;
         triangulate_points(work, stream, seeded_random(1));
         grid_object grid = fresh_grid();
-        if (!grid.interpolate_by_triangles(stream, scratch("linear.grd"), -9999, false).value)
+        if (!grid.interpolate_by_triangles(stream, scratch("linear.grd"), -9999, false, program_run_context()).value)
             state.SkipWithError("triangles failed");
         our_linear = grid.nodes;
         our_stream = std::move(stream);
@@ -458,7 +458,7 @@ void searched_idw_ours(benchmark::State& state, int count, int32_t side)
     bench_memory::reset_peak();
     for (auto _ : state) {
         grid_object grid = fresh_grid();
-        if (!grid.interpolate_inverse_distance(scratch("searched.grd"), true, 1, 12, searched_power).value)
+        if (!grid.interpolate_inverse_distance(scratch("searched.grd"), true, 1, 12, searched_power, idw_fault_options{}, program_run_context()).value)
             state.SkipWithError("inverse distance failed");
         our_searched = std::move(grid.nodes);
     }

@@ -14,12 +14,21 @@
 #include <vector>
 
 #include "core/io_error.h"
+#include "core/run_context.h"
 
 inline constexpr double NULL_NODE = -1e27;
 
 struct triangle_record;
 
 // One straight fault piece from (x1, y1) to (x2, y2).
+// Whether inverse-distance gridding honours faults (GRIDDING
+// IDW_FAULTED), and the factor a distance across a fault is multiplied by
+// (IDW_FAULT_MULTIPLIER).
+struct idw_fault_options {
+    bool faulted = false;
+    double multiplier = 10;
+};
+
 struct fault_segment {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
@@ -102,47 +111,52 @@ public:
     // resolution lattice over the points (gridding/control_points.h).
     // False, with a message naming DECLUSTER RESOLUTION, when the cell
     // size would be zero or not finite; the points are then left alone.
-    bool decluster(int32_t resolution, bool show_statistics);
+    // The stages go to the context's status line, a refusal to its errors.
+    bool decluster(int32_t resolution, bool show_statistics, run_context& context);
 
     // The node interpolators (gridding/node_interpolators.cpp). Each reads
     // the geometry fields (ncols, nrows, xmin, ymin, xspacing, yspacing),
     // sets xmax and ymax, allocates the nodes, computes every node from
     // control_points (the triangle method from the stream) and saves the
     // grid to file_name. An error: the grid could not be saved (or an
-    // input file read); nothing is written then.
+    // input file read); nothing is written then. The stages and the
+    // progress go to the context, and its Cancel stops the methods that
+    // can stop.
     //
     // By triangles: false when the user aborted (no file written).
     io_result<bool> interpolate_by_triangles(const std::vector<triangle_record>& stream, const std::string& file_name,
-                                             double default_z, bool fill_undefined);
+                                             double default_z, bool fill_undefined, run_context& context);
     // By inverse distance, all points or the nearest points per sector,
-    // across faults when GRIDDING IDW_FAULTED is set (the fault file of
-    // section IDW must load). False when the user aborted.
+    // across faults when faults.faulted is set (the fault file of section
+    // IDW must load). False when the user aborted.
     io_result<bool> interpolate_inverse_distance(const std::string& file_name, bool sector_search, int32_t sectors,
-                                                 int32_t points_per_sector, double exponent);
+                                                 int32_t points_per_sector, double exponent,
+                                                 const idw_fault_options& fault_options, run_context& context);
     // By the nearest point in each direction band: the bands of a sector
     // data file (when named) or those built from direction and strength.
     io_error interpolate_directional(const std::string& file_name, const std::string& sector_file, int32_t strength,
-                                     double direction);
-    io_error interpolate_distance_to_point(const std::string& file_name);
-    io_error interpolate_closest_point(const std::string& file_name);
+                                     double direction, run_context& context);
+    io_error interpolate_distance_to_point(const std::string& file_name, run_context& context);
+    io_error interpolate_closest_point(const std::string& file_name, run_context& context);
     // The count (or with cumulative the sum of z) of the points in each
     // node's cell.
-    io_error interpolate_frequency(const std::string& file_name, bool cumulative);
+    io_error interpolate_frequency(const std::string& file_name, bool cumulative, run_context& context);
 
     // Grid file operations (gridding/grid_operations.cpp). Both load the
-    // input into this object and save it with its faults.
+    // input into this object and save it with its faults; their stages and
+    // progress go to the context (the program's when none is given).
     //
     // Rescales the nodes above -1e27 linearly so that the input's z
     // minimum maps to new_minimum and its maximum to new_maximum. A flat
     // grid (or one with no defined node) is refused; nothing is written.
     io_error normalize_file(const std::string& input_file, const std::string& output_file, double new_minimum,
-                            double new_maximum);
+                            double new_maximum, run_context& context = program_run_context());
     // Standard scores (node - mean) / deviation of the nodes above -1e27,
     // then with absolute their absolute value, then with use_cutoff 0 for
     // a value below the cut-off. A deviation of 0 (or fewer than two
     // defined nodes) is refused; nothing is written.
     io_error standardize_file(const std::string& input_file, const std::string& output_file, bool absolute,
-                              bool use_cutoff, double cutoff);
+                              bool use_cutoff, double cutoff, run_context& context = program_run_context());
     // Copies every value of the array ([column][row]) into the nodes;
     // false, and nothing changed, when its counts are not the grid's.
     bool assign_nodes(const TGridData& values);

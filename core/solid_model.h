@@ -166,8 +166,9 @@ public:
     // do not equal solid dimensions." and nothing is written.
     io_error extract_slice(const std::string& model_file, const std::string& grid_file, int32_t slice,
                            int32_t orientation);
+    // Its stage goes to the context's status line.
     io_error insert_grid(const std::string& grid_file, const std::string& model_file,
-                         const std::string& output_file, int32_t slice, int32_t orientation);
+                         const std::string& output_file, int32_t slice, int32_t orientation, run_context& context);
     // edit_slice writes the slice to the project folder's "ModEdit.tmp",
     // runs the grid editor modally on it in its solid-slice mode and then
     // stores the edited grid back into the same slice of the model file.

@@ -8,6 +8,7 @@
 #include "core/error_object.h"
 #include "core/project_dimensions.h"
 #include "core/run_context.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_map.h"
 #include "gridding/grid_map_options.h"
 #include "gridding/grid_statistics.h"
@@ -49,11 +50,11 @@ bool branch_insert_grid(const command_call& c)
            take_routine_outcome(c(R::insert_grid_into_solid, read_solid_insert_options(), program_run_context()));
 }
 
+// A grid that does not load fails the command with the loader's message.
 bool branch_fabric_analysis(const command_call& c)
 {
-    if (!c.require(R::grid_fabric_analysis, R::TQU::Grid)) return false;
-    c(R::grid_fabric_analysis, c.s("INPUT_GRID"), c.grid());
-    return true;
+    return c.require(R::grid_fabric_analysis, R::TQU::Grid) &&
+           take_shown_outcome(c(R::grid_fabric_analysis, c.s("INPUT_GRID"), c.grid()));
 }
 
 bool branch_grid_edit(const command_call& c)
@@ -93,14 +94,24 @@ bool branch_grid_map(const command_call& c)
     return take_routine_outcome(c(R::run_grid_map, c.grid(), read_gridmap_options()));
 }
 
+// A grid that does not load fails these with the loader's message.
+bool branch_grid_hist(const command_call& c)
+{
+    return c.require(R::run_grid_histogram) && take_shown_outcome(c(R::run_grid_histogram));
+}
+
+bool branch_grid_kgram(const command_call& c)
+{
+    return c.require(R::run_grid_kgram, R::TQU::Grid) && take_shown_outcome(c(R::run_grid_kgram, c.grid()));
+}
+
 bool branch_grid_stats(const command_call& c)
 {
     if (!c.require(R::grid_statistics_report)) return false;
     const std::string input = c.s("INPUT_FILE");
     const bool deviation = c.b("COMPUTE_DEVIATION");
     const bool directional = c.b("DIRECTIONAL_ANALYSES");
-    c(R::grid_statistics_report, input, deviation, directional);
-    return true;
+    return take_shown_outcome(c(R::grid_statistics_report, input, deviation, directional));
 }
 
 bool branch_point_distance_stats(const command_call& c)
@@ -149,23 +160,25 @@ void register_gridding_commands()
     register_routine(R::initialize_grid, [](const std::string& grid_name, bool horizontal, int mode, double default_z,
                                             double dip_direction, double dip_amount, double reference_x,
                                             double reference_y, double reference_z) {
-        const io_result<bool> done = initialize_grid(grid_name, horizontal, mode != 0, reference_z, reference_y,
-                                                     reference_x, dip_amount, dip_direction, default_z);
-        if (!done.ok()) show_io_error(done.error);
+        const io_result<bool> done =
+            initialize_grid(grid_name, horizontal, mode != 0, reference_z, reference_y, reference_x, dip_amount,
+                            dip_direction, default_z, read_grid_size_options(), program_run_context());
+        if (!done.ok()) program_run_context().error(done.error);
         return done.ok() && done.value;
     });
     register_routine(R::grid_statistics_report,
                      [](const std::string& input_file, bool compute_deviation, bool directional_analyses) {
-                         const io_result<std::string> done =
-                             grid_statistics_report(input_file, compute_deviation, directional_analyses);
-                         if (!done.ok()) show_io_error(done.error);
+                         return grid_statistics_report(input_file, compute_deviation, directional_analyses,
+                                                       program_run_context())
+                             .error;
                      });
-    register_routine(R::run_grid_histogram, [] { run_grid_histogram(); });
-    register_routine(R::run_grid_kgram, [](datasheet_grid& grid) {
-        run_grid_kgram(cells_of_sheet(grid));
+    register_routine(R::run_grid_histogram,
+                     [] { return run_grid_histogram(read_grid_histogram_options(), program_run_context()); });
+    register_routine(R::run_grid_kgram,
+                     [](datasheet_grid& grid) { return run_grid_kgram(read_grid_kgram_options(), cells_of_sheet(grid)); });
+    register_routine(R::grid_fabric_analysis, [](const std::string& input_grid, datasheet_grid& grid) {
+        return grid_fabric_analysis(input_grid, grid, program_run_context());
     });
-    register_routine(R::grid_fabric_analysis,
-                     [](const std::string& input_grid, datasheet_grid& grid) { grid_fabric_analysis(input_grid, grid); });
     register_routine(R::import_solid_model, [](const solid_import_options& options, run_context& context) {
         return import_solid_model(options, context) ? io_error{} : told_failure();
     });
@@ -176,7 +189,7 @@ void register_gridding_commands()
                          return extract_solid_slice_to_grid(model, grid, orientation);
                      });
     register_routine(R::point_distance_stats_object::run, [](int x, int y, int z, bool include_z) {
-        return run_point_distance_stats(x, y, z, include_z);
+        return run_point_distance_stats(x, y, z, include_z, program_run_context());
     });
     register_routine(R::run_geostat, [](datasheet_grid& grid) {
         return run_geostat(read_geostat_settings(), grid, program_run_context());
@@ -189,9 +202,9 @@ void register_gridding_commands()
         {"FABRIC_ANALYSIS", branch_fabric_analysis},
         {"GEOSTAT", grid_command(R::run_geostat)},
         {"GRID_EDIT", branch_grid_edit},
-        {"GRID_HIST", plain_command(R::run_grid_histogram)},
+        {"GRID_HIST", branch_grid_hist},
         {"GRID_INIT", branch_grid_init},
-        {"GRID_KGRAM", grid_command(R::run_grid_kgram)},
+        {"GRID_KGRAM", branch_grid_kgram},
         {"GRID_STATS", branch_grid_stats},
         {"GRIDMAP", branch_grid_map},
         {"INSERT_GRID", branch_insert_grid},

@@ -7,13 +7,12 @@
 #include <sstream>
 
 #include "core/error_report.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/services.h"
-#include "core/settings_store.h"
-#include "core/status.h"
 #include "gridding/grid_dimensions.h"
+#include "gridding/engine_options.h"
 #include "core/grid_object.h"
 #include "platform/text_encoding.h"
 
@@ -43,7 +42,6 @@ public:
 
 io_error no_points()
 {
-    status_done();
     return {io_error_code::bad_format, no_points_text};
 }
 
@@ -87,16 +85,29 @@ bool coordinate_field(const std::vector<std::string>& fields, int column, double
 
 } // namespace
 
-io_error extract_datasheet_points(int x_column, int y_column, int z_column, point_extents& extents)
+io_error extract_datasheet_points(int x_column, int y_column, int z_column, point_extents& extents,
+                                  run_context& context)
 {
     const auto& sheet = core_hooks().project_dimensions.datasheet;
-    return extract_datasheet_points(sheet ? sheet() : datasheet_cells{}, x_column, y_column, z_column, extents);
+    return extract_datasheet_points(sheet ? sheet() : datasheet_cells{}, x_column, y_column, z_column, extents,
+                                    context);
+}
+
+io_error extract_datasheet_points(int x_column, int y_column, int z_column, point_extents& extents)
+{
+    return extract_datasheet_points(x_column, y_column, z_column, extents, program_run_context());
 }
 
 io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
                                   point_extents& extents)
 {
-    status_message("Extracting data from spreadsheet into memory stream ...");
+    return extract_datasheet_points(sheet, x_column, y_column, z_column, extents, program_run_context());
+}
+
+io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
+                                  point_extents& extents, run_context& context)
+{
+    context.status("Extracting data from spreadsheet into memory stream ...");
     busy_cursor busy;
     extents = {};
     control_points.clear();
@@ -110,7 +121,7 @@ io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, in
     // One walk over the rows parses each cell once, storing the points in
     // row order and taking their ranges; the two status lines stay as the
     // reading's stages.
-    status_message("Counting xyz points ...");
+    context.status("Counting xyz points ...");
     xyz_point p;
     for (int row = 1; row < sheet.row_count; ++row) {
         p = {};
@@ -121,14 +132,21 @@ io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, in
         if (with_z) update_min_max(extents.zmin, extents.zmax, p.z);
     }
     if (control_points.empty()) return no_points();
-    status_message("Reading xyz points ...");
+    context.status("Reading xyz points ...");
     return {};
 }
 
 io_error extract_ascii_points(const std::string& file_name, int x_column, int y_column, int z_column,
                               int delimiter_kind, point_extents& extents)
 {
-    status_message("Extracting data from " + file_name + " into memory stream ...");
+    return extract_ascii_points(file_name, x_column, y_column, z_column, delimiter_kind, extents,
+                                program_run_context());
+}
+
+io_error extract_ascii_points(const std::string& file_name, int x_column, int y_column, int z_column,
+                              int delimiter_kind, point_extents& extents, run_context& context)
+{
+    context.status("Extracting data from " + file_name + " into memory stream ...");
     busy_cursor busy;
     extents = {};
     control_points.clear();
@@ -141,12 +159,9 @@ io_error extract_ascii_points(const std::string& file_name, int x_column, int y_
     };
     // One pass over the file stores the points in file order and takes
     // their ranges; the two status lines stay as the reading's stages.
-    status_message("Scanning Points ...");
+    context.status("Scanning Points ...");
     std::ifstream in(file_name, std::ios::binary);
-    if (!in) {
-        status_done();
-        return {io_error_code::cannot_open, "Cannot open file \"" + file_name + "\"."};
-    }
+    if (!in) return {io_error_code::cannot_open, "Cannot open file \"" + file_name + "\"."};
     std::string line;
     xyz_point p;
     while (read_text_line(in, line)) {
@@ -158,17 +173,16 @@ io_error extract_ascii_points(const std::string& file_name, int x_column, int y_
     }
     if (in.bad()) {
         control_points.clear();
-        status_done();
         return {io_error_code::cannot_read, "Cannot read file \"" + file_name + "\"."};
     }
     if (control_points.empty()) return no_points();
-    status_message("Saving Points ...");
+    context.status("Saving Points ...");
     return {};
 }
 
-double average_minimum_point_distance(bool* aborted)
+double average_minimum_point_distance(run_context& context, bool* aborted)
 {
-    status_message("Computing average minimum distance between control points ...");
+    context.status("Computing average minimum distance between control points ...");
     const std::size_t n = control_points.size();
     if (aborted) *aborted = false;
     if (n < 2) return 0.0;
@@ -179,23 +193,23 @@ double average_minimum_point_distance(bool* aborted)
     return r.sum / static_cast<double>(n);
 }
 
-bool decluster_points()
+bool decluster_points(const decluster_options& options, run_context& context)
 {
-    if (!read_setting_boolean("DECLUSTER", "DECLUSTER")) return true;
-    const int resolution = read_setting_integer("DECLUSTER", "RESOLUTION");
-    const bool show_statistics = read_setting_boolean("DECLUSTER", "SHOW_STATS");
+    if (!options.decluster) return true;
     grid_object grid;
-    return grid.decluster(resolution, show_statistics);
+    return grid.decluster(options.resolution, options.show_stats, context);
 }
 
-bool grid_object::decluster(int32_t resolution, bool show_statistics)
+bool decluster_points() { return decluster_points(read_decluster_switch_options(), program_run_context()); }
+
+bool grid_object::decluster(int32_t resolution, bool show_statistics, run_context& context)
 {
-    status_message("Deduping/Declustering ...");
+    context.status("Deduping/Declustering ...");
     const std::size_t n = control_points.size();
-    status_message("Original population = " + int_to_text_grouped(int64_t(n)));
+    context.status("Original population = " + int_to_text_grouped(int64_t(n)));
     if (n == 0) return true;
     if (resolution < 1) {
-        message_box(dialog_kind::error, "DECLUSTER RESOLUTION is " + int_to_text(resolution) +
+        context.error("DECLUSTER RESOLUTION is " + int_to_text(resolution) +
                                             "; declustering needs a resolution of at least 1.");
         return false;
     }
@@ -208,7 +222,7 @@ bool grid_object::decluster(int32_t resolution, bool show_statistics)
     const double sx = std::fabs(e.xmax - e.xmin) / resolution;
     const double sy = std::fabs(e.ymax - e.ymin) / resolution;
     const auto refuse_cells = [&](const char* axis) {
-        message_box(dialog_kind::error, std::string("The control points give no declustering cell along ") + axis +
+        context.error(std::string("The control points give no declustering cell along ") + axis +
                                             " (their " + axis + " values all agree, or are not numbers), so "
                                             "DECLUSTER RESOLUTION " + int_to_text(resolution) +
                                             " cannot be used; the points are left as they are.");
@@ -242,12 +256,12 @@ bool grid_object::decluster(int32_t resolution, bool show_statistics)
         set_dimensions(dims);
     } catch (const std::exception& ex) {
         gridding_dimensions = saved;
-        message_box(dialog_kind::error, ex.what());
+        context.error(ex.what());
         return false;
     }
     initialize(NULL_NODE);
 
-    status_message("Snapping points to grid ...");
+    context.status("Snapping points to grid ...");
     for (const xyz_point& p : control_points) {
         const int32_t i = column_of_x(p.x);
         const int32_t j = row_of_y(p.y);
@@ -255,12 +269,12 @@ bool grid_object::decluster(int32_t resolution, bool show_statistics)
         const double node = get_node(i, j);
         set_node(i, j, node < -1e26 ? p.z : (node + p.z) / 2);
     }
-    status_message("Counting used nodes ...");
+    context.status("Counting used nodes ...");
     std::size_t used = 0;
     for (const auto& column : nodes)
         for (double v : column)
             if (v > -1e26) ++used;
-    status_message("Loading grid nodes into point array ...");
+    context.status("Loading grid nodes into point array ...");
     try {
         std::vector<xyz_point> thinned;
         thinned.reserve(used);
@@ -270,11 +284,10 @@ bool grid_object::decluster(int32_t resolution, bool show_statistics)
         control_points = std::move(thinned);
     } catch (const std::bad_alloc&) {
         gridding_dimensions = saved;
-        message_box(dialog_kind::error, "SetLength error.");
+        context.error("SetLength error.");
         return false;
     }
     if (show_statistics) {
-        status_done();
         const int64_t m = int64_t(used);
         show_error_screen(-1, "Declustering Results:\rOriginal Population = " + int_to_text_grouped(int64_t(n)) +
                                   ".\rPopulation After Deduping/Declustering = " + int_to_text_grouped(m) +

@@ -9,6 +9,7 @@
 #include "core/io_error.h"
 
 struct datasheet_cells;
+class run_context;
 
 // The current control points of the run: a point extractor fills them
 // just before a command grids; declustering replaces them.
@@ -38,6 +39,13 @@ struct point_extents {
 // services; the second form reads the sheet given. No readable row gives
 // the error "Not enough readable data has been found.\rThis program
 // requires at least 1 point." and leaves control_points empty.
+// The reading's stages go to the context's status line.
+io_error extract_datasheet_points(int x_column, int y_column, int z_column, point_extents& extents,
+                                  run_context& context);
+io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
+                                  point_extents& extents, run_context& context);
+// The same under the program's run context, for the callers outside
+// gridding.
 io_error extract_datasheet_points(int x_column, int y_column, int z_column, point_extents& extents);
 io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
                                   point_extents& extents);
@@ -49,14 +57,29 @@ io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, in
 // blanks removed, N/E/S/W suffixes). A file that cannot be opened, or one
 // without a readable line, gives an error and no points.
 io_error extract_ascii_points(const std::string& file_name, int x_column, int y_column, int z_column,
+                              int delimiter_kind, point_extents& extents, run_context& context);
+// The same under the program's run context, for the callers outside
+// gridding.
+io_error extract_ascii_points(const std::string& file_name, int x_column, int y_column, int z_column,
                               int delimiter_kind, point_extents& extents);
 
 // The sum over the points of the planar distance to the nearest later
 // point, divided by the point count (the last point adds nothing but is
 // counted); 0 for fewer than two points. aborted, when given, tells
 // whether Cancel stopped the walk early.
-double average_minimum_point_distance(bool* aborted = nullptr);
+double average_minimum_point_distance(run_context& context, bool* aborted = nullptr);
 
-// Runs grid_object::decluster with DECLUSTER RESOLUTION and SHOW_STATS
-// when DECLUSTER DECLUSTER is set; false when the pass refused.
+// The DECLUSTER section.
+struct decluster_options {
+    bool decluster = false;
+    int32_t resolution = 100;
+    bool show_stats = false;
+};
+
+// Runs grid_object::decluster with the resolution and the counts switch
+// when options.decluster is set; false when the pass refused (the reason
+// told through the context).
+bool decluster_points(const decluster_options& options, run_context& context);
+// The same with the DECLUSTER section read now and the program's run
+// context, for the callers outside gridding.
 bool decluster_points();

@@ -3,13 +3,12 @@
 #include <cmath>
 #include <limits>
 
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/services.h"
-#include "core/settings_store.h"
-#include "core/status.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 
 grid_dimensions gridding_dimensions;
 
@@ -20,11 +19,6 @@ namespace {
 // More nodes along one axis than an int32 count holds.
 constexpr double most_nodes = double(std::numeric_limits<int32_t>::max()) - 1;
 
-bool refuse(const std::string& text)
-{
-    message_box(dialog_kind::error, text);
-    return false;
-}
 
 bool usable_spacing(double s) { return s > 0 && std::isfinite(s); }
 
@@ -57,11 +51,21 @@ bool step_maximum(double min, double max, double s, double& stepped)
 
 bool set_grid_dimensions(double& xmin, double& xmax, double& ymin, double& ymax)
 {
-    const double scaler = read_setting_real("GRIDSIZE", "AVE_MIN_DISTANCE_SCALER");
-    const int density = read_setting_integer("GRIDSIZE", "NODE_DENSITY");
-    const bool confirm = read_setting_boolean("PROJECT", "CONFIRM_DIMENSIONS");
-    const int method = read_setting_integer("GRIDSIZE", "DIMENSIONING_METHOD");
-    const bool hardwire = read_setting_boolean("PROJECT", "HARDWIRE_DIMENSIONS");
+    return set_grid_dimensions(read_grid_size_options(), program_run_context(), xmin, xmax, ymin, ymax);
+}
+
+bool set_grid_dimensions(const grid_size_options& options, run_context& context, double& xmin, double& xmax,
+                         double& ymin, double& ymax)
+{
+    const double scaler = options.scaler;
+    const int density = options.density;
+    const bool confirm = options.confirm;
+    const int method = options.method;
+    const bool hardwire = options.hardwire;
+    const auto refuse = [&context](const std::string& text) {
+        context.error(text);
+        return false;
+    };
 
     grid_dimensions dims = gridding_dimensions;
     if (hardwire) {
@@ -83,7 +87,7 @@ bool set_grid_dimensions(double& xmin, double& xmax, double& ymin, double& ymax)
                 return refuse("GRIDSIZE AVE_MIN_DISTANCE_SCALER is " + format_real(6, scaler) +
                               "; the grid spacing needs a scaler above 0.");
             bool aborted = false;
-            const double distance = average_minimum_point_distance(&aborted);
+            const double distance = average_minimum_point_distance(context, &aborted);
             if (aborted) return false;
             s = distance * scaler;
             if (!usable_spacing(s))
@@ -123,7 +127,6 @@ bool set_grid_dimensions(double& xmin, double& xmax, double& ymin, double& ymax)
     }
 
     if (confirm) {
-        status_done();
         grid_size_form form;
         form.set_values(dims);
         form.update_form();

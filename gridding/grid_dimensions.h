@@ -22,6 +22,19 @@ extern grid_dimensions gridding_dimensions;
 // False when the dialog is cancelled, or, with a message naming the
 // setting, when a spacing would be zero, negative or not finite or the
 // counts would not fit; gridding_dimensions then keeps what it had.
+// The refusals go to the context's errors.
+struct grid_size_options {
+    double scaler = 1;              // GRIDSIZE AVE_MIN_DISTANCE_SCALER
+    int32_t density = 50;           // GRIDSIZE NODE_DENSITY
+    int32_t method = 1;             // GRIDSIZE DIMENSIONING_METHOD
+    bool confirm = false;           // PROJECT CONFIRM_DIMENSIONS
+    bool hardwire = false;          // PROJECT HARDWIRE_DIMENSIONS
+};
+class run_context;
+bool set_grid_dimensions(const grid_size_options& options, run_context& context, double& xmin, double& xmax,
+                         double& ymin, double& ymax);
+// The same with the GRIDSIZE and PROJECT keys read now and the program's
+// run context, for the callers outside gridding.
 bool set_grid_dimensions(double& xmin, double& xmax, double& ymin, double& ymax);
 
 // The state of the "Grid Dimensions" dialog: the six edit texts and the

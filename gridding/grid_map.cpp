@@ -11,7 +11,6 @@
 #include "core/project_dimensions.h"
 #include "core/run_context.h"
 #include "core/services.h"
-#include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map_options.h"
@@ -78,10 +77,11 @@ namespace {
 // The points of the datasheet grid (without one, the utilities datasheet)
 // into control_points.
 io_error extract_sheet_points(datasheet_grid* sheet, int x_column, int y_column, int z_column,
-                              point_extents& extents)
+                              point_extents& extents, run_context& context)
 {
-    if (sheet) return extract_datasheet_points(cells_of_sheet(*sheet), x_column, y_column, z_column, extents);
-    return extract_datasheet_points(x_column, y_column, z_column, extents);
+    if (sheet)
+        return extract_datasheet_points(cells_of_sheet(*sheet), x_column, y_column, z_column, extents, context);
+    return extract_datasheet_points(x_column, y_column, z_column, extents, context);
 }
 
 } // namespace
@@ -126,16 +126,17 @@ bool grid_based_map_object::grid_source_points(datasheet_grid* sheet, const std:
     point_extents extents;
     if (extracted) {
         extents = *extracted;
-    } else if (const io_error e = datagrid_based ? extract_sheet_points(sheet, x_column, y_column, z_column, extents)
-                                                 : extract_ascii_points(ascii_file, ascii_x_column, ascii_y_column,
-                                                                        ascii_z_column, ascii_delimiter, extents)) {
+    } else if (const io_error e =
+                   datagrid_based ? extract_sheet_points(sheet, x_column, y_column, z_column, extents, context)
+                                  : extract_ascii_points(ascii_file, ascii_x_column, ascii_y_column, ascii_z_column,
+                                                         ascii_delimiter, extents, context)) {
         context.error(e);
         return false;
     }
-    if (!decluster_points()) return false;
-    if (!set_grid_dimensions(extents.xmin, extents.xmax, extents.ymin, extents.ymax)) return false;
+    if (!decluster_points(gridding.decluster, context)) return false;
+    if (!set_grid_dimensions(gridding.grid_size, context, extents.xmin, extents.xmax, extents.ymin, extents.ymax))
+        return false;
     if (!make_grid(output_file, gridding, context)) return false;
-    status_done();
     return true;
 }
 
@@ -400,9 +401,10 @@ bool run_grid_map(datasheet_grid* sheet, const gridmap_options& options, run_con
     } else {
         const int z_read = o.include_contours || o.include_colorfill ? z_column : -1;
         const io_error extracted =
-            datagrid_based ? extract_sheet_points(sheet, x_column, y_column, z_read, source_extents)
+            datagrid_based ? extract_sheet_points(sheet, x_column, y_column, z_read, source_extents, context)
                            : extract_ascii_points(options.ascii_file, options.ascii_x_column, options.ascii_y_column,
-                                                  options.ascii_z_column, options.ascii_delimiter, source_extents);
+                                                  options.ascii_z_column, options.ascii_delimiter, source_extents,
+                                                  context);
         if (extracted) {
             context.error(extracted);
             return false;

@@ -13,7 +13,7 @@
 #include "core/geometry.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
 #include "plotfile/xy_readers.h"
@@ -39,24 +39,24 @@ grid_object grid_like(const grid_object& input)
 // Applies change(value) to every node of the grid, column by column, with
 // the progress per column.
 template <class Change>
-void change_nodes(grid_object& grid, const Change& change)
+void change_nodes(grid_object& grid, run_context& context, const Change& change)
 {
     for (int32_t i = 0; i < grid.ncols; ++i) {
         for (double& v : grid.nodes[static_cast<size_t>(i)]) v = change(v);
-        status_progress(static_cast<double>(i + 1) / std::max(grid.ncols, 1));
+        context.progress(static_cast<double>(i + 1) / std::max(grid.ncols, 1));
     }
 }
 
 // The same into a new grid of the input's geometry: out = change(in).
 template <class Change>
-grid_object map_nodes(const grid_object& input, const Change& change)
+grid_object map_nodes(const grid_object& input, run_context& context, const Change& change)
 {
     grid_object out = grid_like(input);
     for (int32_t i = 0; i < input.ncols; ++i) {
         const auto& src = input.nodes[static_cast<size_t>(i)];
         auto& dst = out.nodes[static_cast<size_t>(i)];
         for (size_t j = 0; j < src.size(); ++j) dst[j] = change(src[j]);
-        status_progress(static_cast<double>(i + 1) / std::max(input.ncols, 1));
+        context.progress(static_cast<double>(i + 1) / std::max(input.ncols, 1));
     }
     return out;
 }
@@ -70,7 +70,8 @@ io_error mismatch(const std::string& a, const std::string& b)
 
 } // namespace
 
-void compute_columns_in_parallel(int32_t count, const std::function<void(int32_t column)>& column)
+void compute_columns_in_parallel(int32_t count, run_context& context,
+                                 const std::function<void(int32_t column)>& column)
 {
     const int32_t threads = std::max<int32_t>(node_thread_count(), 1);
     for (int32_t first = 0; first < count; first += threads) {
@@ -79,17 +80,22 @@ void compute_columns_in_parallel(int32_t count, const std::function<void(int32_t
 #pragma omp parallel for num_threads(threads) schedule(static, 1)
 #endif
         for (int32_t i = first; i < last; ++i) column(i);
-        status_progress(static_cast<double>(last) / static_cast<double>(count));
-        if (status_aborted()) return;
+        context.progress(static_cast<double>(last) / static_cast<double>(count));
+        if (context.cancelled()) return;
     }
+}
+
+void compute_columns_in_parallel(int32_t count, const std::function<void(int32_t column)>& column)
+{
+    compute_columns_in_parallel(count, program_run_context(), column);
 }
 
 // ------------------------------------------------------------------------
 // Statistics and scans.
 
-io_result<grid_statistics> grid_file_statistics(const std::string& file_name)
+io_result<grid_statistics> grid_file_statistics(const std::string& file_name, run_context& context)
 {
-    status_message("Evaluating " + file_name + " grid statistics...");
+    context.status("Evaluating " + file_name + " grid statistics...");
     grid_object grid;
     if (io_error e = grid.load_from_file(file_name)) return e;
     grid_statistics s;
@@ -107,7 +113,7 @@ io_result<grid_statistics> grid_file_statistics(const std::string& file_name)
             if (v > 1e-8 && v < s.smallest_positive) s.smallest_positive = v;
         }
     if (s.node_count > 0) s.mean = s.sum / static_cast<double>(s.node_count);
-    status_message("Computing standard deviation ...");
+    context.status("Computing standard deviation ...");
     if (s.node_count > 1) {
         double squares = 0;
         for (const auto& column : grid.nodes)
@@ -118,17 +124,17 @@ io_result<grid_statistics> grid_file_statistics(const std::string& file_name)
     return s;
 }
 
-io_result<grid_z_range> scan_grid_z_range(const std::string& file_name)
+io_result<grid_z_range> scan_grid_z_range(const std::string& file_name, run_context& context)
 {
-    status_message("Scanning " + file_name + " to determine z range ...");
+    context.status("Scanning " + file_name + " to determine z range ...");
     grid_object grid;
     if (io_error e = grid.load_from_file(file_name)) return e;
     grid_z_range range;
     for (const auto& column : grid.nodes)
         for (const double v : column)
             if (above_minus_1e26(v)) update_min_max(range.zmin, range.zmax, v);
-    status_message("   Z_min = " + format_real(6, range.zmin));
-    status_message("   Z_max = " + format_real(6, range.zmax));
+    context.status("   Z_min = " + format_real(6, range.zmin));
+    context.status("   Z_max = " + format_real(6, range.zmax));
     return range;
 }
 
@@ -136,20 +142,20 @@ io_result<grid_z_range> scan_grid_z_range(const std::string& file_name)
 // Methods of grid_object.
 
 io_error grid_object::normalize_file(const std::string& input_file, const std::string& output_file,
-                                     double new_minimum, double new_maximum)
+                                     double new_minimum, double new_maximum, run_context& context)
 {
-    const io_result<grid_statistics> stats = grid_file_statistics(input_file);
+    const io_result<grid_statistics> stats = grid_file_statistics(input_file, context);
     if (!stats) return stats.error;
     const double old_range = std::fabs(stats.value.zmax - stats.value.zmin);
     if (stats.value.node_count == 0 || is_negligible(old_range))
         return refused("The grid " + name_only(input_file) +
                        " is flat (its z minimum equals its maximum): normalising it has no result.");
     const double new_range = std::fabs(new_maximum - new_minimum);
-    status_message("Normalizing grid ...");
+    context.status("Normalizing grid ...");
     if (io_error e = load_from_file(input_file)) return e;
     const double zlow = stats.value.zmin;
     const bool rising = new_maximum > new_minimum;
-    change_nodes(*this, [&](double v) {
+    change_nodes(*this, context, [&](double v) {
         if (!above_null(v)) return v;
         const double d = (v - zlow) / old_range;
         return rising ? new_minimum + d * new_range : new_minimum - d * new_range;
@@ -158,17 +164,17 @@ io_error grid_object::normalize_file(const std::string& input_file, const std::s
 }
 
 io_error grid_object::standardize_file(const std::string& input_file, const std::string& output_file, bool absolute,
-                                       bool use_cutoff, double cutoff)
+                                       bool use_cutoff, double cutoff, run_context& context)
 {
-    const io_result<grid_statistics> stats = grid_file_statistics(input_file);
+    const io_result<grid_statistics> stats = grid_file_statistics(input_file, context);
     if (!stats) return stats.error;
     if (stats.value.node_count < 2 || is_negligible(stats.value.standard_deviation))
         return refused("The grid " + name_only(input_file) +
                        " has a standard deviation of 0: standardising it has no result.");
-    status_message("Standardizing grid ...");
+    context.status("Standardizing grid ...");
     if (io_error e = load_from_file(input_file)) return e;
     const double mean = stats.value.mean, deviation = stats.value.standard_deviation;
-    change_nodes(*this, [&](double v) {
+    change_nodes(*this, context, [&](double v) {
         if (!above_null(v)) return v;
         double z = (v - mean) / deviation;
         if (absolute) z = std::fabs(z);
@@ -224,29 +230,29 @@ bool grid_object::copy_faults(const grid_object& source)
 // ------------------------------------------------------------------------
 // Node-by-node operations.
 
-io_error round_grid_file(const std::string& input_file, const std::string& output_file, double increment)
+io_error round_grid_file(const std::string& input_file, const std::string& output_file, double increment, run_context& context)
 {
     if (!std::isfinite(increment) || increment == 0)
         return refused("Rounding needs an increment other than 0, not " + format_real(6, increment) + ".");
     grid_object grid;
     if (io_error e = grid.load_from_file(input_file)) return e;
-    change_nodes(grid, [&](double v) { return above_null(v) ? increment * std::nearbyint(v / increment) : v; });
+    change_nodes(grid, context, [&](double v) { return above_null(v) ? increment * std::nearbyint(v / increment) : v; });
     return grid.save_to_file(output_file);
 }
 
 io_error grid_constant_math(int32_t operation, const std::string& input_file, const std::string& output_file,
-                            double constant)
+                            double constant, run_context& context)
 {
-    status_message("Performing grid & constant math ...");
-    status_message("   Input = " + input_file);
-    status_message("   Constant = " + format_real(6, constant));
-    status_message("   Output = " + output_file);
+    context.status("Performing grid & constant math ...");
+    context.status("   Input = " + input_file);
+    context.status("   Constant = " + format_real(6, constant));
+    context.status("   Output = " + output_file);
     if (operation == 4 && constant == 0)
         return refused("Grid & constant math cannot divide by a constant of 0; nothing was written to " +
                        name_only(output_file) + ".");
     grid_object input;
     if (io_error e = input.load_from_file(input_file)) return e;
-    grid_object out = map_nodes(input, [&](double v) {
+    grid_object out = map_nodes(input, context, [&](double v) {
         if (v < -1e26) return NULL_NODE;
         switch (operation) {
         case 1: return v + constant;
@@ -260,9 +266,9 @@ io_error grid_constant_math(int32_t operation, const std::string& input_file, co
 }
 
 io_error grid_grid_math(int32_t operation, const std::string& grid_a_file, const std::string& grid_b_file,
-                        const std::string& output_file)
+                        const std::string& output_file, run_context& context)
 {
-    status_message("Performing grid math ...");
+    context.status("Performing grid math ...");
     grid_object a, b;
     if (io_error e = a.load_from_file(grid_a_file)) return e;
     if (io_error e = b.load_from_file(grid_b_file)) return e;
@@ -283,36 +289,36 @@ io_error grid_grid_math(int32_t operation, const std::string& grid_a_file, const
                 }
             out.nodes[static_cast<size_t>(i)][static_cast<size_t>(j)] = r;
         }
-        status_progress(static_cast<double>(i + 1) / std::max(a.ncols, 1));
+        context.progress(static_cast<double>(i + 1) / std::max(a.ncols, 1));
     }
     return out.save_to_file(output_file);
 }
 
-io_error grid_absolute_values(const std::string& input_file, const std::string& output_file)
+io_error grid_absolute_values(const std::string& input_file, const std::string& output_file, run_context& context)
 {
-    status_message("Computing absolute values of grid nodes ...");
+    context.status("Computing absolute values of grid nodes ...");
     grid_object grid;
     if (io_error e = grid.load_from_file(input_file)) return e;
-    change_nodes(grid, [](double v) { return above_null(v) ? std::fabs(v) : v; });
+    change_nodes(grid, context, [](double v) { return above_null(v) ? std::fabs(v) : v; });
     return grid.save_to_file(output_file);
 }
 
-io_error grid_density_conversion(const std::string& input_file, const std::string& output_file, double factor)
+io_error grid_density_conversion(const std::string& input_file, const std::string& output_file, double factor, run_context& context)
 {
-    status_message("Performing density conversion ...");
+    context.status("Performing density conversion ...");
     grid_object input;
     if (io_error e = input.load_from_file(input_file)) return e;
     const double k = input.xspacing * input.yspacing * factor;
-    grid_object out = map_nodes(input, [&](double v) { return above_null(v) ? v * k : v; });
+    grid_object out = map_nodes(input, context, [&](double v) { return above_null(v) ? v * k : v; });
     return out.save_to_file(output_file);
 }
 
-io_error grid_range_filter(const std::string& input_file, const std::string& output_file, const range_filter& f)
+io_error grid_range_filter(const std::string& input_file, const std::string& output_file, const range_filter& f, run_context& context)
 {
-    status_message("Performing grid filtering ...");
+    context.status("Performing grid filtering ...");
     grid_object input;
     if (io_error e = input.load_from_file(input_file)) return e;
-    grid_object out = map_nodes(input, [&](double v) {
+    grid_object out = map_nodes(input, context, [&](double v) {
         if (!not_null(v)) return v;
         if (f.upper && v > f.upper_cutoff) v = f.upper_replacement;
         if (f.lower && v < f.lower_cutoff) v = f.lower_replacement;
@@ -322,19 +328,19 @@ io_error grid_range_filter(const std::string& input_file, const std::string& out
 }
 
 io_error grid_boolean_filter(const std::string& input_file, const std::string& output_file, double minimum,
-                             double maximum)
+                             double maximum, run_context& context)
 {
-    status_message("Performing boolean grid filtering ...");
+    context.status("Performing boolean grid filtering ...");
     grid_object input;
     if (io_error e = input.load_from_file(input_file)) return e;
-    grid_object out = map_nodes(input, [&](double v) { return minimum <= v && v <= maximum ? 1.0 : 0.0; });
+    grid_object out = map_nodes(input, context, [&](double v) { return minimum <= v && v <= maximum ? 1.0 : 0.0; });
     return out.save_to_file(output_file);
 }
 
 // ------------------------------------------------------------------------
 // Resampling, distance classes, smoothing, clipping.
 
-io_error resample_grid_file(const std::string& input_file, const std::string& output_file, int32_t sectors)
+io_error resample_grid_file(const std::string& input_file, const std::string& output_file, int32_t sectors, run_context& context)
 {
     if (sectors < 1 || sectors > 360)
         return refused("Resampling needs a sector count of 1 to 360, not " + int_to_text(sectors) + ".");
@@ -347,7 +353,7 @@ io_error resample_grid_file(const std::string& input_file, const std::string& ou
     const int32_t ncols = std::max<int32_t>(project->Xnodes, 0), nrows = std::max<int32_t>(project->Ynodes, 0);
     out.set_dimensions({project->Xmin, project->Xmin + (ncols - 1) * project->Xspacing, project->Xspacing, ncols,
                         project->Ymin, project->Ymin + (nrows - 1) * project->Yspacing, project->Yspacing, nrows});
-    status_message("Resampling grid ...");
+    context.status("Resampling grid ...");
 
     // The defined input nodes, in column order.
     struct source_node {
@@ -361,7 +367,7 @@ io_error resample_grid_file(const std::string& input_file, const std::string& ou
         }
 
     const int32_t width = 360 / sectors;
-    compute_columns_in_parallel(out.ncols, [&](int32_t i) {
+    compute_columns_in_parallel(out.ncols, context, [&](int32_t i) {
         struct slot {
             double d2 = 0, z = 0;
             bool used = false;
@@ -408,9 +414,9 @@ io_error resample_grid_file(const std::string& input_file, const std::string& ou
 
 io_result<std::array<double, 4>> grid_distance_qualification(const std::string& value_file,
                                                               const std::string& distance_file, double limit1,
-                                                              double limit2, double limit3)
+                                                              double limit2, double limit3, run_context& context)
 {
-    status_message("Performing distance qualifications ...");
+    context.status("Performing distance qualifications ...");
     grid_object values, distances;
     if (io_error e = values.load_from_file(value_file)) return e;
     if (io_error e = distances.load_from_file(distance_file)) return e;
@@ -430,9 +436,9 @@ io_result<std::array<double, 4>> grid_distance_qualification(const std::string& 
 }
 
 io_error grid_smooth_file(const std::string& input_file, const std::string& output_file, int32_t filter_size,
-                          int32_t passes, const std::vector<xyz_point>* points)
+                          int32_t passes, const std::vector<xyz_point>* points, run_context& context)
 {
-    status_message("Smoothing grid ...");
+    context.status("Smoothing grid ...");
     grid_object grid;
     if (io_error e = grid.load_from_file(input_file)) return e;
     // The nearest node of every point, as reals: a point far outside the
@@ -445,8 +451,8 @@ io_error grid_smooth_file(const std::string& input_file, const std::string& outp
     const bool faulted = grid.has_faults && !grid.faults.empty();
     TGridData next = grid.nodes;
     for (int32_t pass = 1; pass <= passes; ++pass) {
-        status_message("Pass #" + int_to_text(pass) + "...");
-        compute_columns_in_parallel(grid.ncols, [&](int32_t i) {
+        context.status("Pass #" + int_to_text(pass) + "...");
+        compute_columns_in_parallel(grid.ncols, context, [&](int32_t i) {
             const double xi = grid.x_of_column(i);
             for (int32_t j = 0; j < grid.nrows; ++j) {
                 const double yj = grid.y_of_row(j);
@@ -486,9 +492,9 @@ io_error grid_smooth_file(const std::string& input_file, const std::string& outp
 
 io_error grid_polygon_clip(const std::string& input_file, const std::string& output_file,
                            const std::string& polygon_file, int32_t mode, double inside_value, double outside_value,
-                           const std::string& inside_grid_file, const std::string& outside_grid_file)
+                           const std::string& inside_grid_file, const std::string& outside_grid_file, run_context& context)
 {
-    status_message("Clipping grid model ...");
+    context.status("Clipping grid model ...");
     polystream_object polygon;
     try {
         polygon.load_from_file(polygon_file);
@@ -515,7 +521,7 @@ io_error grid_polygon_clip(const std::string& input_file, const std::string& out
             else if (!inside && mode == 4) v = other.nodes[ci][rj];
             out.nodes[ci][rj] = v;
         }
-        status_progress(static_cast<double>(i + 1) / std::max(input.ncols, 1));
+        context.progress(static_cast<double>(i + 1) / std::max(input.ncols, 1));
     }
     out.copy_faults(input);
     return out.save_to_file(output_file);

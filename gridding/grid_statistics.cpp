@@ -8,12 +8,10 @@
 #include "core/geometry.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/utilities_datasheet.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
@@ -35,14 +33,6 @@ std::string unavailable_text(const std::string& what)
     return what + " is not available in this build.";
 }
 
-// The grid, or an empty one after the loader's message.
-void load_reported(grid_object& grid, const std::string& file)
-{
-    if (io_error e = grid.load_from_file(file)) {
-        show_io_error(e);
-        grid = grid_object();
-    }
-}
 
 std::string report_folder()
 {
@@ -55,7 +45,7 @@ struct attitude_lists {
     std::vector<double> slope, aspect, strike;
 };
 
-attitude_lists collect_attitudes(grid_object& grid, double null_limit)
+attitude_lists collect_attitudes(grid_object& grid, double null_limit, run_context& context)
 {
     attitude_lists lists;
     for (int32_t i = 0; i < grid.ncols; ++i) {
@@ -66,7 +56,7 @@ attitude_lists collect_attitudes(grid_object& grid, double null_limit)
             lists.aspect.push_back(a.aspect);
             lists.strike.push_back(a.strike);
         }
-        status_progress(static_cast<double>(i + 1) / grid.ncols);
+        context.progress(static_cast<double>(i + 1) / grid.ncols);
     }
     return lists;
 }
@@ -95,17 +85,19 @@ void add_attitude_block(std::string& text, const char* title, const std::vector<
     if (blank_after) text += '\n';
 }
 
-// Finishes and shows the plot; a writer that cannot start is reported.
+// Finishes and shows the plot; a writer that cannot start fails with its
+// reason.
 template <class Draw>
-void make_plot(const std::string& name, Draw draw)
+io_error make_plot(const std::string& name, Draw draw)
 {
     try {
         diagram_object plot(1, name);
         draw(plot);
         plot.finish(true, true, 1.0);
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, e.what());
+        return {io_error_code::cannot_write, e.what()};
     }
+    return {};
 }
 
 // The rows (row 0 the titles) into columns 1 onward of the sheet, which
@@ -166,7 +158,7 @@ std::array<int32_t, 4> cell_strike_classes(grid_object& grid, int32_t i, int32_t
 // ---- GRID_STATS ----
 
 std::string grid_statistics_text(grid_object& grid, const std::string& grid_name, bool compute_deviation,
-                                 bool directional_analyses)
+                                 bool directional_analyses, run_context& context)
 {
     const int64_t nodes = static_cast<int64_t>(grid.ncols) * grid.nrows;
     const double cell_area = grid.xspacing * grid.yspacing;
@@ -198,7 +190,7 @@ std::string grid_statistics_text(grid_object& grid, const std::string& grid_name
     const double mean = defined > 0 ? sum / static_cast<double>(defined) : 0;
     double deviation = 0;
     if (compute_deviation) {
-        status_message("Computing standard deviation ...");
+        context.status("Computing standard deviation ...");
         double squares = 0;
         for (const auto& column : grid.nodes)
             for (double v : column)
@@ -207,10 +199,10 @@ std::string grid_statistics_text(grid_object& grid, const std::string& grid_name
     }
     attitude_lists lists;
     if (directional_analyses) {
-        status_message("Evaluating slope/aspect ...");
-        lists = collect_attitudes(grid, -9.99999e26);
+        context.status("Evaluating slope/aspect ...");
+        lists = collect_attitudes(grid, -9.99999e26, context);
     }
-    status_message("Generating report ...");
+    context.status("Generating report ...");
 
     auto r = [](double v) { return format_real(6, v); };
     std::string t;
@@ -257,15 +249,14 @@ std::string grid_statistics_text(grid_object& grid, const std::string& grid_name
 }
 
 io_result<std::string> grid_statistics_report(const std::string& grid_file, bool compute_deviation,
-                                              bool directional_analyses)
+                                              bool directional_analyses, run_context& context)
 {
-    status_message("Evaluating " + grid_file + " grid statistics...");
+    context.status("Evaluating " + grid_file + " grid statistics...");
     grid_object grid;
-    load_reported(grid, grid_file);
-    const std::string text = grid_statistics_text(grid, grid_file, compute_deviation, directional_analyses);
+    if (io_error e = grid.load_from_file(grid_file)) return e;
+    const std::string text = grid_statistics_text(grid, grid_file, compute_deviation, directional_analyses, context);
     const std::string file = report_folder() + "Untitled.Txt";
     const std::string failure = write_file_safely(file, text);
-    status_done();
     if (!failure.empty())
         return io_error{io_error_code::cannot_write, "Cannot create file \"" + file + "\". " + failure};
     if (gridding_hooks().open_document) gridding_hooks().open_document(file);
@@ -274,7 +265,7 @@ io_result<std::string> grid_statistics_report(const std::string& grid_file, bool
 
 // ---- GRID_HIST ----
 
-std::vector<double> grid_histogram_values(grid_object& grid, int32_t data_type)
+std::vector<double> grid_histogram_values(grid_object& grid, int32_t data_type, run_context& context)
 {
     if (data_type == 1) {
         std::vector<double> values;
@@ -283,31 +274,27 @@ std::vector<double> grid_histogram_values(grid_object& grid, int32_t data_type)
                 if (v > -1e26) values.push_back(v);
         return values;
     }
-    attitude_lists lists = collect_attitudes(grid, -1e26);
+    attitude_lists lists = collect_attitudes(grid, -1e26, context);
     if (data_type == 2) return lists.slope;
     if (data_type == 3) return lists.aspect;
     if (data_type == 4) return lists.strike;
     return {};
 }
 
-void run_grid_histogram()
+io_error run_grid_histogram(const grid_histogram_options& options, run_context& context)
 {
-    const std::string file = read_setting_string("GRID_HISTOGRAM", "INPUT_FILE");
-    const int32_t data_type = read_setting_integer("GRID_HISTOGRAM", "DATA_TYPE");
-    if (data_type < 1 || data_type > 4) {
-        message_box(dialog_kind::error,
-                    "GRID_HISTOGRAM DATA_TYPE must be 1 to 4 (it is " + int_to_text(data_type) + ").");
-        return;
-    }
+    if (options.data_type < 1 || options.data_type > 4)
+        return {io_error_code::bad_value,
+                "GRID_HISTOGRAM DATA_TYPE must be 1 to 4 (it is " + int_to_text(options.data_type) + ")."};
     grid_object grid;
-    load_reported(grid, file);
-    const std::vector<double> values = grid_histogram_values(grid, data_type);
-    show_histogram_plot("HIST", values);
+    if (io_error e = grid.load_from_file(options.input_file)) return e;
+    const std::vector<double> values = grid_histogram_values(grid, options.data_type, context);
+    return draw_histogram_plot("HIST", values);
 }
 
-void show_histogram_plot(const std::string& plot_name, const std::vector<double>& values)
+io_error draw_histogram_plot(const std::string& plot_name, const std::vector<double>& values)
 {
-    make_plot(plot_name, [&values](diagram_object& plot) {
+    return make_plot(plot_name, [&values](diagram_object& plot) {
         if (grid_statistics_hooks().histogram) grid_statistics_hooks().histogram(values, plot);
         else plot.write_message(unavailable_text("The histogram"));
     });
@@ -352,8 +339,8 @@ bool kgram_correlation(const std::vector<std::array<double, 2>>& pairs, double& 
     return true;
 }
 
-void show_kgram_plot(const std::string& plot_name, const std::vector<std::array<double, 2>>& pairs,
-                     const kgram_symbol& look, const std::string& subtitle)
+io_error draw_kgram_plot(const std::string& plot_name, const std::vector<std::array<double, 2>>& pairs,
+                         const kgram_symbol& look, const std::string& subtitle)
 {
     std::vector<std::array<std::string, 2>> texts;
     texts.reserve(pairs.size());
@@ -365,39 +352,43 @@ void show_kgram_plot(const std::string& plot_name, const std::vector<std::array<
         if (column < 1 || column > 2 || row < 1 || row > static_cast<int>(texts.size())) return "";
         return texts[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];
     };
-    make_plot(plot_name, [&](diagram_object& plot) {
+    return make_plot(plot_name, [&](diagram_object& plot) {
         if (grid_statistics_hooks().scattergram) grid_statistics_hooks().scattergram(table, plot, look, subtitle);
         else plot.write_message(unavailable_text("The scattergram"));
     });
 }
 
-void run_grid_kgram(const datasheet_cells& sheet)
+io_error run_grid_kgram(const grid_kgram_options& options, const datasheet_cells& sheet)
 {
-    const std::string s = "KGRAM";
-    const int32_t x_column = read_setting_integer(s, "X_COLUMN");
-    const int32_t y_column = read_setting_integer(s, "Y_COLUMN");
-    const int32_t z_column = read_setting_integer(s, "Z_COLUMN");
-    const std::string grid_name = read_setting_string(s, "GRID_NAME");
-    symbol_value symbol;
-    read_setting_symbol(s, "SYMBOL", symbol);
-    const kgram_symbol look{symbol.number, symbol.colour, read_setting_real(s, "SYMBOL_SIZE")};
-
+    const kgram_symbol look{options.symbol.number, options.symbol.colour, options.symbol_size};
     grid_object grid;
-    load_reported(grid, grid_name);
-    const kgram_pairs result = grid_kgram_pairs(grid, sheet, x_column, y_column, z_column);
-    show_kgram_plot("GridHist", result.pairs, look, "Correlation Coefficient = " + format_real(6, result.correlation));
+    if (io_error e = grid.load_from_file(options.grid_name)) return e;
+    const kgram_pairs result = grid_kgram_pairs(grid, sheet, options.x_column, options.y_column, options.z_column);
+    return draw_kgram_plot("GridHist", result.pairs, look,
+                           "Correlation Coefficient = " + format_real(6, result.correlation));
+}
+
+void show_histogram_plot(const std::string& plot_name, const std::vector<double>& values)
+{
+    program_run_context().error(draw_histogram_plot(plot_name, values));
+}
+
+void show_kgram_plot(const std::string& plot_name, const std::vector<std::array<double, 2>>& pairs,
+                     const kgram_symbol& look, const std::string& subtitle)
+{
+    program_run_context().error(draw_kgram_plot(plot_name, pairs, look, subtitle));
 }
 
 // ---- FABRIC_ANALYSIS ----
 
-fabric_result grid_fabric_counts(grid_object& grid)
+fabric_result grid_fabric_counts(grid_object& grid, run_context& context)
 {
     fabric_result out;
     for (int32_t i = 0; i + 1 < grid.ncols; ++i) {
         for (int32_t j = 0; j + 1 < grid.nrows; ++j)
             for (int32_t k : cell_strike_classes(grid, i, j))
                 if (k >= 0) ++out.counts[static_cast<size_t>(k)];
-        status_progress(static_cast<double>(i + 1) / grid.ncols);
+        context.progress(static_cast<double>(i + 1) / grid.ncols);
     }
     double mean = 0;
     for (int32_t c : out.counts) mean += c;
@@ -411,13 +402,13 @@ fabric_result grid_fabric_counts(grid_object& grid)
     return out;
 }
 
-void grid_fabric_analysis(const std::string& grid_file, datasheet_grid& sheet)
+io_error grid_fabric_analysis(const std::string& grid_file, datasheet_grid& sheet, run_context& context)
 {
-    status_message("Evaluating " + grid_file + " grid statistics...");
+    context.status("Evaluating " + grid_file + " grid statistics...");
     grid_object grid;
-    load_reported(grid, grid_file);
-    status_message("Evaluating slope and aspect ...");
-    const fabric_result fabric = grid_fabric_counts(grid);
+    if (io_error e = grid.load_from_file(grid_file)) return e;
+    context.status("Evaluating slope and aspect ...");
+    const fabric_result fabric = grid_fabric_counts(grid, context);
 
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"Strike", "Weight"});
@@ -425,8 +416,8 @@ void grid_fabric_analysis(const std::string& grid_file, datasheet_grid& sheet)
         rows.push_back({int_to_text(static_cast<int64_t>(k)), format_real(2, fabric.weights[k])});
     fill_sheet(sheet, rows);
 
-    status_message("Creating diagram ...");
-    make_plot("FabricMap", [&grid, &fabric](diagram_object& plot) {
+    context.status("Creating diagram ...");
+    return make_plot("FabricMap", [&grid, &fabric](diagram_object& plot) {
         const symbol_fields mark{.Index = 14, .Line = TLineTypeRec{0, 1, 255}, .Height = grid.xspacing,
                                  .Width = grid.xspacing, .Angle = 0};
         for (int32_t i = 0; i + 1 < grid.ncols; ++i)
@@ -444,7 +435,7 @@ void grid_fabric_analysis(const std::string& grid_file, datasheet_grid& sheet)
 
 io_error initialize_grid_nodes(grid_object& grid, bool horizontal, bool use_reference_point, double reference_z,
                                double reference_y, double reference_x, double dip_amount, double dip_direction,
-                               double default_z)
+                               double default_z, run_context& context)
 {
     if (horizontal) {
         grid.initialize(default_z);
@@ -466,7 +457,7 @@ io_error initialize_grid_nodes(grid_object& grid, bool horizontal, bool use_refe
     if (use_reference_point) {
         const int32_t c = grid.column_of_x(reference_x), r = grid.row_of_y(reference_y);
         if (c < 0 || c >= grid.ncols || r < 0 || r >= grid.nrows) {
-            message_box(dialog_kind::warning, "Warning: Reference point is not within grid.");
+            context.warn("Warning: Reference point is not within grid.");
         } else {
             const double shift = reference_z - grid.get_node(c, r);
             for (int32_t i = 0; i < grid.ncols; ++i)
@@ -479,11 +470,12 @@ io_error initialize_grid_nodes(grid_object& grid, bool horizontal, bool use_refe
 
 io_result<bool> initialize_grid(const std::string& grid_file, bool horizontal, bool use_reference_point,
                                 double reference_z, double reference_y, double reference_x, double dip_amount,
-                                double dip_direction, double default_z)
+                                double dip_direction, double default_z, const grid_size_options& grid_size,
+                                run_context& context)
 {
     double xmin = gridding_dimensions.xmin, xmax = gridding_dimensions.xmax;
     double ymin = gridding_dimensions.ymin, ymax = gridding_dimensions.ymax;
-    if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) return false;
+    if (!set_grid_dimensions(grid_size, context, xmin, xmax, ymin, ymax)) return false;
     grid_object grid;
     try {
         grid.set_dimensions(gridding_dimensions);
@@ -491,7 +483,7 @@ io_result<bool> initialize_grid(const std::string& grid_file, bool horizontal, b
         return io_error{io_error_code::out_of_memory, e.what()};
     }
     if (io_error e = initialize_grid_nodes(grid, horizontal, use_reference_point, reference_z, reference_y,
-                                           reference_x, dip_amount, dip_direction, default_z))
+                                           reference_x, dip_amount, dip_direction, default_z, context))
         return e;
     if (io_error e = grid.save_to_file(grid_file)) return e;
     return true;

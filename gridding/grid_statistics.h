@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "core/io_error.h"
+#include "core/run_context.h"
+#include "core/style_records.h"
 
 class datasheet_grid;
+struct grid_size_options;
 class diagram_object;
 class grid_object;
 struct datasheet_cells;
@@ -74,21 +77,29 @@ std::array<int32_t, 4> cell_strike_classes(grid_object& grid, int32_t i, int32_t
 // The report "Grid Model Statistics" of a grid; the directional blocks
 // only with directional analyses and the univariate hook.
 std::string grid_statistics_text(grid_object& grid, const std::string& grid_name, bool compute_deviation,
-                                 bool directional_analyses);
-// Loads the grid (a grid that does not load is reported and reported on
-// as empty), writes the report to Untitled.Txt in the project folder (the
-// user folder without a project) and opens it. The report's file name,
-// or the failure to write it.
+                                 bool directional_analyses, run_context& context = program_run_context());
+// Loads the grid, writes the report to Untitled.Txt in the project folder
+// (the user folder without a project) and opens it. The report's file
+// name, or the failure: the loader's when the grid does not load (no
+// report then), or the failure to write it.
 io_result<std::string> grid_statistics_report(const std::string& grid_file, bool compute_deviation,
-                                              bool directional_analyses);
+                                              bool directional_analyses, run_context& context);
 
 // ---- GRID_HIST ----
 
 // DATA_TYPE 1: the node values above -1e26; 2 the slopes, 3 the aspects,
 // 4 the strikes (nodes visited column by column).
-std::vector<double> grid_histogram_values(grid_object& grid, int32_t data_type);
-// GRID_HISTOGRAM INPUT_FILE and DATA_TYPE into the plot "HIST".
-void run_grid_histogram();
+std::vector<double> grid_histogram_values(grid_object& grid, int32_t data_type,
+                                          run_context& context = program_run_context());
+// GRID_HISTOGRAM's keys.
+struct grid_histogram_options {
+    std::string input_file;  // INPUT_FILE
+    int32_t data_type = 1;   // DATA_TYPE
+};
+// The values of the input grid into the plot "HIST". A data type outside
+// 1 to 4, a grid that does not load or a plot that cannot be written
+// fails with its reason.
+io_error run_grid_histogram(const grid_histogram_options& options, run_context& context);
 
 // ---- GRID_KGRAM ----
 
@@ -103,8 +114,16 @@ struct kgram_pairs {
 };
 kgram_pairs grid_kgram_pairs(grid_object& grid, const datasheet_cells& sheet, int32_t x_column, int32_t y_column,
                              int32_t z_column);
-// KGRAM over the sheet's cells into the plot "GridHist".
-void run_grid_kgram(const datasheet_cells& sheet);
+// KGRAM's keys.
+struct grid_kgram_options {
+    int32_t x_column = 1, y_column = 2, z_column = 3;  // X_COLUMN, Y_COLUMN, Z_COLUMN
+    std::string grid_name;                             // GRID_NAME
+    symbol_value symbol;                               // SYMBOL (number and colour)
+    double symbol_size = 2.5;                          // SYMBOL_SIZE
+};
+// KGRAM over the sheet's cells into the plot "GridHist". A grid that does
+// not load or a plot that cannot be written fails with its reason.
+io_error run_grid_kgram(const grid_kgram_options& options, const datasheet_cells& sheet);
 // The correlation coefficient of (observed, modelled) pairs; false with
 // fewer than two pairs or a side that does not vary.
 bool kgram_correlation(const std::vector<std::array<double, 2>>& pairs, double& correlation);
@@ -113,6 +132,12 @@ bool kgram_correlation(const std::vector<std::array<double, 2>>& pairs, double& 
 // new plot of the name, finished and shown.
 // The histogram of the values, drawn through the histogram hook into a
 // new plot of the name, finished and shown.
+// A plot that cannot be written fails with its reason.
+io_error draw_histogram_plot(const std::string& plot_name, const std::vector<double>& values);
+io_error draw_kgram_plot(const std::string& plot_name, const std::vector<std::array<double, 2>>& pairs,
+                         const kgram_symbol& look, const std::string& subtitle);
+// The same with the failure shown through the program's run context, for
+// the callers outside gridding.
 void show_histogram_plot(const std::string& plot_name, const std::vector<double>& values);
 void show_kgram_plot(const std::string& plot_name, const std::vector<std::array<double, 2>>& pairs,
                      const kgram_symbol& look, const std::string& subtitle);
@@ -125,10 +150,11 @@ struct fabric_result {
     // is equal.
     std::array<double, 180> weights{};
 };
-fabric_result grid_fabric_counts(grid_object& grid);
+fabric_result grid_fabric_counts(grid_object& grid, run_context& context = program_run_context());
 // The table into the sheet and the plot "FabricMap" of the triangles
-// whose class weighs 7 or more.
-void grid_fabric_analysis(const std::string& grid_file, datasheet_grid& sheet);
+// whose class weighs 7 or more. A grid that does not load or a plot that
+// cannot be written fails with its reason.
+io_error grid_fabric_analysis(const std::string& grid_file, datasheet_grid& sheet, run_context& context);
 
 // ---- GRID_INIT ----
 
@@ -142,9 +168,10 @@ void grid_fabric_analysis(const std::string& grid_file, datasheet_grid& sheet);
 // file cannot be written (nothing written).
 io_result<bool> initialize_grid(const std::string& grid_file, bool horizontal, bool use_reference_point,
                                 double reference_z, double reference_y, double reference_x, double dip_amount,
-                                double dip_direction, double default_z);
+                                double dip_direction, double default_z, const grid_size_options& grid_size,
+                                run_context& context);
 // Fills a grid whose dimensions are set (the step above without the
 // dimensions and the file).
 io_error initialize_grid_nodes(grid_object& grid, bool horizontal, bool use_reference_point, double reference_z,
                                double reference_y, double reference_x, double dip_amount, double dip_direction,
-                               double default_z);
+                               double default_z, run_context& context);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/declared_options.h"
+#include "gridding/engine_options.h"
 
 // A namespace of its own: the tables' names cannot meet another file's in
 // the library's unity batches.
@@ -110,5 +111,8 @@ gridding_context read_gridding_context()
     c.trigrid = read_table(gridding_option_tables::trigrid_fields, "TRIGRID");
     c.hybrid = read_hybrid_options();
     c.mlr = read_mlr_grid_options();
+    c.idw_faults = read_idw_fault_options();
+    c.decluster = read_decluster_switch_options();
+    c.grid_size = read_grid_size_options();
     return c;
 }

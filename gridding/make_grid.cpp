@@ -172,7 +172,7 @@ void take_logarithms(double floor, run_context& context)
 // same values whatever the thread count); false when the user aborted.
 bool columns_done(int32_t count, const std::function<void(int32_t)>& column, run_context& context)
 {
-    compute_columns_in_parallel(count, column);
+    compute_columns_in_parallel(count, context, column);
     return !context.cancelled();
 }
 
@@ -182,7 +182,7 @@ bool columns_done(int32_t count, const std::function<void(int32_t)>& column, run
 io_error smooth_target(const std::string& target, int32_t f, int32_t passes, const std::vector<xyz_point>& points,
                        run_context& context)
 {
-    if (io_error e = grid_smooth_file(target, target, f, passes, &points)) return e;
+    if (io_error e = grid_smooth_file(target, target, f, passes, &points, context)) return e;
     if (context.cancelled()) return {io_error_code::bad_value, ""};
     return {};
 }
@@ -343,9 +343,9 @@ bool triangulation_step(const std::string& file, gridding_context& c, run_contex
     return told(grid.save_to_file(file), context);
 }
 
-bool trend_step(const std::string& file, int32_t order)
+bool trend_step(const std::string& file, int32_t order, run_context& context)
 {
-    trend_object trend;
+    trend_object trend(context);
     return trend.grid_to_file(order, file, current_geometry());
 }
 
@@ -353,7 +353,7 @@ bool trend_step(const std::string& file, int32_t order)
 // inverse squared distance.
 bool residuals_step(const std::string& file, const gridding_context& c, run_context& context)
 {
-    trend_object trend;
+    trend_object trend(context);
     if (!trend.compute_all_orders()) return false;
     if (!trend.residuals_to_points(c.residual_order, true)) return false;
     for (xyz_point& p : control_points) {
@@ -368,7 +368,7 @@ bool residuals_step(const std::string& file, const gridding_context& c, run_cont
 bool directional_step(const std::string& file, const gridding_context& c, run_context& context)
 {
     const double direction = c.dweight_direction;
-    return told(grid_by_directional_weighting(file, "", current_geometry(), c.dweight_strength, direction), context);
+    return told(grid_by_directional_weighting(file, "", current_geometry(), c.dweight_strength, direction, context), context);
 }
 
 // One method (10 excluded) into file; true when the file was written.
@@ -378,15 +378,15 @@ bool run_method(int32_t method, const std::string& file, gridding_context& c, ru
     switch (method) {
     case 1: return triangulation_step(file, c, context);
     case 2: return inverse_distance_grid(file, c, context);
-    case 3: return trend_step(file, c.trend_order);
+    case 3: return trend_step(file, c.trend_order, context);
     case 4: return residuals_step(file, c, context);
     case 5: return !krige_points(file, c.kriging, context);  // tells its own failure
     case 6: return directional_step(file, c, context);
-    case 7: return told(grid_by_distance_to_point(file, geometry), context);
-    case 8: return told(grid_by_closest_point(file, geometry), context);
-    case 9: return told(mlr_grid(file, c.mlr), context);
-    case 11: return told(grid_by_frequency(file, geometry, true), context);
-    case 12: return told(grid_by_frequency(file, geometry, false), context);
+    case 7: return told(grid_by_distance_to_point(file, geometry, context), context);
+    case 8: return told(grid_by_closest_point(file, geometry, context), context);
+    case 9: return told(mlr_grid(file, c.mlr, context), context);
+    case 11: return told(grid_by_frequency(file, geometry, true, context), context);
+    case 12: return told(grid_by_frequency(file, geometry, false, context), context);
     default: return false;
     }
 }
@@ -435,7 +435,7 @@ bool inverse_distance_grid(const std::string& target_file, const gridding_contex
 {
     const io_result<bool> result =
         grid_by_inverse_distance(target_file, current_geometry(), options.sector_search, options.total_sectors,
-                                 options.points_per_sector, options.inverse_exponent);
+                                 options.points_per_sector, options.inverse_exponent, options.idw_faults, context);
     if (!result) return told(result.error, context);
     return result.value;
 }
@@ -459,15 +459,15 @@ bool hybrid_grid(const gridding_context& options, run_context& context)
             if (context.cancelled()) return false;
             continue;
         }
-        if (!told(grid_constant_math(3, file, file, h.weight(k)), context)) continue;
-        if (!told(grid_grid_math(1, sum_file, file, sum_file), context)) return false;
+        if (!told(grid_constant_math(3, file, file, h.weight(k), context), context)) continue;
+        if (!told(grid_grid_math(1, sum_file, file, sum_file, context), context)) return false;
         total += h.weight(k);
     }
     if (total <= 0) {
         context.error(refusal("HYBRID: none of the enabled methods gave a grid; nothing was written."));
         return false;
     }
-    const bool divided = told(grid_constant_math(4, sum_file, options.target_file, double(total)), context);
+    const bool divided = told(grid_constant_math(4, sum_file, options.target_file, double(total), context), context);
     std::error_code ec;
     std::filesystem::remove(sum_file, ec);
     return divided;
@@ -524,7 +524,7 @@ bool make_grid(const std::string& output_file, gridding_context c, run_context& 
     if (enhance) {
         trend_file = make_temp_file_name("GRD2");
         residual_file = make_temp_file_name("GRD3");
-        trend_object trend;
+        trend_object trend(context);
         const int32_t order = c.polyenhance_order;
         if (!trend.grid_to_file(order, trend_file, current_geometry())) return false;
         smoothing_points = control_points;
@@ -539,7 +539,7 @@ bool make_grid(const std::string& output_file, gridding_context c, run_context& 
     if (!written) return false;
 
     if (enhance) {
-        if (!told(grid_grid_math(1, residual_file, trend_file, output_file), context)) return false;
+        if (!told(grid_grid_math(1, residual_file, trend_file, output_file, context), context)) return false;
         c.target_file = output_file;
     } else {
         smoothing_points = control_points;

@@ -25,6 +25,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/grid_object.h"
+#include "gridding/control_points.h"
+#include "gridding/grid_dimensions.h"
 #include "gridding/kriging.h"
 #include "gridding/mlr_gridding.h"
 #include "gridding/triangulation.h"
@@ -58,6 +61,11 @@ struct gridding_context {
     bool sector_search = false;     // SECTOR_SEARCH
     int32_t total_sectors = 8;      // TOTAL_SECTORS
     int32_t points_per_sector = 3;  // POINTS_PER_SECTOR
+    idw_fault_options idw_faults;   // IDW_FAULTED, IDW_FAULT_MULTIPLIER (method 2)
+    // How the points are thinned and the dimensions chosen before a
+    // command grids them (sections DECLUSTER, GRIDSIZE and PROJECT).
+    decluster_options decluster;
+    grid_size_options grid_size;
     int32_t dweight_direction = 0;  // DWEIGHT_DIRECTION (method 6)
     int32_t dweight_strength = 2;   // DWEIGHT_STRENGTH (method 6)
     kriging_options kriging;        // section KRIG

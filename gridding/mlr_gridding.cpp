@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/number_text.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
@@ -157,8 +157,9 @@ rosette_outcome node_rosette(const std::vector<mlr_row>& points, const std::vect
 }
 
 struct engine_run {
-    explicit engine_run(const mlr_engine_options& options) : o(options) {}
+    engine_run(const mlr_engine_options& options, run_context* context) : o(options), progress(context) {}
     const mlr_engine_options& o;
+    run_context* progress;  // null: no progress to report
     std::vector<mlr_row> rows;
     std::vector<fault_segment> faults;  // normalised
     double xmin = 0, ymin = 0, vmin = 0, scale = 1, vrange = 1;
@@ -236,7 +237,7 @@ io_error plain_nodes(engine_run& run, mlr_engine_output& out)
         const double y = run.node_y(r);
         int64_t saved = 0;
         for (int32_t c = 0; c < o.ncols; ++c) {
-            status_progress((c + static_cast<double>(o.ncols) * r) / total);
+            if (run.progress) run.progress->progress((c + static_cast<double>(o.ncols) * r) / total);
             const double x = run.node_x(c);
             int64_t found = 0, scans = 0, pos = saved;
             double h = radius[static_cast<size_t>(c)];
@@ -363,7 +364,8 @@ bool mlr_path_blocked(double node_x, double node_y, double point_x, double point
 }
 
 io_result<mlr_engine_output> mlr_engine(const std::vector<xyz_point>& points,
-                                        const std::vector<fault_segment>* faults, const mlr_engine_options& o)
+                                        const std::vector<fault_segment>* faults, const mlr_engine_options& o,
+                                        run_context* progress)
 {
     const bool directional = o.variant == mlr_variant::directional_faulted;
     if (directional && !(o.angle_increment > 0))
@@ -372,7 +374,7 @@ io_result<mlr_engine_output> mlr_engine(const std::vector<xyz_point>& points,
     if (o.ncols < 0 || o.nrows < 0 || static_cast<int64_t>(o.ncols) * o.nrows > INT32_MAX)
         return io_error{io_error_code::too_large, "The MLR grid has too many nodes."};
 
-    engine_run run(o);
+    engine_run run(o, progress);
     double xmin = 9.223372036854775808e18, ymin = xmin, vmin = xmin;
     double xmax = -9.223372036854775808e18, ymax = xmax, vmax = xmax;
     for (const xyz_point& p : points) {
@@ -434,7 +436,7 @@ std::string rosette_text(const std::vector<double>& values)
 
 } // namespace
 
-io_error mlr_grid(const std::string& target_file, const mlr_grid_options& options)
+io_error mlr_grid(const std::string& target_file, const mlr_grid_options& options, run_context& context)
 {
     mlr_engine_options o;
     o.minimum_points = options.minimum_points;
@@ -466,7 +468,7 @@ io_error mlr_grid(const std::string& target_file, const mlr_grid_options& option
     io_result<mlr_engine_output> result;
     grid_object grid;
     try {
-        result = mlr_engine(control_points, faulted ? &fault_source.faults : nullptr, o);
+        result = mlr_engine(control_points, faulted ? &fault_source.faults : nullptr, o, &context);
         if (!result) return failure(result.error);
         grid.set_dimensions(dims);
     } catch (const std::exception& e) {

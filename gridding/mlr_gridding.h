@@ -19,6 +19,7 @@
 #include "core/geometry.h"
 #include "core/io_error.h"
 
+class run_context;
 struct fault_segment;
 
 enum class mlr_variant : int32_t { plain = 1, directional_faulted = 2 };
@@ -51,8 +52,11 @@ struct mlr_engine_output {
 // "Trend analysis requires an angle of rotation increment", "Insufficient
 // Data" (a zero pivot in a local or direction fit), and points that cannot
 // be normalised (none, no x and y extent, one value only).
+// The plain variant reports its progress node by node through progress,
+// when given.
 io_result<mlr_engine_output> mlr_engine(const std::vector<xyz_point>& points,
-                                        const std::vector<fault_segment>* faults, const mlr_engine_options& options);
+                                        const std::vector<fault_segment>* faults, const mlr_engine_options& options,
+                                        run_context* progress = nullptr);
 
 // The options of method 9 (settings section MLR).
 struct mlr_grid_options {
@@ -72,7 +76,7 @@ struct mlr_grid_options {
 // .open_document). FAULTED with a fault file that does not load stops with
 // the loader's error. A failed run returns the engine's text followed by
 // "Unable to create MLR-based model."; nothing is written then.
-io_error mlr_grid(const std::string& target_file, const mlr_grid_options& options);
+io_error mlr_grid(const std::string& target_file, const mlr_grid_options& options, run_context& context);
 
 // The pieces of the engine, for its callers' tests.
 //

@@ -16,8 +16,7 @@
 #include "core/geometry.h"
 #include "platform/thread_policy.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/text_file_reader.h"
 #include "gridding/control_points.h"
 #include "gridding/nearest_point_tree.h"
@@ -64,11 +63,11 @@ void prepare_nodes(grid_object& grid)
     grid.zmax = -1e27;
 }
 
-void show_extent(const grid_object& grid)
+void show_extent(const grid_object& grid, run_context& context)
 {
-    status_message("X: " + format_real(6, grid.xmin) + " to " + format_real(6, grid.xmax) + " " +
+    context.status("X: " + format_real(6, grid.xmin) + " to " + format_real(6, grid.xmax) + " " +
                    int_to_text_grouped(grid.ncols) + " nodes.");
-    status_message("Y: " + format_real(6, grid.ymin) + " to " + format_real(6, grid.ymax) + " " +
+    context.status("Y: " + format_real(6, grid.ymin) + " to " + format_real(6, grid.ymax) + " " +
                    int_to_text_grouped(grid.nrows) + " nodes.");
 }
 
@@ -77,7 +76,7 @@ void show_extent(const grid_object& grid)
 // reports the progress and, when abortable, polls the abort. False:
 // aborted.
 template <class ColumnKernel>
-bool compute_columns(grid_object& grid, bool abortable, const ColumnKernel& kernel)
+bool compute_columns(grid_object& grid, bool abortable, run_context& context, const ColumnKernel& kernel)
 {
     const int32_t ncols = grid.ncols;
     const int32_t threads = loop_threads();
@@ -88,17 +87,17 @@ bool compute_columns(grid_object& grid, bool abortable, const ColumnKernel& kern
 #pragma omp parallel for num_threads(threads) schedule(static, 1)
 #endif
         for (int32_t i = first; i < last; ++i) kernel(grid.x_of_column(i), grid.nodes[static_cast<size_t>(i)]);
-        status_progress(static_cast<double>(last) / static_cast<double>(ncols));
-        if (abortable && status_aborted()) return false;
+        context.progress(static_cast<double>(last) / static_cast<double>(ncols));
+        if (abortable && context.cancelled()) return false;
     }
     return true;
 }
 
 // The same with one node at a time: value(x, y).
 template <class NodeValue>
-bool compute_nodes(grid_object& grid, bool abortable, const NodeValue& value)
+bool compute_nodes(grid_object& grid, bool abortable, run_context& context, const NodeValue& value)
 {
-    return compute_columns(grid, abortable, [&grid, &value](double x, std::vector<double>& column) {
+    return compute_columns(grid, abortable, context, [&grid, &value](double x, std::vector<double>& column) {
         for (int32_t j = 0; j < grid.nrows; ++j) column[static_cast<size_t>(j)] = value(x, grid.y_of_row(j));
     });
 }
@@ -543,26 +542,28 @@ io_result<std::vector<direction_entry>> read_direction_entries(const std::string
 
 io_result<bool> grid_object::interpolate_by_triangles(const std::vector<triangle_record>& stream,
                                                       const std::string& file_name, double default_z,
-                                                      bool fill_undefined)
+                                                      bool fill_undefined, run_context& context)
 {
     prepare_nodes(*this);
-    if (!::interpolate_by_triangles(stream, triangle_target_of(*this), default_z, fill_undefined)) return false;
+    if (!::interpolate_by_triangles(stream, triangle_target_of(*this), default_z, fill_undefined, context))
+        return false;
     if (io_error error = save_to_file(file_name)) return error;
     return true;
 }
 
 io_result<bool> grid_object::interpolate_inverse_distance(const std::string& file_name, bool sector_search,
-                                                          int32_t sectors, int32_t points_per_sector, double exponent)
+                                                          int32_t sectors, int32_t points_per_sector, double exponent,
+                                                          const idw_fault_options& fault_options, run_context& run)
 {
     prepare_nodes(*this);
-    has_faults = read_setting_boolean("GRIDDING", "IDW_FAULTED");
-    idw_fault_multiplier = read_setting_real("GRIDDING", "IDW_FAULT_MULTIPLIER");
+    has_faults = fault_options.faulted;
+    idw_fault_multiplier = fault_options.multiplier;
     if (has_faults) {
         if (io_error error = load_fault_file(false)) return error;
     }
-    status_message("Interpolating node values");
-    show_extent(*this);
-    status_message("Total Points = " + int_to_text_grouped(static_cast<int64_t>(control_points.size())));
+    run.status("Interpolating node values");
+    show_extent(*this, run);
+    run.status("Total Points = " + int_to_text_grouped(static_cast<int64_t>(control_points.size())));
 
     idw_context context;
     context.sector_search = sector_search;
@@ -577,32 +578,32 @@ io_result<bool> grid_object::interpolate_inverse_distance(const std::string& fil
 
     bool done;
     if (sector_search && context.faulted)
-        done = compute_columns(*this, true, [&](double x, std::vector<double>& column) {
+        done = compute_columns(*this, true, run, [&](double x, std::vector<double>& column) {
             sector_table table(context);
             for (int32_t j = 0; j < nrows; ++j)
                 column[static_cast<size_t>(j)] = idw_sectors_all_points(context, table, x, y_of_row(j));
         });
     else if (sector_search) {
         const sector_point_search search(context);
-        done = compute_columns(*this, true, [&](double x, std::vector<double>& column) { search.column(*this, x, column); });
+        done = compute_columns(*this, true, run, [&](double x, std::vector<double>& column) { search.column(*this, x, column); });
     }
     else if (context.exponent_is_two && !context.faulted)
-        done = compute_columns(*this, true, [&](double x, std::vector<double>& column) {
+        done = compute_columns(*this, true, run, [&](double x, std::vector<double>& column) {
             idw_column_of_squares(context, *this, x, column);
         });
     else
-        done = compute_nodes(*this, true, [&](double x, double y) { return idw_all_points(context, x, y); });
+        done = compute_nodes(*this, true, run, [&](double x, double y) { return idw_all_points(context, x, y); });
     if (!done) return false;
     if (io_error error = finish(*this, file_name)) return error;
     return true;
 }
 
 io_error grid_object::interpolate_directional(const std::string& file_name, const std::string& sector_file,
-                                              int32_t strength, double direction)
+                                              int32_t strength, double direction, run_context& context)
 {
     std::vector<direction_entry> entries;
     if (!sector_file.empty()) {
-        status_message("Reading sector data from " + sector_file + " file ...");
+        context.status("Reading sector data from " + sector_file + " file ...");
         io_result<std::vector<direction_entry>> read = read_direction_entries(sector_file);
         if (!read) return read.error;
         entries = std::move(read.value);
@@ -610,39 +611,39 @@ io_error grid_object::interpolate_directional(const std::string& file_name, cons
         entries = direction_entries(direction, strength);
     }
     prepare_nodes(*this);
-    status_message("Interpolating node values ...");
-    compute_nodes(*this, false, [&](double x, double y) { return directional_node(entries, control_points, x, y); });
+    context.status("Interpolating node values ...");
+    compute_nodes(*this, false, context, [&](double x, double y) { return directional_node(entries, control_points, x, y); });
     return finish(*this, file_name);
 }
 
-io_error grid_object::interpolate_distance_to_point(const std::string& file_name)
+io_error grid_object::interpolate_distance_to_point(const std::string& file_name, run_context& context)
 {
     prepare_nodes(*this);
-    status_message("Interpolating node values using distance-to-point algorithm ...");
+    context.status("Interpolating node values using distance-to-point algorithm ...");
     const nearest_point_search search;
-    compute_columns(*this, false, [this, &search](double x, std::vector<double>& column) {
+    compute_columns(*this, false, context, [this, &search](double x, std::vector<double>& column) {
         search.column(*this, x, column, true);
     });
     return finish(*this, file_name);
 }
 
-io_error grid_object::interpolate_closest_point(const std::string& file_name)
+io_error grid_object::interpolate_closest_point(const std::string& file_name, run_context& context)
 {
     prepare_nodes(*this);
-    status_message("Interpolating node values using closest-point algorithm ...");
+    context.status("Interpolating node values using closest-point algorithm ...");
     const nearest_point_search search;
-    compute_columns(*this, false, [this, &search](double x, std::vector<double>& column) {
+    compute_columns(*this, false, context, [this, &search](double x, std::vector<double>& column) {
         search.column(*this, x, column, false);
     });
     return finish(*this, file_name);
 }
 
-io_error grid_object::interpolate_frequency(const std::string& file_name, bool cumulative)
+io_error grid_object::interpolate_frequency(const std::string& file_name, bool cumulative, run_context& context)
 {
     prepare_nodes(*this);
-    status_message("Interpolating node values using frequency algorithm ...");
+    context.status("Interpolating node values using frequency algorithm ...");
     const double half_x = xspacing / 2, half_y = yspacing / 2;
-    compute_nodes(*this, false, [&](double x, double y) {
+    compute_nodes(*this, false, context, [&](double x, double y) {
         const double left = x - half_x, right = x + half_x, bottom = y - half_y, top = y + half_y;
         double value = 0;
         for (const xyz_point& p : control_points)
@@ -653,15 +654,17 @@ io_error grid_object::interpolate_frequency(const std::string& file_name, bool c
 }
 
 io_result<bool> grid_by_triangles(const std::vector<triangle_record>& stream, const std::string& file_name,
-                                  const grid_geometry& geometry, double default_z, bool fill_undefined)
+                                  const grid_geometry& geometry, double default_z, bool fill_undefined,
+                                  run_context& context)
 {
     grid_object grid = grid_of(geometry);
-    return grid.interpolate_by_triangles(stream, file_name, default_z, fill_undefined);
+    return grid.interpolate_by_triangles(stream, file_name, default_z, fill_undefined, context);
 }
 
 io_result<bool> grid_by_inverse_distance(const std::string& file_name, const grid_geometry& geometry,
                                          bool sector_search, int32_t sectors, int32_t points_per_sector,
-                                         double exponent)
+                                         double exponent, const idw_fault_options& fault_options,
+                                         run_context& context)
 {
     if (sector_search) {
         if (sectors < 1 || sectors > max_sectors)
@@ -674,30 +677,43 @@ io_result<bool> grid_by_inverse_distance(const std::string& file_name, const gri
                                 "; it must lie between 1 and " + std::to_string(max_points_per_sector) + "."};
     }
     grid_object grid = grid_of(geometry);
-    return grid.interpolate_inverse_distance(file_name, sector_search, sectors, points_per_sector, exponent);
+    return grid.interpolate_inverse_distance(file_name, sector_search, sectors, points_per_sector, exponent,
+                                             fault_options, context);
 }
 
 io_error grid_by_directional_weighting(const std::string& file_name, const std::string& sector_file,
-                                       const grid_geometry& geometry, int32_t strength, double direction)
+                                       const grid_geometry& geometry, int32_t strength, double direction,
+                                       run_context& context)
 {
     grid_object grid = grid_of(geometry);
-    return grid.interpolate_directional(file_name, sector_file, strength, direction);
+    return grid.interpolate_directional(file_name, sector_file, strength, direction, context);
+}
+
+io_error grid_by_distance_to_point(const std::string& file_name, const grid_geometry& geometry, run_context& context)
+{
+    grid_object grid = grid_of(geometry);
+    return grid.interpolate_distance_to_point(file_name, context);
 }
 
 io_error grid_by_distance_to_point(const std::string& file_name, const grid_geometry& geometry)
 {
-    grid_object grid = grid_of(geometry);
-    return grid.interpolate_distance_to_point(file_name);
+    return grid_by_distance_to_point(file_name, geometry, program_run_context());
 }
 
-io_error grid_by_closest_point(const std::string& file_name, const grid_geometry& geometry)
+io_error grid_by_closest_point(const std::string& file_name, const grid_geometry& geometry, run_context& context)
 {
     grid_object grid = grid_of(geometry);
-    return grid.interpolate_closest_point(file_name);
+    return grid.interpolate_closest_point(file_name, context);
+}
+
+io_error grid_by_frequency(const std::string& file_name, const grid_geometry& geometry, bool cumulative,
+                           run_context& context)
+{
+    grid_object grid = grid_of(geometry);
+    return grid.interpolate_frequency(file_name, cumulative, context);
 }
 
 io_error grid_by_frequency(const std::string& file_name, const grid_geometry& geometry, bool cumulative)
 {
-    grid_object grid = grid_of(geometry);
-    return grid.interpolate_frequency(file_name, cumulative);
+    return grid_by_frequency(file_name, geometry, cumulative, program_run_context());
 }

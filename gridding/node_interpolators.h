@@ -15,6 +15,8 @@
 #include "core/io_error.h"
 
 class grid_object;
+class run_context;
+struct idw_fault_options;
 struct triangle_record;
 struct triangle_grid_target;
 
@@ -63,16 +65,26 @@ std::vector<direction_entry> direction_entries(double direction, int32_t strengt
 // exponent; lines after the 36th are ignored.
 io_result<std::vector<direction_entry>> read_direction_entries(const std::string& file_name);
 
+// Each reports its stages and progress through the context; the methods
+// that can stop end on its Cancel.
 io_result<bool> grid_by_triangles(const std::vector<triangle_record>& stream, const std::string& file_name,
-                                  const grid_geometry& geometry, double default_z, bool fill_undefined);
+                                  const grid_geometry& geometry, double default_z, bool fill_undefined,
+                                  run_context& context);
 // Sector counts above 24 (GRIDDING TOTAL_SECTORS) or points per sector
 // above 25 (GRIDDING POINTS_PER_SECTOR), or either below 1, are refused
 // with an error naming the key and its limit, when sector_search is set.
 io_result<bool> grid_by_inverse_distance(const std::string& file_name, const grid_geometry& geometry,
                                          bool sector_search, int32_t sectors, int32_t points_per_sector,
-                                         double exponent);
+                                         double exponent, const idw_fault_options& fault_options,
+                                         run_context& context);
 io_error grid_by_directional_weighting(const std::string& file_name, const std::string& sector_file,
-                                       const grid_geometry& geometry, int32_t strength, double direction);
+                                       const grid_geometry& geometry, int32_t strength, double direction,
+                                       run_context& context);
+io_error grid_by_distance_to_point(const std::string& file_name, const grid_geometry& geometry, run_context& context);
+io_error grid_by_closest_point(const std::string& file_name, const grid_geometry& geometry, run_context& context);
+io_error grid_by_frequency(const std::string& file_name, const grid_geometry& geometry, bool cumulative,
+                           run_context& context);
+// The same under the program's run context, for the callers outside
+// gridding (the reserves and the ternary density grid).
 io_error grid_by_distance_to_point(const std::string& file_name, const grid_geometry& geometry);
-io_error grid_by_closest_point(const std::string& file_name, const grid_geometry& geometry);
 io_error grid_by_frequency(const std::string& file_name, const grid_geometry& geometry, bool cumulative);

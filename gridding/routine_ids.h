@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/program_routines.h"
+#include "core/grid_object.h"
 #include "core/io_error.h"
 #include "core/run_context.h"
 #include "core/style_records.h"
@@ -68,6 +69,8 @@ struct geostat_2d_options {
     int densify_passes = 0;
     bool densify_save_points = false;
     std::string densify_file_name;
+    // GRIDDING's fault switches, for the gridded variogram model.
+    idw_fault_options idw_faults;
 };
 
 // GEOSTAT_3D: the 3D variography settings.
@@ -102,9 +105,12 @@ inline constexpr routine_id<bool(const std::string& input_file, const std::strin
 // False when a step failed (the reason shown).
 inline constexpr routine_id<bool(const geostat_2d_options& options)> geostat_2d{"geostat_2d"};
 inline constexpr routine_id<bool(const geostat_3d_options& options)> geostat_3d{"geostat_3d"};
-inline constexpr routine_id<void(const std::string& input_grid, datasheet_grid& grid)> grid_fabric_analysis{
+// A grid that does not load or a plot that cannot be made fails it.
+inline constexpr routine_id<io_error(const std::string& input_grid, datasheet_grid& grid)> grid_fabric_analysis{
     "grid_fabric_analysis"};
-inline constexpr routine_id<void(const std::string& input_file, bool compute_deviation, bool directional_analyses)>
+// A grid that does not load or a report that cannot be written fails it.
+inline constexpr routine_id<io_error(const std::string& input_file, bool compute_deviation,
+                                     bool directional_analyses)>
     grid_statistics_report{"grid_statistics_report"};
 // Fails when the import failed (told through the context).
 inline constexpr routine_id<io_error(const solid_import_options& options, run_context& context)> import_solid_model{
@@ -124,8 +130,10 @@ inline constexpr routine_id<bool(int x_column, int y_column, int z_column, bool 
 // GEOSTAT with its options read as it starts; false when it stopped early
 // (the reason told).
 inline constexpr routine_id<bool(datasheet_grid& grid)> run_geostat{"run_geostat"};
-inline constexpr plain_routine run_grid_histogram{"run_grid_histogram"};
-inline constexpr grid_routine run_grid_kgram{"run_grid_kgram"};
+// GRID_HIST and GRID_KGRAM with their options read as they start; a grid
+// that does not load or a plot that cannot be made fails them.
+inline constexpr routine_id<io_error()> run_grid_histogram{"run_grid_histogram"};
+inline constexpr routine_id<io_error(datasheet_grid& grid)> run_grid_kgram{"run_grid_kgram"};
 // GRIDMAP with the options read as it starts (gridding/grid_map_options.h).
 inline constexpr routine_id<bool(datasheet_grid& grid, const gridmap_options& options)> run_grid_map{"run_grid_map"};
 inline constexpr routine_id<void(datasheet_grid& grid, int mode)> show_grid_editor{"show_grid_editor"};

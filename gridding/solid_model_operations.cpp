@@ -28,7 +28,7 @@ int32_t solid_model_object::smooth(int32_t h, int32_t v, int32_t passes, bool re
     std::vector<float> next(voxels.size());
     for (int32_t p = 1; p <= passes; ++p) {
         context.status("Pass #" + int_to_text_grouped(p) + "...");
-        compute_columns_in_parallel(nz, [&](int32_t k) {
+        compute_columns_in_parallel(nz, context, [&](int32_t k) {
             for (int32_t j = 0; j < ny; ++j)
                 for (int32_t i = 0; i < nx; ++i) {
                     const std::size_t at = index_of(i, j, k);

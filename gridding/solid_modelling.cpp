@@ -277,7 +277,7 @@ void high_fidelity_pass(solid_model_object& m, run_context& context)
     }
     if (residual_sum < 1e-6) return;
     context.status("Modeling residuals.  Residual Sum = " + format_real(6, residual_sum) + " ...");
-    compute_columns_in_parallel(m.nx, [&](int32_t i) {
+    compute_columns_in_parallel(m.nx, context, [&](int32_t i) {
         const double x = m.x_of_column(i);
         for (int32_t j = 0; j < m.ny; ++j) {
             const double y = m.y_of_row(j);
@@ -688,7 +688,7 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
     context.status("Interpolating " +
                    int_to_text_grouped(int64_t(nx) * int64_t(ny) * int64_t(nz)) + " voxel values ...");
     context.progress(0);
-    compute_columns_in_parallel(nz, [&](int32_t k) {
+    compute_columns_in_parallel(nz, context, [&](int32_t k) {
         search_sector_table table = sectors;
         const double z = z_of_layer(k);
         for (int32_t j = 0; j < ny; ++j) {
@@ -724,7 +724,7 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
         context.progress(0);
         const double cutoff = plot_diagram_size() * s.max_distance_cutoff * 0.01;
         const float replacement = static_cast<float>(s.max_distance_null ? null_value : s.max_distance_replacement);
-        compute_columns_in_parallel(nz, [&](int32_t k) {
+        compute_columns_in_parallel(nz, context, [&](int32_t k) {
             const double z = z_of_layer(k);
             for (int32_t j = 0; j < ny; ++j)
                 for (int32_t i = 0; i < nx; ++i)
@@ -1145,7 +1145,7 @@ bool resample_solid_file(const solid_resample_options& options, run_context& con
     }
     context.status("Resampling solid ...");
     context.progress(0);
-    compute_columns_in_parallel(out.nx, [&](int32_t i) {
+    compute_columns_in_parallel(out.nx, context, [&](int32_t i) {
         const double x = out.x_of_column(i);
         for (int32_t j = 0; j < out.ny; ++j) {
             const double y = out.y_of_row(j);

@@ -210,7 +210,6 @@ bool solid_model_lattice(solid_model_object& m, const solid_extent& extent, cons
         }
     }
     if (options.confirm_dimensions) {
-        status_done();
         solid_dimensions_form form;
         form.set_values(v);
         form.confirmed = true;
@@ -284,9 +283,10 @@ io_error solid_model_object::extract_slice(const std::string& model_file, const 
 }
 
 io_error solid_model_object::insert_grid(const std::string& grid_file, const std::string& model_file,
-                                         const std::string& output_file, int32_t slice, int32_t orientation)
+                                         const std::string& output_file, int32_t slice, int32_t orientation,
+                                         run_context& context)
 {
-    status_message("Inserting " + grid_file + " into " + model_file + " to create " + output_file + " ...");
+    context.status("Inserting " + grid_file + " into " + model_file + " to create " + output_file + " ...");
     grid_object grid;
     if (io_error e = grid.load_from_file(grid_file)) return e;
     if (io_error e = load_from_file(model_file)) return e;
@@ -326,7 +326,7 @@ bool insert_grid_into_solid(const solid_insert_options& o, run_context& context)
     int32_t slice = -1;
     if (!pick_solid_slice(o.input_model, o.orientation, slice, context)) return false;
     solid_model_object m;
-    if (io_error e = m.insert_grid(o.input_grid, o.input_model, o.output_file, slice, o.orientation)) {
+    if (io_error e = m.insert_grid(o.input_grid, o.input_model, o.output_file, slice, o.orientation, context)) {
         context.error(e);
         return false;
     }
@@ -344,7 +344,7 @@ io_error solid_model_object::edit_slice(datasheet_grid& grid, const std::string&
     (*show_editor)(grid, 1);
     // The editor saved the edited slice over the file on closing; an
     // unedited slice goes back unchanged.
-    return insert_grid(slice_file, model_file, model_file, slice, orientation);
+    return insert_grid(slice_file, model_file, model_file, slice, orientation, program_run_context());
 }
 
 bool edit_solid_slice(const solid_edit_options& o, datasheet_grid& grid, run_context& context)

@@ -10,9 +10,8 @@
 #include "core/error_report.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "gridding/control_points.h"
 #include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
@@ -50,12 +49,10 @@ std::string unsigned_zero(std::string text)
     return text;
 }
 
-void file_error(const std::string& text) { message_box(dialog_kind::error, text); }
-
-bool order_in_range(int32_t order)
+bool order_in_range(int32_t order, run_context& context)
 {
     if (order >= 0 && order <= 6) return true;
-    file_error("Trend surface order " + int_to_text(order) + " is not available: the orders are 1 to 6 (0: the best order).");
+    context.error("Trend surface order " + int_to_text(order) + " is not available: the orders are 1 to 6 (0: the best order).");
     return false;
 }
 
@@ -82,7 +79,12 @@ void trend_terms(int32_t order, double x, double y, double* terms)
         }
 }
 
-trend_object::trend_object() : coefficient_file(user_folder + "trend_surface_coefficients.cof") {}
+trend_object::trend_object() : trend_object(program_run_context()) {}
+
+trend_object::trend_object(run_context& context)
+    : coefficient_file(user_folder + "trend_surface_coefficients.cof"), context_(&context)
+{
+}
 
 double trend_object::fitted_value(double x, double y) const
 {
@@ -98,17 +100,17 @@ bool trend_object::read_all(std::array<double, trend_file_records>& records)
     std::error_code ec;
     const auto size = std::filesystem::file_size(coefficient_file, ec);
     if (ec) {
-        file_error("Cannot read the trend coefficient file \"" + coefficient_file + "\": " + ec.message() + ".");
+        context_->error("Cannot read the trend coefficient file \"" + coefficient_file + "\": " + ec.message() + ".");
         return false;
     }
     if (size != static_cast<uintmax_t>(trend_file_bytes)) {
-        file_error("\"" + coefficient_file + "\" is not a trend coefficient file: it holds " + int_to_text(int64_t(size)) +
+        context_->error("\"" + coefficient_file + "\" is not a trend coefficient file: it holds " + int_to_text(int64_t(size)) +
                    " bytes, not " + int_to_text(trend_file_bytes) + " (99 records of 8 bytes).");
         return false;
     }
     std::ifstream in(coefficient_file, std::ios::binary);
     if (!in.read(reinterpret_cast<char*>(records.data()), trend_file_bytes)) {
-        file_error("Cannot read the trend coefficient file \"" + coefficient_file + "\".");
+        context_->error("Cannot read the trend coefficient file \"" + coefficient_file + "\".");
         return false;
     }
     return true;
@@ -119,7 +121,7 @@ bool trend_object::write_records(int32_t first, const double* values, int32_t co
     std::error_code ec;
     const auto size = std::filesystem::file_size(coefficient_file, ec);
     if (ec || size != static_cast<uintmax_t>(trend_file_bytes)) {
-        file_error("Cannot write the trend coefficient file \"" + coefficient_file +
+        context_->error("Cannot write the trend coefficient file \"" + coefficient_file +
                    "\": it is missing or not 99 records long.");
         return false;
     }
@@ -128,7 +130,7 @@ bool trend_object::write_records(int32_t first, const double* values, int32_t co
     out.write(reinterpret_cast<const char*>(values), std::streamsize(count) * 8);
     out.flush();
     if (!out) {
-        file_error("Cannot write the trend coefficient file \"" + coefficient_file + "\".");
+        context_->error("Cannot write the trend coefficient file \"" + coefficient_file + "\".");
         return false;
     }
     return true;
@@ -136,7 +138,7 @@ bool trend_object::write_records(int32_t first, const double* values, int32_t co
 
 bool trend_object::initialise_file()
 {
-    status_message("Initializing " + coefficient_file + " coefficients file ...");
+    context_->status("Initializing " + coefficient_file + " coefficients file ...");
     double lo[3] = {1e27, 1e27, 1e27}, hi[3] = {-1e27, -1e27, -1e27};
     for (const xyz_point& p : control_points) {
         const double v[3] = {p.x, p.y, p.z};
@@ -145,13 +147,13 @@ bool trend_object::initialise_file()
     // The scales divide by each axis's range: a point set without one is
     // refused before the file is touched.
     if (control_points.empty()) {
-        file_error("A trend surface needs control points; there are none.");
+        context_->error("A trend surface needs control points; there are none.");
         return false;
     }
     static const char* const axis[3] = {"x", "y", "z"};
     for (int k = 0; k < 3; ++k)
         if (!(hi[k] - lo[k] > 0) || !std::isfinite(1.0 / (hi[k] - lo[k]))) {
-            file_error(std::string("The control points have no range in ") + axis[k] + " (every " + axis[k] +
+            context_->error(std::string("The control points have no range in ") + axis[k] + " (every " + axis[k] +
                        " is " + format_real(6, lo[k]) + "): a trend surface cannot be fitted.");
             return false;
         }
@@ -166,7 +168,7 @@ bool trend_object::initialise_file()
     if (!write_file_safely(coefficient_file,
                            std::string_view(reinterpret_cast<const char*>(records.data()), trend_file_bytes))
              .empty()) {
-        file_error("Cannot create the trend coefficient file \"" + coefficient_file + "\".");
+        context_->error("Cannot create the trend coefficient file \"" + coefficient_file + "\".");
         return false;
     }
     for (xyz_point& p : control_points)
@@ -176,7 +178,7 @@ bool trend_object::initialise_file()
 
 bool trend_object::load_order(int32_t order)
 {
-    status_message("Loading coefficients and control points.  Order = " + int_to_text_grouped(order));
+    context_->status("Loading coefficients and control points.  Order = " + int_to_text_grouped(order));
     std::array<double, trend_file_records> records;
     if (!read_all(records)) return false;
     for (int32_t i = 1; i <= 89; ++i) table[static_cast<size_t>(i)] = records[static_cast<size_t>(i)];
@@ -194,9 +196,9 @@ bool trend_object::load_order(int32_t order)
 
 bool trend_object::fit_order(int32_t order)
 {
-    status_message("Computing " + int_to_text(order) + ordinal_suffix(order) + " order polynomial equation ...");
+    context_->status("Computing " + int_to_text(order) + ordinal_suffix(order) + " order polynomial equation ...");
     if (!load_order(order)) return false;
-    status_message("Building coefficient matrix ...");
+    context_->status("Building coefficient matrix ...");
     const int32_t m = trend_term_count(order);
     std::vector<double> a(static_cast<size_t>(m * m), 0.0), b(static_cast<size_t>(m), 0.0);
     double terms[28];
@@ -208,13 +210,12 @@ bool trend_object::fit_order(int32_t order)
         }
     }
 
-    status_message("Solving for coefficients ...");
+    context_->status("Solving for coefficients ...");
     const auto at = [&a, m](int32_t i, int32_t j) -> double& { return a[static_cast<size_t>(i * m + j)]; };
     for (int32_t p = 0; p < m; ++p) {
         const double pivot = at(p, p);
         if (pivot == 0) {
             show_error_screen(1040, "Order " + int_to_text(order) + ", row " + int_to_text(p + 1) + ".");
-            status_done();
             return false;
         }
         for (int32_t j = 0; j < m; ++j) at(p, j) /= pivot;
@@ -240,7 +241,7 @@ bool trend_object::fit_order(int32_t order)
     const double ratio = total == 0 ? 1.0 : explained / total;
     const double r = std::sqrt(std::fabs(ratio));
     table[static_cast<size_t>(83 + order)] = r * 100;
-    status_message("Correlation coefficient = " + format_real(6, r));
+    context_->status("Correlation coefficient = " + format_real(6, r));
     return save_order(order);
 }
 
@@ -251,7 +252,7 @@ bool trend_object::save_order(int32_t order)
         for (int32_t i = 0; i < trend_term_count(order); ++i)
             table[static_cast<size_t>(start + i)] = c[static_cast<size_t>(i + 1)];
     }
-    status_message("   Saving coefficients ...");
+    context_->status("   Saving coefficients ...");
     return write_records(1, table.data() + 1, 89);
 }
 
@@ -265,7 +266,7 @@ bool trend_object::compute_all_orders()
 
 int32_t trend_object::best_order()
 {
-    status_message("Determining best order ...");
+    context_->status("Determining best order ...");
     std::array<double, trend_file_records> records;
     if (!read_all(records)) return -99;
     int32_t best = 0;
@@ -283,11 +284,11 @@ int32_t trend_object::best_order()
 
 bool trend_object::residual_pass(int32_t order, bool points_normalised, bool replace_z)
 {
-    if (!order_in_range(order)) return false;
+    if (!order_in_range(order, *context_)) return false;
     if (order == 0) order = best_order();
     if (order <= 0) return false;
     if (!load_order(order)) return false;
-    status_message(replace_z ? "Computing residuals ..." : "Computing residual statistics ...");
+    context_->status(replace_z ? "Computing residuals ..." : "Computing residual statistics ...");
     residual_minimum = 1e27;
     residual_maximum = -1e27;
     table[0] = 0;
@@ -325,7 +326,7 @@ bool trend_object::residuals_to_points(int32_t order, bool points_normalised)
 
 double trend_object::value_at(int32_t order, double x, double y)
 {
-    if (!order_in_range(order)) return 0.0;
+    if (!order_in_range(order, *context_)) return 0.0;
     if (order == 0) order = best_order();
     if (order <= 0) return 0.0;
     if (!load_order(order)) return 0.0;
@@ -334,15 +335,12 @@ double trend_object::value_at(int32_t order, double x, double y)
 
 bool trend_object::grid_to_file(int32_t order, const std::string& output_file, const grid_geometry& geometry)
 {
-    if (!order_in_range(order)) return false;
+    if (!order_in_range(order, *context_)) return false;
     if (!compute_all_orders()) return false;
     if (order == 0) order = best_order();
-    if (order <= 0) {
-        status_done();
-        return false;
-    }
+    if (order <= 0) return false;
     if (!load_order(order)) return false;
-    status_message("Generating polynomial grid model.  Order = " + int_to_text(order) + " ...");
+    context_->status("Generating polynomial grid model.  Order = " + int_to_text(order) + " ...");
     grid_object grid;
     grid_dimensions dims;
     dims.xmin = geometry.xmin;
@@ -356,7 +354,7 @@ bool trend_object::grid_to_file(int32_t order, const std::string& output_file, c
     try {
         grid.set_dimensions(dims);
     } catch (const std::exception& e) {
-        file_error(e.what());
+        context_->error(e.what());
         return false;
     }
     for (int32_t i = 0; i < grid.ncols; ++i) {
@@ -365,7 +363,7 @@ bool trend_object::grid_to_file(int32_t order, const std::string& output_file, c
             grid.set_node(i, j, fitted_value(x, (grid.y_of_row(j) - y_minimum) * y_scale) / z_scale + z_minimum);
     }
     if (io_error e = grid.save_to_file(output_file)) {
-        file_error(e.text);
+        context_->error(e.text);
         return false;
     }
     for (xyz_point& p : control_points)
@@ -401,7 +399,7 @@ bool trend_object::write_report()
     const std::string file = folder + "TRENDREP.TXT";
     const std::string failure = write_file_safely(file, text);
     if (!failure.empty()) {
-        file_error("Cannot create file \"" + file + "\". " + failure);
+        context_->error("Cannot create file \"" + file + "\". " + failure);
         return false;
     }
     return true;

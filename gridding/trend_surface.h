@@ -16,13 +16,14 @@
 // residuals_to_points replaces each z by its residual in data units and
 // leaves x and y as they were.
 //
-// Failures are shown where they happen (the status line, the error
-// screen or a message naming the file) and the operation returns false.
+// Failures are told where they happen (the run context's status line and
+// errors, or the error screen) and the operation returns false.
 #include <array>
 #include <cstdint>
 #include <string>
 
 struct grid_geometry;
+class run_context;
 
 // The terms of an order: (n + 1)(n + 2) / 2.
 int32_t trend_term_count(int32_t order);
@@ -39,7 +40,10 @@ inline constexpr int32_t trend_file_records = 99;
 class trend_object {
 public:
     // Sets the coefficient file: user_folder + "trend_surface_coefficients.cof".
+    // The stages go to the context's status line and the failures to its
+    // errors (the program's run context without one).
     trend_object();
+    explicit trend_object(run_context& context);
 
     // Writes records 0 to 89 as 0.0 and the scaling records, then
     // normalises the points in place. Refused, with a message naming the
@@ -96,6 +100,7 @@ public:
     std::array<double, 90> table{};
 
 private:
+    run_context* context_;
     bool residual_pass(int32_t order, bool points_normalised, bool replace_z);
     bool write_records(int32_t first, const double* values, int32_t count);
     bool read_all(std::array<double, trend_file_records>& records);

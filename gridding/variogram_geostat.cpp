@@ -10,7 +10,6 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/run_context.h"
-#include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_map.h"
 #include "gridding/grid_operations.h"
@@ -219,8 +218,8 @@ bool geostat_object::run(datasheet_grid* grid)
             }
         });
         if (told(read)) return false;
-        azimuths.compute();
-        distances.compute();
+        azimuths.compute(*context_);
+        distances.compute(*context_);
         suggestions.spoke_increment = std::nearbyint(azimuths.standard_deviation / 2);
         suggestions.spoke_tolerance = std::nearbyint(suggestions.spoke_increment / 5);
         suggestions.distance_increment = distances.standard_deviation;
@@ -267,11 +266,12 @@ bool geostat_object::run(datasheet_grid* grid)
     rose.xmin = rose.ymin = -s.max_distance;
     rose.xspacing = rose.yspacing = 2 * s.max_distance / 100;
     context_->status("Gridding variograms ...");
-    const io_result<bool> gridded = rose.interpolate_inverse_distance(s.variogram_grid, true, 6, 1, 2.0);
+    const io_result<bool> gridded = rose.interpolate_inverse_distance(s.variogram_grid, true, 6, 1, 2.0, s.idw_faults, *context_);
     if (told(gridded.error)) return false;
     if (!gridded.value) return false;
     if (s.smooth_variogram &&
-        told(grid_smooth_file(s.variogram_grid, s.variogram_grid, s.smoothing_size, s.smoothing_passes)))
+        told(grid_smooth_file(s.variogram_grid, s.variogram_grid, s.smoothing_size, s.smoothing_passes, nullptr,
+                              *context_)))
         return false;
 
     // 12. Monotone along every whole-degree ray.
@@ -317,7 +317,6 @@ bool geostat_object::run(datasheet_grid* grid)
 
     // 17. The map.
     show_grid_map(grid, s.two_d_map, s.kriged_grid);
-    status_done();
     return true;
 }
 

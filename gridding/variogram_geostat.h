@@ -31,6 +31,7 @@ struct geostat_settings {
     bool smooth_variogram = false;
     int smoothing_size = 0, smoothing_passes = 0;
     int32_t two_d_map = 1;  // a two-way choice: 1 the 2D map, 0 the 3D surface
+    idw_fault_options idw_faults;  // GRIDDING's fault switches, for the gridded rose
 };
 geostat_settings read_geostat_settings();
 

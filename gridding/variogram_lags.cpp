@@ -14,7 +14,6 @@
 
 #include "core/run_context.h"
 #include "core/number_text.h"
-#include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/node_interpolators.h"
@@ -508,7 +507,6 @@ io_error load_lag_file(const std::string& file_name, bool three_d, lag_classes& 
     std::string all;
     if (!read_whole_file(file_name, all)) return {io_error_code::not_found, "Cannot open file \"" + file_name + "\"."};
     const io_error e = parse_lag_text(all, file_name, three_d, classes);
-    status_done();
     return e;
 }
 
@@ -851,7 +849,6 @@ bool lags(run_context& context, bool three_d, const Options& o, lag_classes* add
     const std::string text = lag_file_text(classes);
     if (told(context, added ? write_text_file_in_place(o.variolag_file_name, text) : write_text_file(o.variolag_file_name, text)))
         return false;
-    status_done();
     return true;
 }
 
@@ -870,7 +867,6 @@ bool geostat_3d(const geostat_3d_options& o, run_context& context)
               (!o.compute_variolags || lags<pair_3d>(context, true, o)) &&
               (!o.plots.plot_variograms || plot_variograms_3d(o, context)) &&
               (!o.create_range_table || range_table(o, context));
-    status_done();
     return ok;
 }
 
@@ -888,6 +884,5 @@ bool geostat_2d(const geostat_2d_options& options, run_context& context)
               (!o.plots.plot_variograms || plot_variograms_2d(o, context)) &&
               (!o.plot_variosurface || write_variogram_scene(o, context)) &&
               (!o.krig_grid_model || grid_variogram_data(o, context));
-    status_done();
     return ok;
 }

@@ -5,6 +5,7 @@
 
 #include "commands/declared_options.h"
 #include "gridding/variogram_geostat.h"
+#include "gridding/engine_options.h"
 #include "gridding/variogram_options.h"
 
 namespace {
@@ -171,12 +172,18 @@ const option_table_registration geostat_table("geostat", [] {
 
 } // namespace
 
-geostat_settings read_geostat_settings() { return read_table(geostat_fields, geostat_section); }
+geostat_settings read_geostat_settings()
+{
+    geostat_settings s = read_table(geostat_fields, geostat_section);
+    s.idw_faults = read_idw_fault_options();
+    return s;
+}
 
 geostat_2d_options read_geostat_2d_options()
 {
     geostat_2d_options o = read_table(geostat_2d_fields, geostat_2d_section);
     o.plots = read_table(vgram_fields, vgram_section);
+    o.idw_faults = read_idw_fault_options();
     return o;
 }
 

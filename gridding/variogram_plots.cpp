@@ -5,11 +5,9 @@
 
 #include "core/file_routines.h"
 #include "core/general_routines.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/services.h"
 #include "core/settings_store.h"
-#include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
@@ -235,7 +233,6 @@ bool plot_step(const std::string& lag_file, bool three_d, const variogram_plot_o
         context.error(e.what());
         return false;
     }
-    status_done();
     return true;
 }
 
@@ -299,10 +296,11 @@ bool build_variogram_model(geostat_2d_options& o, run_context& context)
     model.xspacing = model.yspacing = 2 * max_distance / 101;
     context.status("Gridding variogram model ...");
     const io_result<bool> gridded =
-        model.interpolate_inverse_distance(o.variomodel_file_name, true, 6, 1, 2.0);
+        model.interpolate_inverse_distance(o.variomodel_file_name, true, 6, 1, 2.0, o.idw_faults, context);
     if (told(context, gridded.error) || !gridded.value) return false;
     if (o.smooth_variomodel &&
-        told(context, grid_smooth_file(o.variomodel_file_name, o.variomodel_file_name, o.smoothing_size, o.smoothing_passes)))
+        told(context, grid_smooth_file(o.variomodel_file_name, o.variomodel_file_name, o.smoothing_size,
+                                           o.smoothing_passes, nullptr, context)))
         return false;
     context.status("Tweaking variogram grid ...");
     if (told(context, model.load_from_file(o.variomodel_file_name))) return false;
@@ -312,7 +310,6 @@ bool build_variogram_model(geostat_2d_options& o, run_context& context)
     if (told(context, model.load_from_file(o.variomodel_file_name))) return false;
     if (!clip_outside_circle(model, max_distance, -1e-7, context)) return false;
     if (told(context, model.save_to_file(o.variomodel_file_name))) return false;
-    status_done();
     return true;
 }
 
@@ -495,6 +492,5 @@ bool grid_variogram_data(const geostat_2d_options& o, run_context& context)
     if (unweighted) context.inform("zero");
     if (told(context, out.save_to_file(o.kriged_grid_file_name))) return false;
     if (o.create_diagram) show_grid_map(nullptr, o.map_2d != 0, o.kriged_grid_file_name);
-    status_done();
     return true;
 }

@@ -7,10 +7,8 @@
 #include "core/geometry.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/services.h"
-#include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "platform/safe_file_write.h"
@@ -24,7 +22,7 @@ void univariate_object::add(double value)
     ++count;
 }
 
-void univariate_object::compute()
+void univariate_object::compute(run_context& context)
 {
     init_min_max(minimum, maximum);
     total = 0;
@@ -34,7 +32,7 @@ void univariate_object::compute()
     }
     range = std::fabs(maximum - minimum);
     mean = count > 0 ? total / count : 0.0;
-    status_message("Computing statistics ...");
+    context.status("Computing statistics ...");
     double s2 = 0, s3 = 0, s4 = 0;
     for (const double v : values_) {
         const double d = v - mean;
@@ -194,7 +192,7 @@ void value_lines(std::string& t, const distance_block& b, bool with_average_mini
 
 } // namespace
 
-std::string point_distance_report(const std::vector<xyz_point>& points)
+std::string point_distance_report(const std::vector<xyz_point>& points, run_context& context)
 {
     const int64_t n = static_cast<int64_t>(points.size());
     distance_block length, horizontal, vertical, bearing, inclination;
@@ -223,7 +221,7 @@ std::string point_distance_report(const std::vector<xyz_point>& points)
         if (least_length < 1e26) length.minimum_sum += least_length;
         if (least_horizontal < 1e26) horizontal.minimum_sum += least_horizontal;
         if (least_vertical < 1e26) vertical.minimum_sum += least_vertical;
-        if (n > 0) status_progress(double(i) / double(n));
+        if (n > 0) context.progress(double(i) / double(n));
     }
     std::string t = "\n";
     t += "Combinations ......... " + int_to_text(length.count) + "\n\n";
@@ -243,21 +241,20 @@ std::string point_distance_report(const std::vector<xyz_point>& points)
     return t;
 }
 
-bool run_point_distance_stats(int x_column, int y_column, int z_column, bool /*include_z*/)
+bool run_point_distance_stats(int x_column, int y_column, int z_column, bool /*include_z*/, run_context& context)
 {
     point_extents extents;
-    if (extract_datasheet_points(x_column, y_column, z_column, extents)) {
-        message_box(dialog_kind::error, "Error: Unable to extract XYZ points.");
+    if (extract_datasheet_points(x_column, y_column, z_column, extents, context)) {
+        context.error("Error: Unable to extract XYZ points.");
         return false;
     }
-    const std::string text = point_distance_report(control_points);
+    const std::string text = point_distance_report(control_points, context);
     const std::string folder = project_folder();
     const std::string file =
         (folder.empty() ? user_folder : folder.back() == '/' ? folder : folder + "/") + "Untitled.txt";
     const std::string failure = write_file_safely(file, text);
-    status_done();
     if (!failure.empty()) {
-        message_box(dialog_kind::error, "Cannot create file \"" + file + "\". " + failure);
+        context.error("Cannot create file \"" + file + "\". " + failure);
         return false;
     }
     if (gridding_hooks().open_document) gridding_hooks().open_document(file);

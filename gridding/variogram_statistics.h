@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/run_context.h"
 
 class TxyList;
 
@@ -20,8 +21,9 @@ public:
     // deviation, skewness and kurtosis (excess). A variance of 0 shows
     // "No skew/kurstosis when variance = 0" and leaves skewness and
     // kurtosis 0. Fewer than two values give a variance of 0 without the
-    // message (there is no spread to measure).
-    void compute();
+    // message (there is no spread to measure). Its stage goes to the
+    // context's status line.
+    void compute(run_context& context = program_run_context());
 
     const std::vector<double>& values() const { return values_; }
     int32_t count = 0;
@@ -71,10 +73,12 @@ void fit_envelope_curve(TxyList& pairs, double& range, double& sill, TxyList& cu
                         double max_distance);
 
 // The POINT_DISTANCE_STATS report of the points given (every pair once).
-std::string point_distance_report(const std::vector<xyz_point>& points);
+std::string point_distance_report(const std::vector<xyz_point>& points,
+                                  run_context& context = program_run_context());
 
 // POINT_DISTANCE_STATS: extracts the datasheet points, writes the report
 // as "Untitled.txt" in the project folder (the user folder without one)
 // and opens it. The include-z flag has no effect. An extraction failure
-// shows "Error: Unable to extract XYZ points." and gives false.
-bool run_point_distance_stats(int x_column, int y_column, int z_column, bool include_z);
+// tells "Error: Unable to extract XYZ points." and gives false, as does a
+// report that cannot be written.
+bool run_point_distance_stats(int x_column, int y_column, int z_column, bool include_z, run_context& context);

@@ -167,7 +167,7 @@ TEST_F(ControlPoints, AverageMinimumDistanceDividesByTheCount)
     };
     for (const auto& c : cases) {
         control_points = c.points;
-        EXPECT_DOUBLE_EQ(average_minimum_point_distance(), c.average) << c.points.size();
+        EXPECT_DOUBLE_EQ(average_minimum_point_distance(program_run_context()), c.average) << c.points.size();
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(ControlPoints, DeclusterAveragesLaterPointsMore)
     gridding_dimensions.xmin = 123;
     message_scope messages;
     grid_object g;
-    ASSERT_TRUE(g.decluster(2, true));
+    ASSERT_TRUE(g.decluster(2, true, program_run_context()));
     ASSERT_EQ(control_points.size(), 3u);
     EXPECT_EQ(control_points[0].x, 0);
     EXPECT_EQ(control_points[0].y, 0);
@@ -217,7 +217,7 @@ TEST_F(ControlPoints, DeclusterRefusesCellsWithoutSize)
         control_points = c.points;
         message_scope messages;
         grid_object g;
-        EXPECT_FALSE(g.decluster(c.resolution, false));
+        EXPECT_FALSE(g.decluster(c.resolution, false, program_run_context()));
         ASSERT_EQ(messages.texts().size(), 1u);
         EXPECT_NE(messages.texts()[0].find(c.message_part), std::string::npos) << messages.texts()[0];
         EXPECT_EQ(control_points.size(), c.points.size());

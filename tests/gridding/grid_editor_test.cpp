@@ -677,6 +677,7 @@ TEST_F(GridEditor, StatisticsOfAnUnsavedGridGoThroughUntitledGrdAndRemoveIt)
                          EXPECT_FALSE(g.load_from_file(file).failed()) << file;
                          columns_read.push_back(g.ncols);
                          reported.push_back(file);
+                         return io_error{};
                      });
     grid_editor e;
     {

@@ -125,8 +125,9 @@ struct GridMap : ::testing::Test {
         return run_grid_map(sheet, read_gridmap_options(), program_run_context());
     }
 
-    // The menus' defaults of the sections make_grid reads: GRIDMAP reads
-    // them all as it starts when it makes a new grid.
+    // The menus' defaults of the sections make_grid reads, with the
+    // declustering and the dimensions chosen before it: GRIDMAP reads them
+    // all as it starts when it makes a new grid.
     void write_gridding_defaults()
     {
         static const std::vector<std::array<std::string, 3>> defaults = [] {
@@ -143,9 +144,12 @@ struct GridMap : ::testing::Test {
             }
             program_folder = installed;
             std::vector<std::array<std::string, 3>> values;
-            for (const char* section : {"GRIDDING", "KRIG", "TRIGRID", "TREND_RESIDUALS", "HYBRID", "MLR"})
+            for (const char* section :
+                 {"GRIDDING", "KRIG", "TRIGRID", "TREND_RESIDUALS", "HYBRID", "MLR", "DECLUSTER", "GRIDSIZE"})
                 for (const std::string& key : settings_store->key_names(section))
                     values.push_back({section, key, settings_store->read_string(section, key, "")});
+            for (const char* key : {"CONFIRM_DIMENSIONS", "HARDWIRE_DIMENSIONS"})
+                values.push_back({"PROJECT", key, settings_store->read_string("PROJECT", key, "")});
             settings_store = std::move(own);
             return values;
         }();

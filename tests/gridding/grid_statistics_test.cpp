@@ -23,6 +23,7 @@
 #include "core/message_box.h"
 #include "plotfile/plot_services.h"
 #include "gridding/commands.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
 #include "gridding/routine_ids.h"
@@ -97,7 +98,7 @@ TEST_F(GridStatistics, InclinedPlaneFallsTowardTheDipDirection)
     } cases[] = {{30, 135}, {10, 10}, {45, 270}, {5, 200}};
     for (const auto& c : cases) {
         const std::string file = folder + "plane.grd";
-        const io_result<bool> done = initialize_grid(file, false, false, 0, 0, 0, c.dip, c.direction, 99);
+        const io_result<bool> done = initialize_grid(file, false, false, 0, 0, 0, c.dip, c.direction, 99, read_grid_size_options(), program_run_context());
         ASSERT_TRUE(done.ok()) << done.error.text;
         ASSERT_TRUE(done.value);
         grid_object g = load(file);
@@ -126,7 +127,7 @@ TEST_F(GridStatistics, ReferencePointShiftsThePlaneOrWarns)
     {
         message_scope messages;
         // Node (2, 1) at (20, 10) carries the reference z.
-        ASSERT_TRUE(initialize_grid(file, false, true, 100, 11, 19, 20, 90, 0).ok());
+        ASSERT_TRUE(initialize_grid(file, false, true, 100, 11, 19, 20, 90, 0, read_grid_size_options(), program_run_context()).ok());
         EXPECT_TRUE(messages.texts().empty()) << messages.texts()[0];
         grid_object g = load(file);
         EXPECT_NEAR(g.nodes[2][1], 100, 1e-9);
@@ -136,7 +137,7 @@ TEST_F(GridStatistics, ReferencePointShiftsThePlaneOrWarns)
     {
         std::filesystem::remove(file);
         message_scope messages;
-        ASSERT_TRUE(initialize_grid(file, false, true, 100, 500, 19, 20, 90, 0).ok());
+        ASSERT_TRUE(initialize_grid(file, false, true, 100, 500, 19, 20, 90, 0, read_grid_size_options(), program_run_context()).ok());
         ASSERT_EQ(messages.texts().size(), 1u);
         EXPECT_NE(messages.texts()[0].find("Reference point is not within grid."), std::string::npos);
         grid_object g = load(file);   // saved all the same, through z 0 at the origin
@@ -145,7 +146,7 @@ TEST_F(GridStatistics, ReferencePointShiftsThePlaneOrWarns)
     }
     {
         message_scope messages;
-        ASSERT_TRUE(initialize_grid(file, true, false, 100, 10, 20, 20, 90, 7.5).ok());
+        ASSERT_TRUE(initialize_grid(file, true, false, 100, 10, 20, 20, 90, 7.5, read_grid_size_options(), program_run_context()).ok());
         for (const auto& column : load(file).nodes)
             for (double v : column) EXPECT_EQ(v, 7.5);
     }
@@ -155,7 +156,7 @@ TEST_F(GridStatistics, RefusedInitialisationWritesNothing)
 {
     const std::string file = folder + "none.grd";
     for (double dip : {90.0, -90.0, 120.0, std::nan("")}) {
-        const io_result<bool> done = initialize_grid(file, false, false, 0, 0, 0, dip, 45, 0);
+        const io_result<bool> done = initialize_grid(file, false, false, 0, 0, 0, dip, 45, 0, read_grid_size_options(), program_run_context());
         EXPECT_FALSE(done.ok()) << dip;
         EXPECT_NE(done.error.text.find("DIP_AMOUNT"), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(file));
@@ -163,7 +164,7 @@ TEST_F(GridStatistics, RefusedInitialisationWritesNothing)
     // Dimensions that cannot be stepped are refused by their own message.
     gridding_dimensions = {};
     message_scope messages;
-    const io_result<bool> done = initialize_grid(file, true, false, 0, 0, 0, 0, 0, 1);
+    const io_result<bool> done = initialize_grid(file, true, false, 0, 0, 0, 0, 0, 1, read_grid_size_options(), program_run_context());
     EXPECT_TRUE(done.ok());
     EXPECT_FALSE(done.value);
     EXPECT_FALSE(messages.texts().empty());
@@ -335,14 +336,30 @@ TEST_F(GridStatistics, ReportFileAndAGridThatDoesNotLoad)
 {
     std::vector<std::string> opened;
     gridding_hooks().open_document = [&opened](const std::string& f) { opened.push_back(f); };
-    message_scope messages;
-    const io_result<std::string> done = grid_statistics_report(folder + "missing.grd", false, false);
-    ASSERT_TRUE(done.ok());
+    grid_object small;
+    small.set_dimensions({0, 10, 10, 2, 0, 10, 10, 2});
+    small.initialize(1.5);
+    ASSERT_FALSE(small.save_to_file(folder + "small.grd"));
+    collecting_run_context context;
+    const io_result<std::string> done = grid_statistics_report(folder + "small.grd", false, false, context);
+    ASSERT_TRUE(done.ok()) << done.error.text;
     EXPECT_EQ(opened, std::vector<std::string>{done.value});
-    EXPECT_EQ(messages.texts().size(), 1u);   // the loader's message
-    const std::string text = test_env::read_file(done.value);
-    EXPECT_EQ(report_value(text, "      Total Nodes "), "0");
+    EXPECT_EQ(report_value(test_env::read_file(done.value), "      Total Nodes "), "4");
     EXPECT_EQ(std::filesystem::path(done.value).filename(), "Untitled.Txt");
+    EXPECT_EQ(context.texts(report_severity::status).front(), "Evaluating " + folder + "small.grd grid statistics...");
+
+    // A grid that does not load makes no report of an empty grid: the
+    // loader's failure, naming the file, is the outcome, and nothing is
+    // shown or opened here.
+    std::filesystem::remove(done.value);
+    collecting_run_context missing_context;
+    const io_result<std::string> missing =
+        grid_statistics_report(folder + "missing.grd", false, false, missing_context);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error.text.find("missing.grd"), std::string::npos) << missing.error.text;
+    EXPECT_TRUE(missing_context.texts(report_severity::error).empty());
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(done.value));
 }
 
 // ---- GRID_KGRAM ----
@@ -439,7 +456,7 @@ TEST_F(GridStatistics, TheFabricTableGoesIntoTheSheet)
     datasheet_grid sheet(4, 3);
     sheet.SetCell(3, 1, "keep");
     message_scope messages;
-    grid_fabric_analysis(folder + "fabric.grd", sheet);
+    grid_fabric_analysis(folder + "fabric.grd", sheet, program_run_context());
     EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
     EXPECT_EQ(sheet.RowCount(), 1003);
     EXPECT_EQ(sheet.Cell(1, 0), "Strike");

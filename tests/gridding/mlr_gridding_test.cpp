@@ -6,6 +6,7 @@
 // report of the front end, the refusals, and the same values with one and
 // four threads.
 #include "gridding/mlr_gridding.h"
+#include "core/run_context.h"
 
 #include <gtest/gtest.h>
 
@@ -523,7 +524,7 @@ protected:
 
 TEST_F(MlrGrid, BuildsTheGridRowByRow)
 {
-    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options()));
+    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options(), program_run_context()));
     mlr_engine_options o = mlr_lattice(5, 5, 0, 0, 25, 25);
     o.minimum_points = 6;
     const auto direct = mlr_engine(control_points, nullptr, o);
@@ -541,14 +542,14 @@ TEST_F(MlrGrid, BuildsTheGridRowByRow)
 // changes nothing.
 TEST_F(MlrGrid, DirectionalWithFactorOneIsPlain)
 {
-    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options()));
+    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options(), program_run_context()));
     const std::string plain = test_env::read_file(target());
     settings_store->write_bool("MLR", "DIRECTIONAL", true);
     set("MAX_DISTANCE", "3");
-    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options()));
+    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options(), program_run_context()));
     EXPECT_EQ(test_env::read_file(target()), plain);
     set("ANISOTROPY_FACTOR", "2");
-    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options()));
+    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options(), program_run_context()));
     EXPECT_NE(test_env::read_file(target()), plain);
 }
 
@@ -560,7 +561,7 @@ TEST_F(MlrGrid, RosetteReport)
     set("ANISOTROPY_FACTOR", "2");
     settings_store->write_bool("MLR", "ROSETTE_REPORT", true);
     set_locale_separators({",", "."});
-    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options()));
+    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options(), program_run_context()));
     const std::string report = folder + "mlr.txt";
     ASSERT_EQ(opened, std::vector<std::string>{report});
     const std::string text = test_env::read_file(report);
@@ -583,12 +584,12 @@ TEST_F(MlrGrid, FailuresWriteNoGrid)
     settings_store->write_bool("MLR", "DIRECTIONAL", true);
     set("ANISOTROPY_FACTOR", "2");
     set("ANISOPTROPY_ANGLE", "0");
-    io_error e = mlr_grid(target(), read_mlr_grid_options());
+    io_error e = mlr_grid(target(), read_mlr_grid_options(), program_run_context());
     EXPECT_EQ(e.text, "Trend analysis requires an angle of rotation increment\nUnable to create MLR-based model.");
     settings_store->write_bool("MLR", "DIRECTIONAL", false);
     settings_store->write_bool("MLR", "FAULTED", true);
     set("FAULT_FILE", folder + "missing.flt");
-    e = mlr_grid(target(), read_mlr_grid_options());
+    e = mlr_grid(target(), read_mlr_grid_options(), program_run_context());
     EXPECT_NE(e.text.find("missing.flt"), std::string::npos) << e.text;
     EXPECT_EQ(test_env::read_file(target()), "old");
 }
@@ -598,7 +599,7 @@ TEST_F(MlrGrid, FaultedRunKeepsTheFaults)
     test_env::write_file(folder + "faults.txt", "POLYLINE:\n50\t-10\n50\t110\nEND-POLYLINE:\n");
     settings_store->write_bool("MLR", "FAULTED", true);
     set("FAULT_FILE", folder + "faults.txt");
-    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options()));
+    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options(), program_run_context()));
     const grid_object g = load(target());
     ASSERT_EQ(g.faults.size(), 1u);
     EXPECT_EQ(g.faults[0].x1, 50);

@@ -26,6 +26,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "core/grid_object.h"
 #include "gridding/triangulation.h"
 #include "tests/gridding/gridding_test_support.h"
@@ -98,14 +99,14 @@ TEST_F(NodeInterpolators, ANodeOnAPointTakesItsZ)
         std::function<bool()> run;
         double expected;
     } cases[] = {
-        {"triangles", [&] { return grid_by_triangles(stream, out(), g, -1, false).value; }, 7},
-        {"inverse distance", [&] { return grid_by_inverse_distance(out(), g, false, 1, 1, 3.0).value; }, 7},
-        {"sectors", [&] { return grid_by_inverse_distance(out(), g, true, 4, 2, 2.0).value; }, 7},
-        {"directional", [&] { return !grid_by_directional_weighting(out(), "", g, 2, 45); }, 7},
-        {"closest point", [&] { return !grid_by_closest_point(out(), g); }, 7},
-        {"distance to point", [&] { return !grid_by_distance_to_point(out(), g); }, 0},
-        {"frequency", [&] { return !grid_by_frequency(out(), g, false); }, 1},
-        {"cumulative frequency", [&] { return !grid_by_frequency(out(), g, true); }, 7},
+        {"triangles", [&] { return grid_by_triangles(stream, out(), g, -1, false, program_run_context()).value; }, 7},
+        {"inverse distance", [&] { return grid_by_inverse_distance(out(), g, false, 1, 1, 3.0, read_idw_fault_options(), program_run_context()).value; }, 7},
+        {"sectors", [&] { return grid_by_inverse_distance(out(), g, true, 4, 2, 2.0, read_idw_fault_options(), program_run_context()).value; }, 7},
+        {"directional", [&] { return !grid_by_directional_weighting(out(), "", g, 2, 45, program_run_context()); }, 7},
+        {"closest point", [&] { return !grid_by_closest_point(out(), g, program_run_context()); }, 7},
+        {"distance to point", [&] { return !grid_by_distance_to_point(out(), g, program_run_context()); }, 0},
+        {"frequency", [&] { return !grid_by_frequency(out(), g, false, program_run_context()); }, 1},
+        {"cumulative frequency", [&] { return !grid_by_frequency(out(), g, true, program_run_context()); }, 7},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(out());
@@ -133,15 +134,15 @@ TEST_F(NodeInterpolators, InverseDistanceWeightsAndTheExponentTwoShortcut)
         {2.2, (10 + 40 / std::pow(2.0, 2.2)) / (1 + 1 / std::pow(2.0, 2.2))},
     };
     for (const auto& c : cases) {
-        auto result = grid_by_inverse_distance(out(), one_node_at_origin, false, 1, 1, c.exponent);
+        auto result = grid_by_inverse_distance(out(), one_node_at_origin, false, 1, 1, c.exponent, read_idw_fault_options(), program_run_context());
         ASSERT_TRUE(result.ok() && result.value) << c.exponent;
         expect_close(load(out()).nodes[0][0], c.expected, "p = " + std::to_string(c.exponent));
     }
     // Without points every method but distance-to-point gives 0.
     control_points.clear();
-    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, false, 1, 1, 2).value);
+    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, false, 1, 1, 2, read_idw_fault_options(), program_run_context()).value);
     EXPECT_EQ(load(out()).nodes[0][0], 0);
-    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 4, 3, 2).value);
+    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 4, 3, 2, read_idw_fault_options(), program_run_context()).value);
     EXPECT_EQ(load(out()).nodes[0][0], 0);
 }
 
@@ -161,18 +162,18 @@ TEST_F(NodeInterpolators, SectorBordersBelongToBothSectors)
         {2, (5 / 4.0 + 100 / ne + 1 + 5 / 4.0 + 1) / (1 / 4.0 + 1 / ne + 1 + 1 / 4.0 + 1)},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 4, c.per_sector, 2).value);
+        ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 4, c.per_sector, 2, read_idw_fault_options(), program_run_context()).value);
         expect_close(load(out()).nodes[0][0], c.expected, "N = " + std::to_string(c.per_sector));
     }
     // A point nearer than 1e-8 gives its z alone.
     control_points = {{2, 0, 5}, {1e-9, 0, 42}};
-    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 4, 1, 2).value);
+    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 4, 1, 2, read_idw_fault_options(), program_run_context()).value);
     EXPECT_EQ(load(out()).nodes[0][0], 42);
     // Thirteen widths of 360 / 13 add up to less than 360; the last sector
     // still reaches north, so a point at azimuth 360 (just west of north)
     // counts.
     control_points = {{-1e-300, 1, 3}, {0, -2, 9}};
-    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 13, 1, 2).value);
+    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 13, 1, 2, read_idw_fault_options(), program_run_context()).value);
     expect_close(load(out()).nodes[0][0], (3 + 9 / 4.0) / (1 + 1 / 4.0), "thirteen sectors");
 }
 
@@ -190,15 +191,15 @@ TEST_F(NodeInterpolators, SectorAndPointCountsBeyondTheTableAreRefused)
         {4, 0, "GRIDDING POINTS_PER_SECTOR", "25"},
     };
     for (const auto& c : refused) {
-        auto result = grid_by_inverse_distance(out(), one_node_at_origin, true, c.sectors, c.per_sector, 2);
+        auto result = grid_by_inverse_distance(out(), one_node_at_origin, true, c.sectors, c.per_sector, 2, read_idw_fault_options(), program_run_context());
         ASSERT_FALSE(result.ok()) << c.sectors << " " << c.per_sector;
         EXPECT_NE(result.error.text.find(c.key), std::string::npos) << result.error.text;
         EXPECT_NE(result.error.text.find(c.limit), std::string::npos) << result.error.text;
         EXPECT_FALSE(std::filesystem::exists(out()));
     }
-    EXPECT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 24, 25, 2).value);
+    EXPECT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 24, 25, 2, read_idw_fault_options(), program_run_context()).value);
     // Without the sector search the counts are not used.
-    EXPECT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, false, 99, 99, 2).value);
+    EXPECT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, false, 99, 99, 2, read_idw_fault_options(), program_run_context()).value);
 }
 
 TEST_F(NodeInterpolators, InverseDistanceAcrossAFault)
@@ -210,16 +211,16 @@ TEST_F(NodeInterpolators, InverseDistanceAcrossAFault)
     settings_store->write_bool("GRIDDING", "IDW_FAULTED", true);
     settings_store->write_string("GRIDDING", "IDW_FAULT_MULTIPLIER", "4");
     settings_store->write_string("IDW", "FAULT_FILE", faults);
-    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, false, 1, 1, 2).value);
+    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, false, 1, 1, 2, read_idw_fault_options(), program_run_context()).value);
     expect_close(load(out()).nodes[0][0], (10 / 4.0 + 20) / (1 / 4.0 + 1), "plain");
     // With sectors the distance (not its square) is multiplied.
-    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 2, 1, 2).value);
+    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 2, 1, 2, read_idw_fault_options(), program_run_context()).value);
     expect_close(load(out()).nodes[0][0], (10 / 16.0 + 20) / (1 / 16.0 + 1), "sectors");
 
     // Faults asked for but no fault file: no grid.
     std::filesystem::remove(out());
     settings_store->write_string("IDW", "FAULT_FILE", folder + "missing.txt");
-    auto result = grid_by_inverse_distance(out(), one_node_at_origin, false, 1, 1, 2);
+    auto result = grid_by_inverse_distance(out(), one_node_at_origin, false, 1, 1, 2, read_idw_fault_options(), program_run_context());
     EXPECT_FALSE(result.ok());
     EXPECT_FALSE(std::filesystem::exists(out()));
 }
@@ -276,7 +277,7 @@ TEST_F(NodeInterpolators, DirectionalWeightingUsesTheNearestPointOfEachBand)
     };
     for (const auto& c : cases) {
         control_points = c.points;
-        ASSERT_FALSE(grid_by_directional_weighting(out(), "", one_node_at_origin, 1, 179)) << c.what;
+        ASSERT_FALSE(grid_by_directional_weighting(out(), "", one_node_at_origin, 1, 179, program_run_context())) << c.what;
         expect_close(load(out()).nodes[0][0], c.expected, c.what);
     }
 }
@@ -297,12 +298,12 @@ TEST_F(NodeInterpolators, DirectionBandsFromASectorFile)
     // Node (0, 0): east at distance 2 by exponent 1, south-west at 2 by 3.
     control_points = {{2, 0, 6}, at_azimuth(225, 2, 12)};
     test_env::status_capture status;
-    ASSERT_FALSE(grid_by_directional_weighting(out(), file, one_node_at_origin, 1, 0));
+    ASSERT_FALSE(grid_by_directional_weighting(out(), file, one_node_at_origin, 1, 0, program_run_context()));
     expect_close(load(out()).nodes[0][0], (6 / 2.0 + 12 / 8.0) / (1 / 2.0 + 1 / 8.0), "file bands");
     EXPECT_EQ(status.lines.front(), "Reading sector data from " + file + " file ...");
 
     std::filesystem::remove(out());
-    EXPECT_TRUE(grid_by_directional_weighting(out(), folder + "missing.txt", one_node_at_origin, 1, 0));
+    EXPECT_TRUE(grid_by_directional_weighting(out(), folder + "missing.txt", one_node_at_origin, 1, 0, program_run_context()));
     EXPECT_FALSE(std::filesystem::exists(out()));
 }
 
@@ -320,9 +321,9 @@ TEST_F(NodeInterpolators, ClosestPointAndDistanceToPoint)
     };
     for (const auto& c : cases) {
         control_points = c.points;
-        ASSERT_FALSE(grid_by_closest_point(out(), one_node_at_origin));
+        ASSERT_FALSE(grid_by_closest_point(out(), one_node_at_origin, program_run_context()));
         EXPECT_EQ(load(out()).nodes[0][0], c.closest);
-        ASSERT_FALSE(grid_by_distance_to_point(out(), one_node_at_origin));
+        ASSERT_FALSE(grid_by_distance_to_point(out(), one_node_at_origin, program_run_context()));
         EXPECT_EQ(load(out()).nodes[0][0], c.distance);
     }
 }
@@ -333,13 +334,13 @@ TEST_F(NodeInterpolators, FrequencyCountsPointsOnBordersInBothCells)
 {
     control_points = {{1, 0, 3}, {0, 2, 5}, {2, 5, 7}, {3.0001, 0, 100}, {-0.5, -2, 11}};
     const grid_geometry g{2, 2, 0, 0, 2, 4};
-    ASSERT_FALSE(grid_by_frequency(out(), g, false));
+    ASSERT_FALSE(grid_by_frequency(out(), g, false, program_run_context()));
     grid_object density = load(out());
     EXPECT_EQ(density.nodes[0][0], 3);  // (1, 0), (0, 2), (-0.5, -2)
     EXPECT_EQ(density.nodes[1][0], 1);  // (1, 0)
     EXPECT_EQ(density.nodes[0][1], 1);  // (0, 2)
     EXPECT_EQ(density.nodes[1][1], 1);  // (2, 5)
-    ASSERT_FALSE(grid_by_frequency(out(), g, true));
+    ASSERT_FALSE(grid_by_frequency(out(), g, true, program_run_context()));
     grid_object sum = load(out());
     EXPECT_EQ(sum.nodes[0][0], 19);
     EXPECT_EQ(sum.nodes[1][0], 3);
@@ -362,12 +363,12 @@ TEST_F(NodeInterpolators, TrianglesThroughTheGridWrapper)
                           (1 / (5.006 * 5.006 + 25) + 1 / (4.994 * 4.994 + 25) + 1 / (5.006 * 5.006 + 25))},
     };
     for (const auto& c : cases) {
-        auto result = grid_by_triangles(one_triangle(), out(), {1, 1, c.x, 5, 1, 1}, -3, c.fill);
+        auto result = grid_by_triangles(one_triangle(), out(), {1, 1, c.x, 5, 1, 1}, -3, c.fill, program_run_context());
         ASSERT_TRUE(result.ok() && result.value);
         expect_close(load(out()).nodes[0][0], c.expected, std::to_string(c.x));
     }
     // A whole lattice: nodes in the triangle on its plane, the others the default.
-    ASSERT_TRUE(grid_by_triangles(one_triangle(), out(), {3, 3, 0, 0, 5, 5}, -7.5, false).value);
+    ASSERT_TRUE(grid_by_triangles(one_triangle(), out(), {3, 3, 0, 0, 5, 5}, -7.5, false, program_run_context()).value);
     grid_object grid = load(out());
     const double expected[3][3] = {{0, 10, 20}, {5, 15, -7.5}, {10, -7.5, -7.5}};
     for (int i = 0; i < 3; ++i)
@@ -390,12 +391,12 @@ TEST_F(NodeInterpolators, AnAbortLeavesTheOutputFileAlone)
     };
     for (const bool sectors : {false, true}) {
         new_job();
-        auto result = grid_by_inverse_distance(out(), g, sectors, 4, 2, 2);
+        auto result = grid_by_inverse_distance(out(), g, sectors, 4, 2, 2, read_idw_fault_options(), program_run_context());
         EXPECT_TRUE(result.ok());
         EXPECT_FALSE(result.value);
     }
     new_job();
-    auto triangles = grid_by_triangles(one_triangle(), out(), g, 0, true);
+    auto triangles = grid_by_triangles(one_triangle(), out(), g, 0, true, program_run_context());
     EXPECT_TRUE(triangles.ok());
     EXPECT_FALSE(triangles.value);
     EXPECT_EQ(test_env::read_file(out()), "old grid");
@@ -421,32 +422,32 @@ TEST_F(NodeInterpolators, OneThreadAndManyGiveTheSameNodes)
         const std::string file = out();
         {
             grid_object g = fresh();
-            EXPECT_TRUE(g.interpolate_inverse_distance(file, false, 1, 1, 2.5).value);
+            EXPECT_TRUE(g.interpolate_inverse_distance(file, false, 1, 1, 2.5, idw_fault_options{}, program_run_context()).value);
             keep(g);
         }
         {
             grid_object g = fresh();
-            EXPECT_TRUE(g.interpolate_inverse_distance(file, true, 8, 5, 2).value);
+            EXPECT_TRUE(g.interpolate_inverse_distance(file, true, 8, 5, 2, idw_fault_options{}, program_run_context()).value);
             keep(g);
         }
         {
             grid_object g = fresh();
-            EXPECT_FALSE(g.interpolate_directional(file, "", 2, 37));
+            EXPECT_FALSE(g.interpolate_directional(file, "", 2, 37, program_run_context()));
             keep(g);
         }
         {
             grid_object g = fresh();
-            EXPECT_FALSE(g.interpolate_distance_to_point(file));
+            EXPECT_FALSE(g.interpolate_distance_to_point(file, program_run_context()));
             keep(g);
         }
         {
             grid_object g = fresh();
-            EXPECT_FALSE(g.interpolate_closest_point(file));
+            EXPECT_FALSE(g.interpolate_closest_point(file, program_run_context()));
             keep(g);
         }
         {
             grid_object g = fresh();
-            EXPECT_FALSE(g.interpolate_frequency(file, true));
+            EXPECT_FALSE(g.interpolate_frequency(file, true, program_run_context()));
             keep(g);
         }
         return grids;
@@ -467,9 +468,9 @@ TEST_F(NodeInterpolators, EveryNodeOfALatticeFollowsTheDefinitions)
     for (xyz_point& p : control_points) p = {coordinate(generator), coordinate(generator), value(generator)};
     control_points[17] = {6, 8, 4.25};  // on node (3, 4)
     const grid_geometry g{7, 10, 0, 0, 2, 2};
-    ASSERT_TRUE(grid_by_inverse_distance(folder + "idw.grd", g, false, 1, 1, 2).value);
-    ASSERT_FALSE(grid_by_closest_point(folder + "closest.grd", g));
-    ASSERT_FALSE(grid_by_distance_to_point(folder + "distance.grd", g));
+    ASSERT_TRUE(grid_by_inverse_distance(folder + "idw.grd", g, false, 1, 1, 2, read_idw_fault_options(), program_run_context()).value);
+    ASSERT_FALSE(grid_by_closest_point(folder + "closest.grd", g, program_run_context()));
+    ASSERT_FALSE(grid_by_distance_to_point(folder + "distance.grd", g, program_run_context()));
     grid_object idw = load(folder + "idw.grd"), closest = load(folder + "closest.grd"),
                 distance = load(folder + "distance.grd");
     for (int32_t i = 0; i < g.ncols; ++i)
@@ -658,7 +659,7 @@ TEST_F(NodeInterpolators, InverseDistanceEqualsThePlainLoop)
             allow_wide_node_vectors(wide);
             control_points = c.points;
             grid_object g = exact_grid(c.xmin, c.ymin, c.spacing);
-            ASSERT_TRUE(g.interpolate_inverse_distance(folder + "idw.grd", false, 1, 1, 2.0).value) << c.name;
+            ASSERT_TRUE(g.interpolate_inverse_distance(folder + "idw.grd", false, 1, 1, 2.0, idw_fault_options{}, program_run_context()).value) << c.name;
             size_t differing = 0;
             for (int32_t i = 0; i < g.ncols; ++i)
                 for (int32_t j = 0; j < g.nrows; ++j) {
@@ -688,7 +689,7 @@ TEST_F(NodeInterpolators, SectorSearchEqualsThePlainLoop)
         for (const auto& search : searches) {
             grid_object g = exact_grid(c.xmin, c.ymin, c.spacing);
             ASSERT_TRUE(g.interpolate_inverse_distance(folder + "idw.grd", true, search.sectors, search.per_sector,
-                                                       search.exponent)
+                                                       search.exponent, idw_fault_options{}, program_run_context())
                             .value)
                 << c.name;
             size_t differing = 0;
@@ -717,8 +718,8 @@ TEST_F(NodeInterpolators, ClosestPointAndDistanceEqualThePlainLoop)
         if (c.points.size() > 20) c.points.push_back({NAN, NAN, 1e9});
         control_points = c.points;
         grid_object closest = exact_grid(c.xmin, c.ymin, c.spacing), distance = closest;
-        ASSERT_FALSE(closest.interpolate_closest_point(folder + "closest.grd")) << c.name;
-        ASSERT_FALSE(distance.interpolate_distance_to_point(folder + "distance.grd")) << c.name;
+        ASSERT_FALSE(closest.interpolate_closest_point(folder + "closest.grd", program_run_context())) << c.name;
+        ASSERT_FALSE(distance.interpolate_distance_to_point(folder + "distance.grd", program_run_context())) << c.name;
         size_t differing = 0;
         for (int32_t i = 0; i < closest.ncols; ++i)
             for (int32_t j = 0; j < closest.nrows; ++j) {
@@ -736,7 +737,7 @@ TEST_F(NodeInterpolators, NodesOutsideThePointsFindTheNearest)
 {
     control_points = {{0, 0, 1}, {10, 0, 2}, {0, 10, 3}, {10, 10, 4}, {5, 5, 5}};
     grid_object g = exact_grid(-500, -500, 100);
-    ASSERT_FALSE(g.interpolate_closest_point(folder + "closest.grd"));
+    ASSERT_FALSE(g.interpolate_closest_point(folder + "closest.grd", program_run_context()));
     EXPECT_EQ(g.nodes[0][0], 1);    // (-500, -500)
     EXPECT_EQ(g.nodes[10][0], 2);   // (500, -500)
     EXPECT_EQ(g.nodes[5][5], 1);    // (0, 0), on the first point
@@ -790,7 +791,7 @@ TEST_F(NodeInterpolators, TrianglesEqualThePlainFill)
         for (const int32_t threads : {1, 3, 8}) {
             set_node_thread_count(threads);
             grid_object g = shape;
-            ASSERT_TRUE(g.interpolate_by_triangles(stream, folder + "linear.grd", -9999, false).value);
+            ASSERT_TRUE(g.interpolate_by_triangles(stream, folder + "linear.grd", -9999, false, program_run_context()).value);
             size_t differing = 0, filled = 0;
             for (int32_t i = 0; i < g.ncols; ++i)
                 for (int32_t j = 0; j < g.nrows; ++j) {

@@ -248,7 +248,7 @@ TEST_F(SolidSlices, InsertingAGridReplacesOneSliceOrIsRefused)
     g.initialize(-7);
     ASSERT_FALSE(g.save_to_file(folder + "section.grd"));
     solid_model_object m;
-    ASSERT_FALSE(m.insert_grid(folder + "section.grd", file, folder + "out.mod", 3, 2));
+    ASSERT_FALSE(m.insert_grid(folder + "section.grd", file, folder + "out.mod", 3, 2, program_run_context()));
     const solid_model_object out = load(folder + "out.mod");
     EXPECT_EQ(out.get_node(2, 3, 4), -7.0f);
     EXPECT_EQ(out.get_node(2, 2, 4), 224.0f);
@@ -258,7 +258,7 @@ TEST_F(SolidSlices, InsertingAGridReplacesOneSliceOrIsRefused)
     small.set_dimensions({100, 130, 10, 4, 200, 220, 5, 5});
     small.initialize(1);
     ASSERT_FALSE(small.save_to_file(folder + "plan.grd"));
-    const io_error e = m.insert_grid(folder + "plan.grd", file, folder + "refused.mod", 0, 2);
+    const io_error e = m.insert_grid(folder + "plan.grd", file, folder + "refused.mod", 0, 2, program_run_context());
     EXPECT_EQ(e.text, "Grid dimensions do not equal solid dimensions.");
     EXPECT_FALSE(fs::exists(folder + "refused.mod"));
 

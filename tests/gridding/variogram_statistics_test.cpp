@@ -285,7 +285,7 @@ TEST_F(VariogramStatistics, CommandWritesTheReportOrRefuses)
     const std::string folder = test_env::fresh_user_folder();
     {
         message_scope messages;
-        EXPECT_FALSE(run_point_distance_stats(1, 2, 3, false));
+        EXPECT_FALSE(run_point_distance_stats(1, 2, 3, false, program_run_context()));
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"Error: Unable to extract XYZ points."});
     }
     core_hooks().project_dimensions.datasheet = [] {
@@ -300,7 +300,7 @@ TEST_F(VariogramStatistics, CommandWritesTheReportOrRefuses)
     std::string opened;
     gridding_hooks().open_document = [&opened](const std::string& file) { opened = file; };
     message_scope messages;
-    ASSERT_TRUE(run_point_distance_stats(1, 2, 3, true));
+    ASSERT_TRUE(run_point_distance_stats(1, 2, 3, true, program_run_context()));
     EXPECT_EQ(opened, folder + "Untitled.txt");
     const std::string report = test_env::read_file(opened);
     EXPECT_NE(report.find("Combinations ......... 1\n"), std::string::npos);
