@@ -162,14 +162,14 @@ constexpr dxf_lines_row dxf_lines_fields[] = {
     {"FILE_NAME", &dxf_lines_options::file_name},
 };
 
-using resample_row = option_field<resample_options>;
-constexpr resample_row resample_fields[] = {
-    {"RESAMPLE_METHOD", &resample_options::method},
-    {"STARTING_DEPTH", &resample_options::starting_depth},
-    {"ENDING_DEPTH", &resample_options::ending_depth},
-    {"INTERVAL", &resample_options::interval},
-    {"DEPTH_DECIMALS", &resample_options::depth_decimals},
-    {"VALUE_DECIMALS", &resample_options::value_decimals},
+using depth_resample_row = option_field<depth_resample_options>;
+constexpr depth_resample_row depth_resample_fields[] = {
+    {"RESAMPLE_METHOD", &depth_resample_options::method},
+    {"STARTING_DEPTH", &depth_resample_options::starting_depth},
+    {"ENDING_DEPTH", &depth_resample_options::ending_depth},
+    {"INTERVAL", &depth_resample_options::interval},
+    {"DEPTH_DECIMALS", &depth_resample_options::depth_decimals},
+    {"VALUE_DECIMALS", &depth_resample_options::value_decimals},
 };
 
 using em38_line_row = option_field<em38_line_options>;
@@ -195,7 +195,7 @@ const option_table_registration datasheet_import_tables("datasheet imports", [] 
     append_declared_keys(keys, hypack_fields, "HYPACK");
     append_declared_keys(keys, dxf_lines_fields, "DXF2LINES");
     append_declared_keys(keys, em38_line_fields, "EM38");
-    append_declared_keys(keys, resample_fields, "RESAMPLE");
+    append_declared_keys(keys, depth_resample_fields, "RESAMPLE");
     return keys;
 });
 
@@ -215,5 +215,5 @@ borehole_survey_options read_borehole_survey_options() { return read_table(boreh
 ascii_import_options read_ascii_import_options() { return read_table(ascii_import_fields, "ASCII2ATD"); }
 hypack_options read_hypack_options() { return read_table(hypack_fields, "HYPACK"); }
 dxf_lines_options read_dxf_lines_options() { return read_table(dxf_lines_fields, "DXF2LINES"); }
-resample_options read_resample_options() { return read_table(resample_fields, "RESAMPLE"); }
+depth_resample_options read_depth_resample_options() { return read_table(depth_resample_fields, "RESAMPLE"); }
 em38_line_options read_em38_line_options() { return read_table(em38_line_fields, "EM38"); }

@@ -133,12 +133,12 @@ hypack_options read_hypack_options();
 
 // The depth resampling of the datasheet editor (section RESAMPLE), read
 // after its options dialog.
-struct resample_options {
+struct depth_resample_options {
     int32_t method = 1;  // 1 linear interpolation, 2 the nearest sample
     double starting_depth = 0, ending_depth = 100, interval = 1;
     int32_t depth_decimals = 2, value_decimals = 2;
 };
-resample_options read_resample_options();
+depth_resample_options read_depth_resample_options();
 
 // EM38 (section EM38): the survey and its line file.
 struct em38_line_options {

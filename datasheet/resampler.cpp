@@ -174,11 +174,11 @@ void resample_grid_rows(datasheet_grid& grid, bool intervals)
     write_setting_real("RESAMPLE", "ENDING_DEPTH", end);
     const auto& show = column_computation_hooks().show_options;
     if (show && !show("RESAMPLE", grid)) return;
-    const io_error failure = resample_grid(read_resample_options(), intervals, grid, program_run_context());
+    const io_error failure = resample_grid(read_depth_resample_options(), intervals, grid, program_run_context());
     program_run_context().error(failure);
 }
 
-io_error resample_grid(const resample_options& o, bool intervals, datasheet_grid& grid, run_context&)
+io_error resample_grid(const depth_resample_options& o, bool intervals, datasheet_grid& grid, run_context&)
 {
     // The series would never pass the ending depth.
     if (!(o.interval > 0)) return {io_error_code::bad_value, "The resampling interval must be greater than 0."};

@@ -41,6 +41,6 @@ void resample_grid_rows(datasheet_grid& grid, bool intervals);
 // The resampling of the options over the sheet, then the sheet marked
 // modified; an interval that is not above 0 fails before the sheet is
 // touched.
-io_error resample_grid(const resample_options& options, bool intervals, datasheet_grid& grid, run_context& context);
+io_error resample_grid(const depth_resample_options& options, bool intervals, datasheet_grid& grid, run_context& context);
 void resample_grid_depths(datasheet_grid& grid);
 void resample_grid_intervals(datasheet_grid& grid);
