@@ -11,6 +11,7 @@
 
 #include "bench/exchange_bench_support.h"
 #include "core/random_generator.h"
+#include "core/run_context.h"
 #include "datasheet/synthetic_boreholes.h"
 #include "platform/database.h"
 
@@ -57,9 +58,10 @@ void write_logs(benchmark::State& state, const std::string& name, bool one_trans
     const sand_gravel_parameters p =
         sand_gravel_parameters::from_layout(3, 500, 500, {5, 50, 100, 5, 50, 40, 100, 5, 50, 40, 100});
     const synthetic_project_box box{0, 1000, 0, 1000};
+    collecting_run_context context;
     for (auto _ : state) {
         set_random_seed(0);
-        if (io_error e = write_sand_gravel_logs(file, boreholes(), p, box, {1, 2, 3}, one_transaction))
+        if (io_error e = write_sand_gravel_logs(file, boreholes(), p, box, {1, 2, 3}, context, one_transaction))
             state.SkipWithError(e.text.c_str());
     }
     db_connection db;

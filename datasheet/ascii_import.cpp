@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "core/error_object.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/datasheet_file.h"
 #include "datasheet/import_rules.h"
@@ -167,25 +164,17 @@ io_error AsciiImportObject::import_file(datasheet_grid& grid, const std::string&
     return {};
 }
 
-void run_ascii_import(datasheet_grid& grid)
+io_error run_ascii_import(const ascii_import_options& o, datasheet_grid& grid, run_context&)
 {
     // The import replaces the sheet: unsaved changes are offered a save.
-    if (!datasheet_save_question(grid)) return;
-    const std::string section = "ASCII2ATD";
-    const std::string file = read_setting_string(section, "INPUT_FILE");
-    const int format = read_setting_integer(section, "INPUT_FORMAT");
-    const std::string delimiter = read_setting_string(section, "DELIMITER");
-    const bool includes_header = read_setting_boolean(section, "INCLUDES_HEADER");
-    const bool process_header = read_setting_boolean(section, "PROCESS_HEADER");
-    const int interval = read_setting_integer(section, "DECIMATION_INTERVAL");
+    if (!datasheet_save_question(grid)) return {};
     io_error failure;
     {
         AsciiImportObject importer;
-        failure = importer.import_file(grid, file, format, delimiter, includes_header, process_header, interval);
+        failure = importer.import_file(grid, o.input_file, o.format, o.delimiter, o.includes_header, o.process_header,
+                                       o.decimation_interval);
     }
-    if (failure) {
-        show_io_error(failure);
-        return;
-    }
+    if (failure) return failure;
     grid.Tag = 1;
+    return {};
 }

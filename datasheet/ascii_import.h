@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/io_error.h"
+#include "core/run_context.h"
+#include "datasheet/import_options.h"
 
 class datasheet_grid;
 
@@ -34,7 +36,8 @@ public:
                          bool includes_header, bool process_header, int decimation_interval);
 };
 
-// The ASCII2ATD command: the six settings of section ASCII2ATD, the
-// import, and the sheet marked modified once anything was written; a
-// failure is shown to the user.
-void run_ascii_import(datasheet_grid& grid);
+// The ASCII2ATD command: a sheet with unsaved changes is offered a save
+// first (Cancel ends the command, nothing changed), then the import, and
+// the sheet marked modified once anything was written; the failure is
+// given back.
+io_error run_ascii_import(const ascii_import_options& options, datasheet_grid& grid, run_context& context);

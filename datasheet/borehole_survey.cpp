@@ -7,12 +7,8 @@
 #include <vector>
 
 #include "commands/program_routines.h"
-#include "core/error_object.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/run_context.h"
-#include "core/settings_store.h"
-#include "core/status.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/tab_text.h"
@@ -22,20 +18,12 @@
 #include "scene/scene_writer.h"
 #include "scene/survey_stations.h"
 
-dh_deviated_survey_object::dh_deviated_survey_object()
+dh_deviated_survey_object::dh_deviated_survey_object(const borehole_survey_options& o, const scene_options& scene,
+                                                     run_context& context)
+    : collar{o.collar_x, o.collar_y, o.collar_z}, total_depth(o.total_depth), increment(o.increment),
+      survey_file(o.survey_file), save_data(o.save_data), decimals(o.decimals), create_diagram(o.create_diagram),
+      orientation(o.orientation), tube_width(o.tube_width), scene_(scene), context_(context)
 {
-    const std::string s = "BOREHOLE_SURVEY";
-    collar[0] = read_setting_real(s, "COLLAR_X");
-    collar[1] = read_setting_real(s, "COLLAR_Y");
-    collar[2] = read_setting_real(s, "COLLAR_Z");
-    total_depth = read_setting_real(s, "TOTAL_DEPTH");
-    increment = read_setting_real(s, "INCREMENT");
-    survey_file = read_setting_string("TABLES", "BOREHOLE_SURVEY_TABLE");
-    save_data = read_setting_boolean(s, "SAVE_DATA");
-    decimals = read_setting_integer(s, "DECIMALS");
-    create_diagram = read_setting_boolean(s, "CREATE_DIAGRAM");
-    orientation = read_setting_integer(s, "ORIENTATION");
-    tube_width = read_setting_real(s, "WIDTH");
 }
 
 void dh_deviated_survey_object::write_stations()
@@ -111,47 +99,37 @@ void dh_deviated_survey_object::draw_diagram()
     plot.finish(true, true, 1.0);
 }
 
-bool dh_deviated_survey_object::run()
+io_error dh_deviated_survey_object::run()
 {
     std::vector<survey_record> records;
-    if (const io_error e = read_survey_file(survey_file, records)) {
-        show_io_error(e);
-        status_done();
-        return false;
-    }
-    build_survey_stations(records, {collar[0], collar[1], collar[2]}, total_depth, increment, program_run_context());
+    if (const io_error e = read_survey_file(survey_file, records)) return e;
+    build_survey_stations(records, {collar[0], collar[1], collar[2]}, total_depth, increment, context_);
     // The table stays empty for a step that is not above 0 or too small
     // for the depth.
-    if (survey_stations().empty()) {
-        message_box(dialog_kind::error, "The value of the increment is too small");
-        status_done();
-        return false;
-    }
+    if (survey_stations().empty()) return {io_error_code::bad_value, "The value of the increment is too small"};
     if (save_data && grid) write_stations();
     if (create_diagram && orientation != 4) {
         try {
             draw_diagram();
         } catch (const std::runtime_error& e) {
-            message_box(dialog_kind::error, e.what());
+            return {io_error_code::cannot_write, e.what()};
         }
     }
     if (create_diagram && orientation == 4) {
-        v3d_object scene;
-        show_io_error(scene.plot_survey_tube({collar[0], collar[1], collar[2]}, survey_file, tube_width, increment,
-                                             total_depth));
+        v3d_object scene(scene_, context_);
+        if (const io_error e = scene.plot_survey_tube({collar[0], collar[1], collar[2]}, survey_file, tube_width,
+                                                      increment, total_depth))
+            return e;
     }
-    status_done();
-    return true;
+    return {};
 }
 
-void run_borehole_survey(datasheet_grid& grid)
+io_error run_borehole_survey(const borehole_survey_options& options, const scene_options& scene, datasheet_grid& grid,
+                             run_context& context)
 {
-    dh_deviated_survey_object survey;
+    dh_deviated_survey_object survey(options, scene, context);
     survey.grid = &grid;
-    survey.run();
+    return survey.run();
 }
 
-void register_borehole_survey_routine()
-{
-    register_routine(routine::run_borehole_survey, [](datasheet_grid& grid) { run_borehole_survey(grid); });
-}
+void register_borehole_survey_routine() { register_routine(routine::run_borehole_survey, run_borehole_survey); }

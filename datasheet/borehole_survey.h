@@ -5,15 +5,19 @@
 #include <array>
 #include <string>
 
+#include "core/io_error.h"
+#include "core/run_context.h"
 #include "core/style_records.h"
+#include "datasheet/import_options.h"
 
 class datasheet_grid;
+struct scene_options;
 
 class dh_deviated_survey_object {
 public:
-    // Reads the options of section BOREHOLE_SURVEY (the survey file from
-    // TABLES BOREHOLE_SURVEY_TABLE).
-    dh_deviated_survey_object();
+    // The survey of the options; a 3D tube is written with the scene
+    // options, and everything is told through the context.
+    dh_deviated_survey_object(const borehole_survey_options& options, const scene_options& scene, run_context& context);
 
     std::array<double, 3> collar{};
     double total_depth = 0;
@@ -36,18 +40,24 @@ public:
     double station_size = 2.0;
     datasheet_grid* grid = nullptr;
 
-    // Computes the stations and writes what the options ask for. False
-    // after the message when the survey file does not open or the
-    // increment is too small.
-    bool run();
+    // Computes the stations and writes what the options ask for. Fails
+    // when the survey file does not open, the increment is too small or
+    // the diagram or the tube cannot be written.
+    io_error run();
     // The name of the plot file written by the last 2D diagram.
     std::string plot_file;
 
 private:
     void write_stations();
     void draw_diagram();
+
+    const scene_options& scene_;
+    run_context& context_;
 };
 
-void run_borehole_survey(datasheet_grid& grid);
+// BOREHOLE_SURVEY over the sheet; the scene options are used for the 3D
+// tube only.
+io_error run_borehole_survey(const borehole_survey_options& options, const scene_options& scene, datasheet_grid& grid,
+                             run_context& context);
 
 void register_borehole_survey_routine();

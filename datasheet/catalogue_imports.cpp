@@ -5,14 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/error_object.h"
-#include "core/error_report.h"
 #include "core/geometry.h"
 #include "core/map_projections.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
 #include "datasheet/import_rules.h"
 #include "datasheet/routine_ids.h"
 #include "core/utilities_datasheet.h"
@@ -45,9 +40,15 @@ bool catalogue_file_number(const std::string& text, double& value)
 
 std::string catalogue_symbol_text(const symbol_value& s) { return ints_to_slash_text(s.number, s.colour); }
 
-void catalogue_missing_file(const std::string& quoted_name)
+io_error catalogue_missing_file(const std::string& name)
 {
-    show_error_screen(0, "Error: Unable to find " + quoted_name + " file.");
+    return {io_error_code::not_found, "Error: Unable to find " + name + " file."};
+}
+
+bool catalogue_file_exists(const std::string& file)
+{
+    std::error_code ec;
+    return !file.empty() && fs::is_regular_file(file, ec);
 }
 
 } // namespace
@@ -66,38 +67,26 @@ int neic_symbol_size(double m)
     return 2000;
 }
 
-bool neic_object::import_catalogue(datasheet_grid& grid)
+io_error import_neic_catalogue(const neic_options& o, datasheet_grid& grid, run_context& context)
 {
-    const std::string section = "NEIC";
-    const std::string file = read_setting_string(section, "INPUT_FILE");
+    const std::string& file = o.input_file;
     struct field {
         const char* name;
         int start, length;
     };
-    const auto field_of = [&](const char* name) {
-        const std::string key = name;
-        return field{name, read_setting_integer(section, key + "_START"), read_setting_integer(section, key + "_LENGTH")};
-    };
-    const field lat = field_of("LAT"), lon = field_of("LON"), depth = field_of("DEPTH"), mb = field_of("MB"),
-                ms = field_of("MS"), mag1 = field_of("MAG1"), mag2 = field_of("MAG2");
-    symbol_value symbol;
-    read_setting_symbol(section, "SYMBOL", symbol);
-    read_setting_boolean(section, "DEPTH_COLORING");
-    const double max_depth = std::fabs(static_cast<double>(read_setting_integer(section, "MAX_DEPTH")));
-    const int datum = read_setting_integer("GENERAL", "UTM_DATUM");
-    const bool auto_zone = read_setting_boolean("GENERAL", "UTM_AUTOZONE");
-    int zone = read_setting_integer("GENERAL", "UTM_ZONE");
+    const field lat{"LAT", o.lat_start, o.lat_length}, lon{"LON", o.lon_start, o.lon_length},
+        depth{"DEPTH", o.depth_start, o.depth_length}, mb{"MB", o.mb_start, o.mb_length},
+        ms{"MS", o.ms_start, o.ms_length}, mag1{"MAG1", o.mag1_start, o.mag1_length},
+        mag2{"MAG2", o.mag2_start, o.mag2_length};
+    const symbol_value& symbol = o.symbol;
+    const double max_depth = std::fabs(static_cast<double>(o.max_depth));
+    const int datum = o.ellipsoid;
+    const bool auto_zone = o.automatic_zone;
+    int zone = o.zone;
 
-    std::error_code ec;
-    if (file.empty() || !fs::is_regular_file(file, ec)) {
-        catalogue_missing_file("\"" + file + "\"");
-        return false;
-    }
+    if (!catalogue_file_exists(file)) return catalogue_missing_file("\"" + file + "\"");
     const io_result<std::vector<std::string>> read = read_import_lines(file);
-    if (!read) {
-        show_io_error(read.error);
-        return false;
-    }
+    if (!read) return read.error;
     const std::vector<std::string>& lines = read.value;
     std::vector<std::string> problems;
     std::optional<import_busy_scope> busy;
@@ -154,9 +143,9 @@ bool neic_object::import_catalogue(datasheet_grid& grid)
         std::string text = "Fields that are not numbers were read as 0:";
         for (size_t k = 0; k < problems.size() && k < 20; ++k) text += "\r" + problems[k];
         if (problems.size() > 20) text += "\r... and " + int_to_text(static_cast<int64_t>(problems.size()) - 20) + " more.";
-        message_box(dialog_kind::warning, text);
+        context.warn(text);
     }
-    return true;
+    return {};
 }
 
 // ---- SEG-P1 shotpoints ----
@@ -173,20 +162,15 @@ std::string segp1_angle_text(const std::string& field, int degree_digits)
     return out;
 }
 
-void TSegP1ImportObject::import_file(const std::string& file, datasheet_grid& grid, double minimum_distance,
-                                     const symbol_value& starting_symbol, const symbol_value& labeled_symbol,
-                                     const symbol_value& unlabeled_symbol, const symbol_value& end_symbol)
+io_error import_segp1_shotpoints(const segp1_options& o, datasheet_grid& grid, run_context&)
 {
-    std::error_code ec;
-    if (file.empty() || !fs::is_regular_file(file, ec)) {
-        message_box(dialog_kind::error, "Error: Unable to find " + file + " file.");
-        return;
-    }
+    const std::string& file = o.input_file;
+    const double minimum_distance = o.minimum_distance;
+    const symbol_value &starting_symbol = o.starting_symbol, &labeled_symbol = o.labeled_symbol,
+                       &unlabeled_symbol = o.unlabeled_symbol, &end_symbol = o.end_symbol;
+    if (!catalogue_file_exists(file)) return catalogue_missing_file(file);
     const io_result<std::vector<std::string>> read = read_import_lines(file);
-    if (!read) {
-        show_io_error(read.error);
-        return;
-    }
+    if (!read) return read.error;
     const std::vector<std::string>& lines = read.value;
     import_busy_scope busy("Reading data from " + file + " ...");
     int row = std::max(1, grid.Row);
@@ -243,6 +227,7 @@ void TSegP1ImportObject::import_file(const std::string& file, datasheet_grid& gr
         busy.progress(static_cast<double>(i + 1) / lines.size());
     }
     if (has_line) mark_end(row - 1);
+    return {};
 }
 
 // ---- Drillnest exports ----
@@ -255,8 +240,6 @@ std::string drillnest_slice(const std::string& line, int first, int last)
     remove_chars(slice, " ");
     return slice;
 }
-
-drillnest_object::drillnest_object() { file_name = read_setting_string("DRILLNEST_IMPORT", "FILE_NAME"); }
 
 namespace {
 
@@ -317,26 +300,21 @@ struct drillnest_column {
 
 } // namespace
 
-bool drillnest_object::import_file(datasheet_grid& grid)
+io_error import_drillnest_export(const drillnest_options& options, datasheet_grid& grid, run_context& context)
 {
+    const std::string& file_name = options.file_name;
     import_busy_scope busy("Reading data from " + file_name + " ...");
     const io_result<std::vector<std::string>> read = read_import_lines(file_name);
-    if (!read) {
-        show_io_error(read.error);
-        return false;
-    }
+    if (!read) return read.error;
     const std::vector<std::string>& lines = read.value;
     size_t key = 0;
     while (key < lines.size() && lines[key].find("KEY:") == std::string::npos) ++key;
-    if (key >= lines.size()) {
-        message_box(dialog_kind::error,
-                    "The file " + file_name + " has no key block (no line holding \"KEY:\"); nothing was imported.");
-        return false;
-    }
-    const auto truncated = [&] {
-        message_box(dialog_kind::error,
-                    "The key block of " + file_name + " ends before its \"END-KEY:\" line; nothing was imported.");
-        return false;
+    if (key >= lines.size())
+        return {io_error_code::bad_format,
+                "The file " + file_name + " has no key block (no line holding \"KEY:\"); nothing was imported."};
+    const auto truncated = [&]() -> io_error {
+        return {io_error_code::bad_format,
+                "The key block of " + file_name + " ends before its \"END-KEY:\" line; nothing was imported."};
     };
     drillnest_key_reader in{lines, key + 2};  // the key line and the one after it
     drillnest_column items[3];
@@ -370,7 +348,7 @@ bool drillnest_object::import_file(datasheet_grid& grid)
             too_many = true;
     }
     if (too_many)
-        message_box(dialog_kind::warning, "The key block of " + file_name + " defines more than " +
+        context.warn("The key block of " + file_name + " defines more than " +
                                               int_to_text(drillnest_field_limit) + " fields; only the first " +
                                               int_to_text(drillnest_field_limit) + " are imported.");
     int row = std::max(1, grid.Row);
@@ -391,28 +369,12 @@ bool drillnest_object::import_file(datasheet_grid& grid)
     set_datasheet_column(grid, 3, "Symbol", 60, 'S');
     for (size_t k = 0; k < fields.size(); ++k) set_datasheet_column(grid, 4 + static_cast<int>(k), fields[k].name, 60, 'T');
     if (&grid == &utilities_datasheet()) decode_column_types(utilities_column_kinds());
-    return true;
+    return {};
 }
 
 void register_catalogue_import_routines()
 {
-    register_routine(routine::import_neic, [](datasheet_grid& grid) {
-        neic_object neic;
-        neic.import_catalogue(grid);
-    });
-    register_routine(routine::import_segp1, [](datasheet_grid& grid) {
-        const std::string section = "SEG_P1_IMPORT";
-        symbol_value start, labeled, unlabeled, end;
-        read_setting_symbol(section, "STARTING_POINT_SYMBOL", start);
-        read_setting_symbol(section, "LABELED_POINTS_SYMBOL", labeled);
-        read_setting_symbol(section, "UNLABELED_POINTS_SYMBOL", unlabeled);
-        read_setting_symbol(section, "ENDPOINT_SYMBOL", end);
-        TSegP1ImportObject segp1;
-        segp1.import_file(read_setting_string(section, "INPUT_FILE"), grid, read_setting_real(section, "MINIMUM_DISTANCE"),
-                          start, labeled, unlabeled, end);
-    });
-    register_routine(routine::run_dnest_import, [](datasheet_grid& grid) {
-        drillnest_object dnest;
-        dnest.import_file(grid);
-    });
+    register_routine(routine::import_neic, import_neic_catalogue);
+    register_routine(routine::import_segp1, import_segp1_shotpoints);
+    register_routine(routine::run_dnest_import, import_drillnest_export);
 }

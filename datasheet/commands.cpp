@@ -23,6 +23,7 @@
 #include "datasheet/dxf_lines.h"
 #include "datasheet/expense_report.h"
 #include "datasheet/field_imports.h"
+#include "datasheet/import_options.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/point_map_options.h"
 #include "datasheet/point_symbol_maps.h"
@@ -42,6 +43,7 @@
 #include "diagrams/routine_ids.h"
 #include "gridtools/routine_ids.h"
 #include "gridtools/solid_volumes.h"
+#include "scene/scene_options.h"
 #include "striplogs/routine_ids.h"
 #include "striplogs/track_extraction.h"
 
@@ -130,9 +132,22 @@ bool branch_bogus_sand_gravel(const command_call& c)
     if (!c.require(R::create_sample_boreholes)) return false;
     const project_dimension_values* current = current_project_dimensions();
     const project_dimension_values d = current ? *current : project_dimension_values{};
-    c(R::create_sample_boreholes, 3, (d.Xmin + d.Xmax) * 0.5, (d.Ymin + d.Ymax) * 0.5,
-      std::array<double, 11>{5, 50, 100, 5, 50, 40, 100, 5, 50, 40, 100});
-    return true;
+    const io_error outcome = c(R::create_sample_boreholes, 3, (d.Xmin + d.Xmax) * 0.5, (d.Ymin + d.Ymax) * 0.5,
+                               std::array<double, 11>{5, 50, 100, 5, 50, 40, 100, 5, 50, 40, 100}, program_run_context());
+    status_done();
+    return take_shown_outcome(outcome);
+}
+
+// BOREHOLE_SURVEY: the scene options are read for the 3D tube only.
+bool branch_borehole_survey(const command_call& c)
+{
+    if (!c.require(R::run_borehole_survey, R::TQU::Grid)) return false;
+    const borehole_survey_options options = read_borehole_survey_options();
+    const scene_options scene =
+        options.create_diagram && options.orientation == 4 ? read_scene_options() : scene_options{};
+    const io_error outcome = c(R::run_borehole_survey, options, scene, c.grid(), program_run_context());
+    status_done();
+    return take_shown_outcome(outcome);
 }
 
 bool branch_cluster(const command_call& c)
@@ -149,9 +164,8 @@ bool branch_cluster(const command_call& c)
 bool branch_em38(const command_call& c)
 {
     if (!c.require(R::import_em38_lines, R::TQU::Grid)) return false;
-    const std::string geonics = c.s("GEONICS_FILE");
-    const std::string lines = c.s("LINE_FILE");
-    return take_shown_outcome(c(R::import_em38_lines, geonics, lines, c.grid()));
+    const em38_line_options o = read_em38_line_options();
+    return take_shown_outcome(c(R::import_em38_lines, o.geonics_file, o.line_file, c.grid()));
 }
 
 bool branch_extract_idata(const command_call& c)
@@ -274,9 +288,9 @@ bool branch_neic_import(const command_call& c)
                    R::TOV::switch_to_quenmark_utilities))
         return false;
     if (!c(R::setup_datasheet_layout, c.grid(), "NEIC")) return false;
-    c(R::import_neic, c.grid());
+    const bool done = take_shown_outcome(c(R::import_neic, read_neic_options(), c.grid(), program_run_context()));
     c(R::TOV::switch_to_quenmark_utilities);
-    return true;
+    return done;
 }
 
 bool branch_pdata_export(const command_call& c)
@@ -309,8 +323,7 @@ bool branch_segp1_imp(const command_call& c)
 {
     if (!c.require(R::setup_datasheet_layout, R::TQU::Grid, R::import_segp1)) return false;
     c(R::setup_datasheet_layout, c.grid(), "SEG1");
-    c(R::import_segp1, c.grid());
-    return true;
+    return take_shown_outcome(c(R::import_segp1, read_segp1_options(), c.grid(), program_run_context()));
 }
 
 bool branch_strat_volume(const command_call& c)
@@ -371,7 +384,7 @@ void register_datasheet_commands()
     register_utility_runner_routines();
     register_command_routines({
         {"ARROW_MAP", sheet_computation(R::e3_object::arrow_map, read_arrow_map_options)},
-        {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},
+        {"ASCII2ATD", options_grid_command(R::import_ascii_to_datasheet, read_ascii_import_options)},
         {"AZIMUTH_TO_QUADRANT", datasheet_conversion(2)},
         {"BARMAP", sheet_computation(R::e3_object::bar_map, read_barmap_options)},
         {"BETA_INTERSECTIONS", datasheet_conversion(3)},
@@ -380,7 +393,7 @@ void register_datasheet_commands()
         {"BM_LOC_2_GU", branch_bm_loc_2_gu},
         {"BM_TAB_2_GU", branch_bm_tab_2_gu},
         {"BOGUS_SAND_GRAVEL", branch_bogus_sand_gravel},
-        {"BOREHOLE_SURVEY", grid_command(R::run_borehole_survey)},
+        {"BOREHOLE_SURVEY", branch_borehole_survey},
         {"BURSTMAP", sheet_computation(R::e3_object::burst_map, read_burstmap_options)},
         {"CLUSTER", branch_cluster},
         {"DBF_2_GU", grid_command(R::dbf_to_datasheet)},
@@ -413,9 +426,9 @@ void register_datasheet_commands()
         {"GU_2_XLS", sheet_computation(R::run_datasheet_to_xls, read_xls_exchange_options)},
         {"H_PANELS", grid_command(R::e3_object::h_panels)},
         {"H_TANKS", grid_command(R::e3_object::h_tanks)},
-        {"HYPACK", grid_command(R::import_hypack)},
+        {"HYPACK", options_grid_command(R::import_hypack, read_hypack_options)},
         {"IDATA_EXPORT", branch_idata_export},
-        {"IMPORT_DXFLIN", grid_command(R::e3_object::dxf_lines)},
+        {"IMPORT_DXFLIN", sheet_computation(R::e3_object::dxf_lines, read_dxf_lines_options)},
         {"LASER_IMP", import_command(R::import_laser_survey)},
         {"LINESTAT", sheet_computation(R::run_line_statistics, read_linestat_options)},
         {"LON_LAT_TO_UTM", datasheet_conversion(10)},
@@ -436,7 +449,7 @@ void register_datasheet_commands()
         {"RANDOM_COL", sheet_computation(R::random_column, read_random_column_options)},
         {"RANDOM_N_COL", sheet_computation(R::random_n_column, read_random_normal_column_options)},
         {"RESCALE_XY", datasheet_conversion(14)},
-        {"DNEST_IMP", grid_command(R::run_dnest_import)},
+        {"DNEST_IMP", options_grid_command(R::run_dnest_import, read_drillnest_options)},
         {"ROTATE_PLANES", datasheet_conversion(15)},
         {"ROTATE_XY", datasheet_conversion(16)},
         {"QU2TXT", sheet_computation(R::datasheet_to_text, read_text_export_options)},

@@ -7,12 +7,10 @@
 #include <system_error>
 
 #include "commands/program_routines.h"
-#include "core/error_object.h"
 #include "core/error_report.h"
 #include "core/io_error.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
 
@@ -59,7 +57,10 @@ private:
 
 class dxf_segment_writer {
 public:
-    dxf_segment_writer(datasheet_grid& grid, const dxf_lines_options& o) : grid_(grid), o_(o) {}
+    dxf_segment_writer(datasheet_grid& grid, const dxf_lines_options& o, run_context& context)
+        : grid_(grid), o_(o), context_(context)
+    {
+    }
     void write(const std::string& x1, const std::string& y1, const std::string& x2, const std::string& y2)
     {
         ++rows_;
@@ -69,7 +70,7 @@ public:
             // Only the new rows get their numbers: renumbering the whole
             // sheet at every growth would cost a pass per 100 segments.
             for (int r = first_new; r < grid_.RowCount(); ++r) grid_.SetCell(0, r, int_to_text_grouped(r));
-            status_message("Number of rows increased to " + int_to_text(grid_.RowCount()) + ".");
+            context_.status("Number of rows increased to " + int_to_text(grid_.RowCount()) + ".");
         }
         const int row = static_cast<int>(rows_);
         grid_.SetCell(o_.x1_column, row, format_real(6, dxf_line_coordinate(x1)));
@@ -82,6 +83,7 @@ public:
 private:
     datasheet_grid& grid_;
     const dxf_lines_options& o_;
+    run_context& context_;
     int64_t rows_ = 0;
 };
 
@@ -136,32 +138,17 @@ void read_dxf_polyline_entity(dxf_segment_source& in, dxf_segment_writer& out)
 
 } // namespace
 
-dxf_lines_options read_dxf_lines_options()
+io_result<int64_t> import_dxf_lines(datasheet_grid& grid, const dxf_lines_options& options, run_context& context)
 {
-    const std::string s = "DXF2LINES";
-    dxf_lines_options o;
-    o.x1_column = read_setting_integer(s, "X1_COLUMN");
-    o.y1_column = read_setting_integer(s, "Y1_COLUMN");
-    o.x2_column = read_setting_integer(s, "X2_COLUMN");
-    o.y2_column = read_setting_integer(s, "Y2_COLUMN");
-    o.file_name = read_setting_string(s, "FILE_NAME");
-    return o;
-}
-
-int64_t import_dxf_lines(datasheet_grid& grid, const dxf_lines_options& options)
-{
-    status_message("Extracting lineation endpoints from " + options.file_name + " file ...");
+    context.status("Extracting lineation endpoints from " + options.file_name + " file ...");
     std::error_code ec;
     std::ifstream file;
     if (!options.file_name.empty() && !std::filesystem::is_directory(options.file_name, ec))
         file.open(options.file_name, std::ios::binary);
-    if (!file.is_open()) {
-        show_io_error({io_error_code::cannot_open, error_screen_text(1026, "File Name = \"" + options.file_name + "\"")});
-        status_done();
-        return -1;
-    }
+    if (!file.is_open())
+        return io_error{io_error_code::cannot_open, error_screen_text(1026, "File Name = \"" + options.file_name + "\"")};
     dxf_segment_source in(file);
-    dxf_segment_writer out(grid, options);
+    dxf_segment_writer out(grid, options, context);
     std::string line;
     while (in.next(line)) {
         if (line == "LINE") read_dxf_line_entity(in, out);
@@ -170,12 +157,10 @@ int64_t import_dxf_lines(datasheet_grid& grid, const dxf_lines_options& options)
     return out.rows();
 }
 
-void run_import_dxflin(datasheet_grid& grid)
-{
-    import_dxf_lines(grid, read_dxf_lines_options());
-}
-
 void register_dxf_lines_routine()
 {
-    register_routine(routine::e3_object::dxf_lines, [](datasheet_grid& grid) { run_import_dxflin(grid); });
+    register_routine(routine::e3_object::dxf_lines,
+                     [](const dxf_lines_options& options, datasheet_grid& grid, run_context& context) {
+                         return import_dxf_lines(grid, options, context).error;
+                     });
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/io_error.h"
+#include "core/run_context.h"
+
 class datasheet_grid;
 
 struct dxf_lines_options {
@@ -18,11 +21,8 @@ dxf_lines_options read_dxf_lines_options();
 // Writes the segments from row 1 down, growing the grid by 100 rows
 // when it runs out. The file's lines are read as they come: any line
 // that is 10, 20, 11 or 21 without its blanks is a group code. The
-// number of rows written; -1 after the message when the file does not
-// open. The modified flag is left alone.
-int64_t import_dxf_lines(datasheet_grid& grid, const dxf_lines_options& options);
-
-// The command: reads the options and imports.
-void run_import_dxflin(datasheet_grid& grid);
+// number of rows written; the failure when the file does not open. The
+// modified flag is left alone.
+io_result<int64_t> import_dxf_lines(datasheet_grid& grid, const dxf_lines_options& options, run_context& context);
 
 void register_dxf_lines_routine();

@@ -167,13 +167,13 @@ io_error run_em38_import(const std::string& data_file, const std::string& line_f
     return {};
 }
 
-io_error import_em38_time_magnitude(const std::string& file, datasheet_grid& grid)
+io_error import_em38_time_magnitude(const std::string& file, datasheet_grid& grid, run_context& context)
 {
     import_busy_scope busy("Loading " + file + " file into memory ...");
     io_result<std::vector<std::string>> read = read_import_lines(file);
     if (!read) return read.error;
     const std::vector<std::string>& lines = read.value;
-    status_message("Parsing " + int_to_text(static_cast<int64_t>(lines.size())) + " lines of text ...");
+    context.status("Parsing " + int_to_text(static_cast<int64_t>(lines.size())) + " lines of text ...");
     busy.progress(0);
     set_import_titles(grid, 1, {"Time", "Magnitude"});
     for (std::size_t i = 3; i < lines.size(); ++i) {
@@ -188,5 +188,6 @@ io_error import_em38_time_magnitude(const std::string& file, datasheet_grid& gri
 
 bool run_geonics_em38_import(datasheet_grid& grid)
 {
-    return take_shown_outcome(import_em38_time_magnitude(read_geonics_em38_options().input_file, grid));
+    return take_shown_outcome(
+        import_em38_time_magnitude(read_geonics_em38_options().input_file, grid, program_run_context()));
 }

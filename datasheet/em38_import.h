@@ -40,7 +40,7 @@ io_error run_em38_import(const std::string& data_file, const std::string& line_f
 
 // GEONICS_EM38: from line 4 on, characters 30 to 40 (time) and 19 to 28
 // (magnitude) into columns 1 and 2 of rows 1, 2 ...
-io_error import_em38_time_magnitude(const std::string& file, datasheet_grid& grid);
+io_error import_em38_time_magnitude(const std::string& file, datasheet_grid& grid, run_context& context);
 // The command with its INPUT_FILE read as it starts; false when the import
 // failed, its reason shown.
 bool run_geonics_em38_import(datasheet_grid& grid);

@@ -15,7 +15,7 @@
 void register_field_import_routines()
 {
     namespace R = routine;
-    register_routine(R::import_ascii_to_datasheet, [](datasheet_grid& grid) { run_ascii_import(grid); });
+    register_routine(R::import_ascii_to_datasheet, run_ascii_import);
     register_routine(R::import_laser_survey, run_laser_atlanta_import);
     register_routine(R::e1_object::delorme_import, run_delorme_import);
     register_routine(R::e1_object::garmin_text_import, run_garmin_text_import);
@@ -26,6 +26,6 @@ void register_field_import_routines()
     register_routine(R::e1_object::em38_import, run_geonics_em38_import);
     register_routine(R::import_gsm19, run_gsm19_import);
     register_routine(R::import_scintrex, run_scintrex_import);
-    register_routine(R::import_hypack, [](datasheet_grid& grid) { run_hypack_import(grid); });
+    register_routine(R::import_hypack, run_hypack_import);
     register_routine(R::import_modpath, run_modpath_import);
 }

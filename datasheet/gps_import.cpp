@@ -242,13 +242,13 @@ std::string garmin_time_text(const std::string& field)
 }
 
 io_error import_garmin_text(const std::string& file, bool import_waypoints, int ellipsoid, bool metric, int zone,
-                            bool automatic_zone, datasheet_grid& grid)
+                            bool automatic_zone, datasheet_grid& grid, run_context& context)
 {
     import_busy_scope busy("Loading " + file + " file into memory ...");
     io_result<std::vector<std::string>> read = read_import_lines(file);
     if (!read) return read.error;
     const std::vector<std::string>& lines = read.value;
-    status_message("Parsing " + int_to_text(static_cast<int64_t>(lines.size())) + " lines of text ...");
+    context.status("Parsing " + int_to_text(static_cast<int64_t>(lines.size())) + " lines of text ...");
     busy.progress(0);
     if (import_waypoints)
         set_import_titles(grid, 1, {"ID", "Description", "Easting", "Northing", "Elevation", "Longitude", "Latitude"});
@@ -317,5 +317,6 @@ bool run_garmin_text_import(datasheet_grid& grid)
 {
     const garmin_text_options o = read_garmin_text_options();
     return take_shown_outcome(
-        import_garmin_text(o.input_file, o.import_waypoints, o.ellipsoid, o.metric, o.zone, o.automatic_zone, grid));
+        import_garmin_text(o.input_file, o.import_waypoints, o.ellipsoid, o.metric, o.zone, o.automatic_zone, grid,
+                           program_run_context()));
 }

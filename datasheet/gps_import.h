@@ -51,7 +51,8 @@ io_error import_delorme_log(const std::string& file, bool include_time, const st
                             run_context& context);
 
 io_error import_garmin_text(const std::string& file, bool import_waypoints, int ellipsoid, bool metric, int zone,
-                            bool automatic_zone, datasheet_grid& grid);
+                            bool automatic_zone, datasheet_grid& grid,
+                            run_context& context);
 
 // A Garmin position token: N and E dropped, S and W a minus sign; false
 // when the rest is no number.

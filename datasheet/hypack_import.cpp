@@ -3,13 +3,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/global_obj.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/import_rules.h"
 
@@ -45,14 +41,14 @@ std::string hypack_inside_project(const std::string& folder, const std::string& 
 
 } // namespace
 
-io_error hypack_read_raw_file(const std::string& file, std::vector<hypack_point>& store)
+io_error hypack_read_raw_file(const std::string& file, std::vector<hypack_point>& store, run_context& context)
 {
     std::error_code ec;
     if (file.empty() || !std::filesystem::exists(file, ec)) {
-        message_box(dialog_kind::information, "Sorry ... " + file + " does not exist.");
+        context.inform("Sorry ... " + file + " does not exist.");
         return {};
     }
-    status_message("Importing data from " + file + " ...");
+    context.status("Importing data from " + file + " ...");
     io_result<std::vector<std::string>> read = read_import_lines(file);
     if (!read) return read.error;
     bool position_known = false;
@@ -104,9 +100,9 @@ void hypack_apply_layback(std::vector<hypack_point>& store, double layback)
 }
 
 int hypack_save_points(datasheet_grid& grid, const std::vector<hypack_point>& store, bool remove_anomalies,
-                       double threshold)
+                       double threshold, run_context& context)
 {
-    status_message("Saving points ...");
+    context.status("Saving points ...");
     set_import_titles(grid, 1, {"X", "Y", "Z"});
     int row = 0, spikes = 0;
     auto write = [&](const hypack_point& p) {
@@ -131,26 +127,14 @@ int hypack_save_points(datasheet_grid& grid, const std::vector<hypack_point>& st
     return spikes;
 }
 
-void run_hypack_import(datasheet_grid& grid)
+io_error run_hypack_import(const hypack_options& o, datasheet_grid& grid, run_context& context)
 {
-    const std::string s = "HYPACK";
-    const bool multifile = read_setting_boolean(s, "MULTIFILE");
-    const std::string file_table = read_setting_string(s, "FILE_TABLE");
-    const std::string input_file = read_setting_string(s, "INPUT_FILE");
-    const bool remove_duplicates = read_setting_boolean(s, "REMOVE_DUPLICATES");
-    const double layback = read_setting_real(s, "LAYBACK");
-    const bool remove_anomalies = read_setting_boolean(s, "REMOVE_ANOMALIES");
-    const double threshold = read_setting_real(s, "THRESHOLD");
-
     // Each raw file shows its own status line.
     import_busy_scope busy("");
     std::vector<hypack_point> store;
-    if (multifile) {
-        io_result<std::vector<std::string>> table = read_import_lines(file_table);
-        if (!table) {
-            show_io_error(table.error);
-            return;
-        }
+    if (o.multifile) {
+        io_result<std::vector<std::string>> table = read_import_lines(o.file_table);
+        if (!table) return table.error;
         const std::string folder = project_folder();
         for (std::size_t i = 0; i < table.value.size(); ++i) {
             std::string name = table.value[i];
@@ -158,30 +142,26 @@ void run_hypack_import(datasheet_grid& grid)
             if (name.empty()) continue;
             const std::string path = hypack_inside_project(folder, name);
             if (path.empty()) {
-                message_box(dialog_kind::error, "Error: " + import_place(file_table, static_cast<int64_t>(i) + 1) +
-                                                    ": \"" + name + "\" is not a file of the project folder; it is skipped.");
+                context.error("Error: " + import_place(o.file_table, static_cast<int64_t>(i) + 1) + ": \"" + name +
+                              "\" is not a file of the project folder; it is skipped.");
                 continue;
             }
-            if (const io_error e = hypack_read_raw_file(path, store)) {
-                show_io_error(e);
-                return;
-            }
+            if (const io_error e = hypack_read_raw_file(path, store, context)) return e;
         }
-    } else if (const io_error e = hypack_read_raw_file(input_file, store)) {
-        show_io_error(e);
-        return;
+    } else if (const io_error e = hypack_read_raw_file(o.input_file, store, context)) {
+        return e;
     }
-    if (remove_duplicates) {
-        status_message("Removing duplicates ...");
+    if (o.remove_duplicates) {
+        context.status("Removing duplicates ...");
         const int removed = hypack_remove_duplicates(store);
-        message_box(dialog_kind::information, int_to_text_grouped(removed) + " duplicate points removed.");
+        context.inform(int_to_text_grouped(removed) + " duplicate points removed.");
     }
-    if (std::fabs(layback) > 1e-6) {
-        status_message("Applying layback ...");
-        hypack_apply_layback(store, layback);
+    if (std::fabs(o.layback) > 1e-6) {
+        context.status("Applying layback ...");
+        hypack_apply_layback(store, o.layback);
     }
-    const int spikes = hypack_save_points(grid, store, remove_anomalies, threshold);
-    if (remove_anomalies)
-        message_box(dialog_kind::information, int_to_text_grouped(spikes) + " single-point anomalies removed.");
+    const int spikes = hypack_save_points(grid, store, o.remove_anomalies, o.threshold, context);
+    if (o.remove_anomalies) context.inform(int_to_text_grouped(spikes) + " single-point anomalies removed.");
     grid.Tag = 1;
+    return {};
 }

@@ -2,7 +2,7 @@
 
 #include "commands/command_table.h"
 #include "core/error_object.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/import_options.h"
 #include "datasheet/import_rules.h"
@@ -42,7 +42,7 @@ void put_dump_cell(datasheet_grid& grid, bool include, int column, int row, cons
 
 } // namespace
 
-io_error import_gsm19_dump(const gsm19_options& o, datasheet_grid& grid)
+io_error import_gsm19_dump(const gsm19_options& o, datasheet_grid& grid, run_context& context)
 {
     import_busy_scope busy("Reading data from " + o.input_file + " ...");
     io_result<std::vector<std::string>> read = read_import_lines(o.input_file);
@@ -55,7 +55,7 @@ io_error import_gsm19_dump(const gsm19_options& o, datasheet_grid& grid)
         if (lines[i].empty()) continue;
         const std::string line = normalise_dump_line(lines[i]);
         if (line.empty()) continue;
-        status_message(line);
+        context.status(line);
         if (gsm19_is_id_line(line)) {
             id = line;
             continue;
@@ -71,7 +71,7 @@ io_error import_gsm19_dump(const gsm19_options& o, datasheet_grid& grid)
     return {};
 }
 
-io_error import_scintrex_dump(const std::string& file, datasheet_grid& grid)
+io_error import_scintrex_dump(const std::string& file, datasheet_grid& grid, run_context& context)
 {
     import_busy_scope busy("Reading data from " + file + " ...");
     io_result<std::vector<std::string>> read = read_import_lines(file);
@@ -84,7 +84,7 @@ io_error import_scintrex_dump(const std::string& file, datasheet_grid& grid)
         if (lines[i].empty()) continue;
         const std::string line = normalise_dump_line(lines[i]);
         if (line.empty()) continue;
-        status_message(line);
+        context.status(line);
         tokens.take(line);
         ensure_import_row(grid, row);
         for (int k = 0; k < 4; ++k) grid.SetCell(k + 1, row, tokens[k]);
@@ -93,11 +93,14 @@ io_error import_scintrex_dump(const std::string& file, datasheet_grid& grid)
     return {};
 }
 
-bool run_gsm19_import(datasheet_grid& grid) { return take_shown_outcome(import_gsm19_dump(read_gsm19_options(), grid)); }
+bool run_gsm19_import(datasheet_grid& grid)
+{
+    return take_shown_outcome(import_gsm19_dump(read_gsm19_options(), grid, program_run_context()));
+}
 
 bool run_scintrex_import(datasheet_grid& grid)
 {
-    if (!take_shown_outcome(import_scintrex_dump(read_scintrex_options().input_file, grid))) return false;
+    if (!take_shown_outcome(import_scintrex_dump(read_scintrex_options().input_file, grid, program_run_context()))) return false;
     grid.Tag = 1;
     return true;
 }

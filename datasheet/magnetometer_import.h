@@ -8,6 +8,7 @@
 #include "core/io_error.h"
 
 class datasheet_grid;
+class run_context;
 
 // Runs of blanks become one blank, leading blanks go and one blank ends
 // the line; a line of blanks becomes empty.
@@ -31,8 +32,8 @@ struct gsm19_options {
     bool include_ids = false, include_time = false, include_mag1 = false, include_mag2 = false;
     int id_column = 1, time_column = 2, mag1_column = 3, mag2_column = 4;
 };
-io_error import_gsm19_dump(const gsm19_options& options, datasheet_grid& grid);
-io_error import_scintrex_dump(const std::string& file, datasheet_grid& grid);
+io_error import_gsm19_dump(const gsm19_options& options, datasheet_grid& grid, run_context& context);
+io_error import_scintrex_dump(const std::string& file, datasheet_grid& grid, run_context& context);
 
 // The two commands with their options (sections GSM_IMPORT and
 // SCINTREX_IMPORT) read as they start; false when the import failed, its

@@ -6,6 +6,7 @@
 
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "datasheet/column_computations.h"
 #include "datasheet/datasheet_file.h"
@@ -38,12 +39,9 @@ TResampler::TResampler(datasheet_grid& grid, bool intervals, bool linear, double
 {
 }
 
-bool TResampler::run()
+io_result<bool> TResampler::run()
 {
-    if (start_ >= end_) {
-        message_box(dialog_kind::error, resample_order_message);
-        return false;
-    }
+    if (start_ >= end_) return io_error{io_error_code::bad_value, resample_order_message};
     const int D = depth_columns_;
     // The rows with depths and the last used column of any of them.
     std::vector<int> depth_rows;
@@ -83,8 +81,7 @@ bool TResampler::run()
     const long long cell_limit = datasheet_max_cells / (grid_.ColCount() > 0 ? grid_.ColCount() : 1);
     while (d <= end_) {
         if (static_cast<long long>(depths.size()) + 2 > cell_limit) {
-            message_box(dialog_kind::error, "The resampled table would hold more rows than a datasheet can.");
-            return false;
+            return io_error{io_error_code::too_large, "The resampled table would hold more rows than a datasheet can."};
         }
         depths.push_back(d);
         d += interval_;
@@ -177,24 +174,25 @@ void resample_grid_rows(datasheet_grid& grid, bool intervals)
     write_setting_real("RESAMPLE", "ENDING_DEPTH", end);
     const auto& show = column_computation_hooks().show_options;
     if (show && !show("RESAMPLE", grid)) return;
-    const char* s = "RESAMPLE";
-    const bool linear = read_setting_integer(s, "RESAMPLE_METHOD") == 1;
-    const double from = read_setting_real(s, "STARTING_DEPTH");
-    const double to = read_setting_real(s, "ENDING_DEPTH");
-    const double interval = read_setting_real(s, "INTERVAL");
-    const int depth_decimals = read_setting_integer(s, "DEPTH_DECIMALS");
-    const int value_decimals = read_setting_integer(s, "VALUE_DECIMALS");
+    const io_error failure = resample_grid(read_depth_resample_options(), intervals, grid, program_run_context());
+    program_run_context().error(failure);
+}
+
+io_error resample_grid(const depth_resample_options& o, bool intervals, datasheet_grid& grid, run_context&)
+{
     // The series would never pass the ending depth.
-    if (!(interval > 0)) {
-        message_box(dialog_kind::error, "The resampling interval must be greater than 0.");
-        return;
-    }
+    if (!(o.interval > 0)) return {io_error_code::bad_value, "The resampling interval must be greater than 0."};
+    io_result<bool> rewritten;
     {
-        TResampler resampler(grid, intervals, linear, from, to, depth_decimals, value_decimals, interval);
-        if (resampler.run()) refresh_grid(&grid);
+        TResampler resampler(grid, intervals, o.method == 1, o.starting_depth, o.ending_depth, o.depth_decimals,
+                             o.value_decimals, o.interval);
+        rewritten = resampler.run();
+        if (rewritten.value) refresh_grid(&grid);
     }
+    // The sheet counts as modified after any run, also one that was refused.
     grid.Tag = 1;
     refresh_grid(&grid);
+    return rewritten.error;
 }
 
 void resample_grid_depths(datasheet_grid& grid) { resample_grid_rows(grid, false); }

@@ -9,16 +9,20 @@
 // ordinary number here.
 #include <vector>
 
+#include "core/io_error.h"
+#include "core/run_context.h"
+#include "datasheet/import_options.h"
+
 class datasheet_grid;
 
 class TResampler {
 public:
     TResampler(datasheet_grid& grid, bool intervals, bool linear, double starting_depth, double ending_depth,
                int depth_decimals, int value_decimals, double interval);
-    // True when the grid was rewritten. A start at or below the end gives
-    // the error box; a table without value columns or depth rows is left
-    // as it is without a message.
-    bool run();
+    // True when the grid was rewritten. A start at or below the end, or a
+    // series longer than a sheet, is the failure; a table without value
+    // columns or depth rows is left as it is without a message.
+    io_result<bool> run();
 
 private:
     datasheet_grid& grid_;
@@ -32,7 +36,11 @@ private:
 // The whole command over a grid: the table's own depth range proposed in
 // RESAMPLE/STARTING_DEPTH and ENDING_DEPTH, the options of menu
 // "RESAMPLE" (column_computation_hooks().show_options; Cancel stops), the
-// resampler run and the sheet marked modified.
+// resampler run and the sheet marked modified; a failure is shown.
 void resample_grid_rows(datasheet_grid& grid, bool intervals);
+// The resampling of the options over the sheet, then the sheet marked
+// modified; an interval that is not above 0 fails before the sheet is
+// touched.
+io_error resample_grid(const depth_resample_options& options, bool intervals, datasheet_grid& grid, run_context& context);
 void resample_grid_depths(datasheet_grid& grid);
 void resample_grid_intervals(datasheet_grid& grid);

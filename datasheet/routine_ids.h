@@ -9,18 +9,26 @@
 #include "core/io_error.h"
 
 struct arrow_map_options;
+struct ascii_import_options;
 struct barmap_options;
+struct borehole_survey_options;
 struct burstmap_options;
 struct cluster_options;
 struct cluster_outcome;
 struct conversion_options;
+struct drillnest_options;
+struct dxf_lines_options;
+struct hypack_options;
 struct linestat_options;
+struct neic_options;
 struct normalize_column_options;
 struct piemap_options;
 struct random_column_options;
 struct random_normal_column_options;
 class run_context;
+struct scene_options;
 struct sd_map_options;
+struct segp1_options;
 struct solid_gfilter_options;
 struct solid_init_options;
 struct spidermap_options;
@@ -49,7 +57,8 @@ inline constexpr routine_id<int(datasheet_grid& grid, bool strat_flag)> show_tem
     "TTemplateImportForm.show"};
 inline constexpr routine_id<cluster_outcome(const cluster_options& options, datasheet_grid& grid, run_context& context)>
     cluster_analysis{"cluster_analysis"};
-inline constexpr routine_id<void(int kind, double centre_x, double centre_y, const std::array<double, 11>& layout)>
+inline constexpr routine_id<io_error(int kind, double centre_x, double centre_y, const std::array<double, 11>& layout,
+                                     run_context& context)>
     create_sample_boreholes{"create_sample_boreholes"};
 inline constexpr grid_routine datasheet_to_dbf{"datasheet_to_dbf"};
 inline constexpr routine_id<io_error(const text_export_options& options, datasheet_grid& grid, run_context& context)>
@@ -69,7 +78,8 @@ inline constexpr routine_id<io_error(const burstmap_options& options, datasheet_
 inline constexpr runner_routine disc_plot{"e3_object.disc_plot"};
 // False when the picture cannot be read: no scene is begun.
 inline constexpr routine_id<bool()> drape{"e3_object.drape"};
-inline constexpr grid_routine dxf_lines{"e3_object.dxf_lines"};
+inline constexpr routine_id<io_error(const dxf_lines_options& options, datasheet_grid& grid, run_context& context)>
+    dxf_lines{"e3_object.dxf_lines"};
 inline constexpr runner_routine ez_map{"e3_object.ez_map"};
 inline constexpr routine_id<bool()> float_image{"e3_object.float_image"};
 inline constexpr runner_routine flowlines{"e3_object.flowlines"};
@@ -125,18 +135,22 @@ inline constexpr runner_routine v_panels{"e3_object.v_panels"};
 inline constexpr runner_routine v_tanks{"e3_object.v_tanks"};
 }
 inline constexpr routine_id<io_error(datasheet_grid& grid, run_context& context)> expenses_report{"expenses_report"};
-inline constexpr grid_routine import_ascii_to_datasheet{"import_ascii_to_datasheet"};
+inline constexpr routine_id<io_error(const ascii_import_options& options, datasheet_grid& grid, run_context& context)>
+    import_ascii_to_datasheet{"import_ascii_to_datasheet"};
 inline constexpr routine_id<io_error(const std::string& geonics_file, const std::string& line_file,
                                      datasheet_grid& grid)>
     import_em38_lines{"import_em38_lines"};
 inline constexpr routine_id<bool(datasheet_grid& grid)> import_gsm19{"import_gsm19"};
-inline constexpr grid_routine import_hypack{"import_hypack"};
+inline constexpr routine_id<io_error(const hypack_options& options, datasheet_grid& grid, run_context& context)>
+    import_hypack{"import_hypack"};
 // False when the import failed, its reason shown.
 inline constexpr routine_id<bool(datasheet_grid& grid)> import_laser_survey{"import_laser_survey"};
 inline constexpr routine_id<bool(datasheet_grid& grid)> import_modpath{"import_modpath"};
-inline constexpr grid_routine import_neic{"import_neic"};
+inline constexpr routine_id<io_error(const neic_options& options, datasheet_grid& grid, run_context& context)>
+    import_neic{"import_neic"};
 inline constexpr routine_id<bool(datasheet_grid& grid)> import_scintrex{"import_scintrex"};
-inline constexpr grid_routine import_segp1{"import_segp1"};
+inline constexpr routine_id<io_error(const segp1_options& options, datasheet_grid& grid, run_context& context)>
+    import_segp1{"import_segp1"};
 inline constexpr routine_id<void(datasheet_grid& grid, int x_column, int y_column, double easting, double northing)>
     locate_point{"locate_point"};
 // NORMALIZE, RANDOM_COL, RANDOM_N_COL and STANDARDIZE: a failure has
@@ -150,13 +164,16 @@ inline constexpr routine_id<io_error(const random_column_options& options, datas
 inline constexpr routine_id<io_error(const random_normal_column_options& options, datasheet_grid& grid,
                                      run_context& context)>
     random_n_column{"random_n_column"};
-inline constexpr grid_routine run_borehole_survey{"run_borehole_survey"};
+inline constexpr routine_id<io_error(const borehole_survey_options& options, const scene_options& scene,
+                                     datasheet_grid& grid, run_context& context)>
+    run_borehole_survey{"run_borehole_survey"};
 inline constexpr routine_id<io_error(int code, const conversion_options& options, datasheet_grid& grid,
                                      run_context& context)>
     run_datasheet_conversion{"run_datasheet_conversion"};
 inline constexpr routine_id<io_error(const xls_exchange_options& options, datasheet_grid& grid, run_context& context)>
     run_datasheet_to_xls{"run_datasheet_to_xls"};
-inline constexpr grid_routine run_dnest_import{"run_dnest_import"};
+inline constexpr routine_id<io_error(const drillnest_options& options, datasheet_grid& grid, run_context& context)>
+    run_dnest_import{"run_dnest_import"};
 inline constexpr routine_id<io_error(const linestat_options& options, datasheet_grid& grid, run_context& context)>
     run_line_statistics{"run_line_statistics"};
 inline constexpr routine_id<io_error(const xls_exchange_options& options, datasheet_grid& grid, run_context& context)>

@@ -12,7 +12,6 @@
 #include "core/message_box.h"
 #include "core/project_dimensions.h"
 #include "core/random_generator.h"
-#include "core/status.h"
 #include "datasheet/routine_ids.h"
 #include "exchange/load_data_module.h"
 
@@ -261,7 +260,7 @@ synthetic_log generate_sand_gravel_log(const synthetic_borehole& b, const sand_g
 
 io_error write_sand_gravel_logs(const std::string& database_file, const std::vector<synthetic_borehole>& boreholes,
                                 const sand_gravel_parameters& parameters, const synthetic_project_box& box,
-                                const std::array<int64_t, 3>& type_ids, bool one_transaction)
+                                const std::array<int64_t, 3>& type_ids, run_context& context, bool one_transaction)
 {
     try {
         TdmLoad load;
@@ -278,7 +277,7 @@ io_error write_sand_gravel_logs(const std::string& database_file, const std::vec
 
         const centre_ratio_range ratios = centre_ratios(boreholes, parameters, box);
         for (const synthetic_borehole& b : boreholes) {
-            status_message("Creating \"" + b.name + "\" bogus data ...");
+            context.status("Creating \"" + b.name + "\" bogus data ...");
             if (!b.enabled) continue;
             const synthetic_log log = generate_sand_gravel_log(b, parameters, box, ratios);
             const int bh = static_cast<int>(b.id);
@@ -303,11 +302,12 @@ io_error write_sand_gravel_logs(const std::string& database_file, const std::vec
     }
 }
 
-void run_bogus_sand_gravel(int passes, double centre_x, double centre_y, const std::array<double, 11>& layout)
+io_error run_bogus_sand_gravel(int passes, double centre_x, double centre_y, const std::array<double, 11>& layout,
+                               run_context& context)
 {
     if (!dm || !dm->qLocation.active()) {
-        message_box(dialog_kind::warning, "No project database is open.");
-        return;
+        context.warn("No project database is open.");
+        return told_failure();
     }
     const sand_gravel_parameters parameters = sand_gravel_parameters::from_layout(passes, centre_x, centre_y, layout);
     synthetic_project_box box;
@@ -333,27 +333,22 @@ void run_bogus_sand_gravel(int passes, double centre_x, double centre_y, const s
 
     const std::string refusal = check_sand_gravel_run(boreholes, parameters, box, type_ids);
     if (!refusal.empty()) {
-        message_box(dialog_kind::warning, refusal);
-        return;
+        context.warn(refusal);
+        return told_failure();
     }
     if (!ask_yes_no(dialog_kind::confirmation,
                     "Synthetic logs replace the lithology, stratigraphy and hydrostratigraphy of every borehole "
                     "and all SAND, GRAVEL and CLAY values. A backup of the database is made first.\r\nContinue?",
                     true))
-        return;
-    const io_error backup = dm->BackupDatabase("");
-    if (backup) {
-        show_io_error(backup);
-        return;
-    }
+        return {};
+    if (const io_error backup = dm->BackupDatabase("")) return backup;
     const std::string file = dm->ConnectionString();
     // The project's own connection is closed while the generator writes
     // through its own, so the two never wait for each other.
     dm->CloseDatabase();
-    const io_error written = write_sand_gravel_logs(file, boreholes, parameters, box, type_ids);
+    const io_error written = write_sand_gravel_logs(file, boreholes, parameters, box, type_ids, context);
     if (dm->RefreshDatabase()) CalculateXYZ(*dm, false);
-    status_done();
-    if (written) show_io_error(written);
+    return written;
 }
 
 void register_synthetic_borehole_routine() { register_routine(routine::create_sample_boreholes, run_bogus_sand_gravel); }

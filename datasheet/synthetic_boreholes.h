@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/io_error.h"
+#include "core/run_context.h"
 
 // The generator's parameters in the order the dispatcher passes them.
 struct sand_gravel_parameters {
@@ -92,10 +93,14 @@ std::string check_sand_gravel_run(const std::vector<synthetic_borehole>& borehol
 // its own commit (kept for comparison).
 io_error write_sand_gravel_logs(const std::string& database_file, const std::vector<synthetic_borehole>& boreholes,
                                 const sand_gravel_parameters& parameters, const synthetic_project_box& box,
-                                const std::array<int64_t, 3>& type_ids, bool one_transaction = true);
+                                const std::array<int64_t, 3>& type_ids, run_context& context,
+                                bool one_transaction = true);
 
 // The command on the open project: the question, the backup, the run,
-// then the coordinates of every borehole recomputed.
-void run_bogus_sand_gravel(int passes, double centre_x, double centre_y, const std::array<double, 11>& layout);
+// then the coordinates of every borehole recomputed. Without an open
+// database, or when the run is refused, the reason is warned about and
+// the command fails; No to the question ends it without a failure.
+io_error run_bogus_sand_gravel(int passes, double centre_x, double centre_y, const std::array<double, 11>& layout,
+                               run_context& context);
 
 void register_synthetic_borehole_routine();

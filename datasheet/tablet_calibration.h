@@ -37,6 +37,9 @@ private:
 };
 
 // What the calibration dialogue shows; the digitizing window fills these.
+// The calls go up because the options dialog and the tablet prompt are
+// widgets of the datasheet's window layer (datasheet/ui), which this
+// layer may not include.
 struct tablet_calibration_services {
     // The options dialog of a menu; true on OK.
     std::function<bool(const std::string& menu)> show_menu_options;

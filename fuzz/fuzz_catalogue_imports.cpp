@@ -13,6 +13,7 @@
 
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "datasheet/catalogue_imports.h"
 #include "fuzz/fuzz_scratch.h"
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < bytes.size(); ++i)
         if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++lines;
     datasheet_grid grid(20, 12);
+    collecting_run_context context;
     grid.Row = 1 + data[0] / 3 % 5;
     switch (data[0] % 3) {
     case 0: {
@@ -47,19 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         settings_store->write_integer("NEIC", "MAX_DEPTH", 700);
         settings_store->write_integer("GENERAL", "UTM_DATUM", 23);
         settings_store->write_bool("GENERAL", "UTM_AUTOZONE", true);
-        neic_object().import_catalogue(grid);
+        (void)import_neic_catalogue(read_neic_options(), grid, context);
         if (grid.RowCount() > 12 + lines + 10) __builtin_trap();
         break;
     }
     case 1: {
-        symbol_value s;
-        TSegP1ImportObject().import_file(path, grid, 10, s, s, s, s);
+        segp1_options o;
+        o.input_file = path;
+        o.minimum_distance = 10;
+        (void)import_segp1_shotpoints(o, grid, context);
         if (grid.RowCount() > 12 + 1000 * (lines / 1000 + 1)) __builtin_trap();
         break;
     }
     default: {
         settings_store->write_string("DRILLNEST_IMPORT", "FILE_NAME", path);
-        drillnest_object().import_file(grid);
+        (void)import_drillnest_export(read_drillnest_options(), grid, context);
         if (grid.RowCount() > 12 + 1000 * (lines / 1000 + 1)) __builtin_trap();
         break;
     }

@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dxf_lines_options o;
     o.x1_column = 1, o.y1_column = 2, o.x2_column = 3, o.y2_column = 4;
     o.file_name = input;
-    const int64_t rows = import_dxf_lines(segments, o);
+    collecting_run_context context;
+    const io_result<int64_t> imported = import_dxf_lines(segments, o, context);
+    const int64_t rows = imported ? imported.value : -1;
     if (rows < 0 || rows > segments.RowCount() - 1) std::abort();
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= 4; ++c) {

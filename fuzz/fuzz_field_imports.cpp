@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 4:
     case 5:
-        check(import_garmin_text(file, which == 4, 23, which == 4, 13, true, grid));
+        check(import_garmin_text(file, which == 4, 23, which == 4, 13, true, grid, program_run_context()));
         break;
     case 6:
     case 7: {
@@ -90,24 +90,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 8:
-        check(import_em38_time_magnitude(file, grid));
+        check(import_em38_time_magnitude(file, grid, program_run_context()));
         break;
     case 9: {
         gsm19_options o;
         o.input_file = file;
         o.include_ids = o.include_time = o.include_mag1 = o.include_mag2 = true;
-        check(import_gsm19_dump(o, grid));
+        check(import_gsm19_dump(o, grid, program_run_context()));
         break;
     }
     case 10:
-        check(import_scintrex_dump(file, grid));
+        check(import_scintrex_dump(file, grid, program_run_context()));
         break;
     case 11: {
         std::vector<hypack_point> store;
-        check(hypack_read_raw_file(file, store));
+        check(hypack_read_raw_file(file, store, program_run_context()));
         hypack_remove_duplicates(store);
         hypack_apply_layback(store, 2.5);
-        hypack_save_points(grid, store, true, 1);
+        hypack_save_points(grid, store, true, 1, program_run_context());
         break;
     }
     case 12: {

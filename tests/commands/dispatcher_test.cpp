@@ -23,6 +23,7 @@
 #include "datasheet/cluster_analysis.h"
 #include "datasheet/column_statistics.h"
 #include "datasheet/computation_options.h"
+#include "datasheet/import_options.h"
 #include "datasheet/routine_ids.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagrams/routine_ids.h"
@@ -950,8 +951,14 @@ TEST_F(DispatcherBranch, TheLayoutStepEndsOneImportButNotTheOther)
         note("layout " + layout);
         return false;
     });
-    register_routine(R::import_neic, [this](datasheet_grid&) { note("import neic"); });
-    register_routine(R::import_segp1, [this](datasheet_grid&) { note("import segp1"); });
+    register_routine(R::import_neic, [this](const neic_options&, datasheet_grid&, run_context&) {
+        note("import neic");
+        return io_error();
+    });
+    register_routine(R::import_segp1, [this](const segp1_options&, datasheet_grid&, run_context&) {
+        note("import segp1");
+        return io_error();
+    });
     recorder.answer = dialog_result::no;
 
     execute_subroutine("NEIC_IMPORT");

@@ -108,7 +108,10 @@ TEST(MainWindowCommands, ItemsReachTheOptionsDialogAndTheDispatcher)
     clear_registered_routines();
     int kind = -1, histories = 0;
     register_routine(routine::create_sample_boreholes,
-                     [&kind](int k, double, double, const std::array<double, 11>&) { kind = k; });
+                     [&kind](int k, double, double, const std::array<double, 11>&, run_context&) {
+                         kind = k;
+                         return io_error();
+                     });
     register_routine(routine::e1_object::show_history, [&histories] { ++histories; });
     bind_main_window_commands();
     {

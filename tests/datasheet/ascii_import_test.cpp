@@ -7,7 +7,9 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "datasheet/ascii_import.h"
+#include "datasheet/import_options.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/import_rules.h"
 #include "tests/datasheet/sheet_fixture.h"
@@ -26,6 +28,7 @@ strings row_of(const datasheet_grid& g, int row, int columns)
 
 struct AsciiImport : sheet_fixture {
     datasheet_grid grid{8, 3};
+    collecting_run_context context;
     std::string file(const std::string& bytes, const std::string& name = "in.txt")
     {
         const std::string path = folder + "/" + name;
@@ -141,17 +144,15 @@ TEST_F(AsciiImport, AShorterFileReplacesALongerSheetWhole)
 
 TEST_F(AsciiImport, UnsavedChangesAreOfferedASaveAndCancelKeepsTheSheet)
 {
-    settings_store->write_string("ASCII2ATD", "INPUT_FILE", file("a,b\n"));
-    settings_store->write_integer("ASCII2ATD", "INPUT_FORMAT", 1);
-    settings_store->write_integer("ASCII2ATD", "DECIMATION_INTERVAL", 1);
-    settings_store->write_bool("ASCII2ATD", "INCLUDES_HEADER", false);
+    ascii_import_options options;
+    options.input_file = file("a,b\n");
     grid.SetRowCount(3);
     grid.SetCell(1, 2, "unsaved");
     grid.Tag = 1;
     {
         message_scope scope;
         scope.answer = dialog_result::cancel;
-        run_ascii_import(grid);
+        EXPECT_FALSE(run_ascii_import(options, grid, context)) << "Cancel is no failure";
         ASSERT_EQ(scope.questions.size(), 1u);
         EXPECT_EQ(scope.questions[0].text, "Do you want to save the modified data?");
     }
@@ -159,7 +160,7 @@ TEST_F(AsciiImport, UnsavedChangesAreOfferedASaveAndCancelKeepsTheSheet)
     {
         message_scope scope;
         scope.answer = dialog_result::no;
-        run_ascii_import(grid);
+        ASSERT_FALSE(run_ascii_import(options, grid, context));
     }
     EXPECT_EQ(grid.RowCount(), 2);
     EXPECT_EQ(grid.Cell(1, 1), "a");
@@ -242,7 +243,7 @@ TEST_F(AsciiImport, TheCommandReadsItsSettingsMarksTheSheetAndReportsFailures)
     test_env::status_capture status;
     {
         message_scope scope;
-        run_ascii_import(grid);
+        ASSERT_FALSE(run_ascii_import(read_ascii_import_options(), grid, context));
         for (const auto& m : scope.messages) ADD_FAILURE() << m.second;
     }
     EXPECT_EQ(grid.Tag, 1);
@@ -254,9 +255,10 @@ TEST_F(AsciiImport, TheCommandReadsItsSettingsMarksTheSheetAndReportsFailures)
     grid.Tag = 0;
     settings_store->write_string("ASCII2ATD", "INPUT_FILE", folder + "/gone.txt");
     message_scope scope;
-    run_ascii_import(grid);
-    ASSERT_EQ(scope.messages.size(), 1u);
-    EXPECT_NE(scope.messages[0].second.find("gone.txt"), std::string::npos);
+    const io_error gone = run_ascii_import(read_ascii_import_options(), grid, context);
+    ASSERT_TRUE(gone.failed());
+    EXPECT_NE(gone.text.find("gone.txt"), std::string::npos) << gone.text;
+    EXPECT_TRUE(scope.messages.empty()) << "the engine shows nothing itself";
     EXPECT_EQ(grid.Tag, 0);
 }
 

@@ -11,10 +11,13 @@
 
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
+#include "datasheet/import_options.h"
 #include "datasheet/borehole_survey.h"
 #include "core/datasheet_grid.h"
 #include "plotfile/plot_format.h"
+#include "scene/scene_options.h"
 #include "scene/survey_stations.h"
 #include "tests/datasheet/sheet_fixture.h"
 #include "tests/plotfile/plotfile_test_support.h"
@@ -26,6 +29,8 @@ const double r2 = std::sqrt(0.5);
 
 struct BoreholeSurvey : sheet_fixture {
     message_scope messages;
+    collecting_run_context context;
+    scene_options scene;
     std::string survey;
     void SetUp() override
     {
@@ -47,6 +52,11 @@ struct BoreholeSurvey : sheet_fixture {
         settings_store->write_integer(s, "ORIENTATION", 1);
         settings_store->write_float(s, "WIDTH", 2);
     }
+    // The command's survey with the options of the store.
+    io_error survey_into(datasheet_grid& grid)
+    {
+        return run_borehole_survey(read_borehole_survey_options(), scene, grid, context);
+    }
     std::vector<std::string> row(const datasheet_grid& g, int r)
     {
         std::vector<std::string> out;
@@ -64,7 +74,7 @@ TEST_F(BoreholeSurvey, StationsGoIntoTheEightColumns)
     datasheet_grid grid(10, 11);
     grid.SetCell(9, 1, "other");
     grid.SetCell(1, 5, "old");
-    run_borehole_survey(grid);
+    ASSERT_FALSE(survey_into(grid));
     EXPECT_TRUE(messages.messages.empty()) << messages.texts()[0];
     EXPECT_EQ(row(grid, 0), (cells{"Depth", "X", "Y", "Z", "H-Distance", "True Depth", "Bearing", "Inclination"}));
     EXPECT_EQ(row(grid, 1), (cells{"0.0", "1,000.0", "2,000.0", "500.0", "0.0", "0.0", "90.0", "-45.0"}));
@@ -83,14 +93,14 @@ TEST_F(BoreholeSurvey, TheSheetGrowsOnlyWhenTheStationsDoNotFit)
     settings_store->write_float("BOREHOLE_SURVEY", "TOTAL_DEPTH", 49);
     settings_store->write_float("BOREHOLE_SURVEY", "INCREMENT", 1);
     datasheet_grid small(9, 21);
-    run_borehole_survey(small);
+    ASSERT_FALSE(survey_into(small));
     EXPECT_EQ(small.RowCount(), 51);
     EXPECT_EQ(small.Cell(0, 50), "50");
     EXPECT_EQ(small.Cell(1, 50), "49.0");
     EXPECT_EQ(small.Cell(4, 50), "451.0");
     datasheet_grid big(9, 101);
     big.SetCell(1, 51, "kept");
-    run_borehole_survey(big);
+    ASSERT_FALSE(survey_into(big));
     EXPECT_EQ(big.RowCount(), 101);
     EXPECT_EQ(big.Cell(1, 50), "49.0");
     EXPECT_EQ(big.Cell(1, 51), "kept");
@@ -114,9 +124,9 @@ TEST_F(BoreholeSurvey, PlanAndSectionPlotsDrawTheCollarAndTheStations)
     for (const auto& c : cases) {
         settings_store->write_integer("BOREHOLE_SURVEY", "ORIENTATION", c.orientation);
         datasheet_grid grid(9, 5);
-        dh_deviated_survey_object survey_object;
+        dh_deviated_survey_object survey_object(read_borehole_survey_options(), scene, context);
         survey_object.grid = &grid;
-        ASSERT_TRUE(survey_object.run());
+        ASSERT_FALSE(survey_object.run());
         EXPECT_EQ(grid.Cell(1, 1), "") << "no data written";
         const auto plot = plotfile_test::read_plot(survey_object.plot_file);
         std::vector<plot_symbol_payload> symbols;
@@ -146,19 +156,18 @@ TEST_F(BoreholeSurvey, PlanAndSectionPlotsDrawTheCollarAndTheStations)
     }
 }
 
-TEST_F(BoreholeSurvey, FailuresEndTheCommandWithAMessage)
+TEST_F(BoreholeSurvey, FailuresAreGivenBackAndWriteNothing)
 {
     datasheet_grid grid(9, 5);
-    run_borehole_survey(grid);  // the survey file does not exist
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_NE(messages.messages[0].second.find("survey.tab"), std::string::npos);
+    const io_error missing = survey_into(grid);  // the survey file does not exist
+    ASSERT_TRUE(missing.failed());
+    EXPECT_NE(missing.text.find("survey.tab"), std::string::npos) << missing.text;
     EXPECT_EQ(grid.Cell(1, 0), "");
     test_env::write_file(survey, "0\t0\t-90\n");
     settings_store->write_float("BOREHOLE_SURVEY", "INCREMENT", 0);
-    run_borehole_survey(grid);
-    ASSERT_EQ(messages.messages.size(), 2u);
-    EXPECT_EQ(messages.messages[1].second, "The value of the increment is too small");
+    EXPECT_EQ(survey_into(grid).text, "The value of the increment is too small");
     EXPECT_EQ(grid.Tag, 0);
+    EXPECT_TRUE(messages.messages.empty()) << "the engine shows nothing itself";
 }
 
 } // namespace

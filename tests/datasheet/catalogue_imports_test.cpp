@@ -6,6 +6,7 @@
 #include "core/map_projections.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "datasheet/catalogue_imports.h"
 #include "tests/datasheet/sheet_fixture.h"
@@ -33,6 +34,7 @@ datasheet_grid empty_sheet(int rows = 100)
 }
 
 struct CatalogueImports : sheet_fixture {
+    collecting_run_context context;
     void set(const std::string& section, const std::string& key, const std::string& value)
     {
         settings_store->write_string(section, key, value);
@@ -73,6 +75,8 @@ struct NeicImport : CatalogueImports {
         set("NEIC", "INPUT_FILE", path);
         return path;
     }
+    // The import with the options of the store, as the command reads them.
+    io_error import(datasheet_grid& grid) { return import_neic_catalogue(read_neic_options(), grid, context); }
 };
 
 TEST_F(NeicImport, EventsGiveDepthMagnitudeColourAndSize)
@@ -83,8 +87,9 @@ TEST_F(NeicImport, EventsGiveDepthMagnitudeColourAndSize)
                event("-10.25", "-96.5", "100", "", "", "7.5", "")});
     datasheet_grid grid = empty_sheet();
     message_scope scope;
-    ASSERT_TRUE(neic_object().import_catalogue(grid));
+    ASSERT_FALSE(import(grid));
     EXPECT_TRUE(scope.texts().empty()) << scope.texts()[0];
+    EXPECT_TRUE(context.texts(report_severity::warning).empty());
     // Row 1: depth 33 km, the largest magnitude the body-wave one.
     EXPECT_EQ(grid.Cell(1, 1), "-97.0");
     EXPECT_EQ(grid.Cell(2, 1), "30.0");
@@ -133,21 +138,23 @@ TEST_F(NeicImport, GrowthTextFieldsAndMissingFile)
     catalogue(lines);
     datasheet_grid grid = empty_sheet(11);
     message_scope scope;
-    ASSERT_TRUE(neic_object().import_catalogue(grid));
+    ASSERT_FALSE(import(grid));
+    EXPECT_TRUE(scope.texts().empty()) << "the engine shows nothing itself";
     EXPECT_EQ(grid.RowCount(), 21);
     EXPECT_EQ(grid.Cell(1, 11), "-97.0");
     EXPECT_EQ(grid.Cell(0, 11), "");  // the added rows are not numbered
-    ASSERT_EQ(scope.texts().size(), 1u);
-    EXPECT_NE(scope.texts()[0].find("events.txt\", line 5: the MB field \"abc\" is not a number"), std::string::npos)
-        << scope.texts()[0];
-    EXPECT_NE(scope.texts()[0].find("line 7: the MB field \"nan\""), std::string::npos) << scope.texts()[0];
+    const std::vector<std::string> warnings = context.texts(report_severity::warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("events.txt\", line 5: the MB field \"abc\" is not a number"), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("line 7: the MB field \"nan\""), std::string::npos) << warnings[0];
     EXPECT_EQ(grid.Cell(6, 7), "1.0");  // the largest magnitude is MAG1 then
 
     set("NEIC", "INPUT_FILE", folder + "/none.txt");
-    message_scope missing;
-    EXPECT_FALSE(neic_object().import_catalogue(grid));
-    EXPECT_EQ(missing.texts(),
-              std::vector<std::string>{"Error: Unable to find \"" + folder + "/none.txt\" file."});
+    const io_error missing = import(grid);
+    EXPECT_EQ(missing.code, io_error_code::not_found);
+    EXPECT_EQ(missing.text, "Error: Unable to find \"" + folder + "/none.txt\" file.");
+    EXPECT_TRUE(scope.texts().empty());
 }
 
 // ---- SEG-P1 ----
@@ -183,7 +190,18 @@ struct SegP1Import : CatalogueImports {
         std::snprintf(text, sizeof text, "%8.1f", v);
         return text;
     }
-    symbol_value start{1, 10}, labeled{2, 20}, unlabeled{3, 30}, end{4, 40};
+    // The options with the test's four symbols.
+    static segp1_options options(const std::string& file, double minimum_distance)
+    {
+        segp1_options o;
+        o.input_file = file;
+        o.minimum_distance = minimum_distance;
+        o.starting_symbol = {1, 10};
+        o.labeled_symbol = {2, 20};
+        o.unlabeled_symbol = {3, 30};
+        o.end_symbol = {4, 40};
+        return o;
+    }
 };
 
 TEST_F(SegP1Import, TwoLinesOfFivePointsFromTheSelectedRow)
@@ -198,8 +216,9 @@ TEST_F(SegP1Import, TwoLinesOfFivePointsFromTheSelectedRow)
     grid.SetCell(1, 1, "above");
     grid.Row = 2;
     message_scope scope;
-    TSegP1ImportObject().import_file(path, grid, 15, start, labeled, unlabeled, end);
+    ASSERT_FALSE(import_segp1_shotpoints(options(path, 15), grid, context));
     EXPECT_TRUE(scope.texts().empty());
+    EXPECT_TRUE(context.reports.empty());
     EXPECT_EQ(grid.Cell(1, 1), "above");
     const char* expected[][3] = {
         {"L1", "1/10", "L1-101"}, {"L1", "3/30", ""}, {"L1", "2/20", "103"}, {"L1", "3/30", ""}, {"L1", "4/40", "L1-105"},
@@ -224,13 +243,16 @@ TEST_F(SegP1Import, MissingFileAndGrowth)
     datasheet_grid grid = empty_sheet(3);
     {
         message_scope scope;
-        TSegP1ImportObject().import_file(folder + "/none.sp1", grid, 1, start, labeled, unlabeled, end);
-        EXPECT_EQ(scope.texts(), std::vector<std::string>{"Error: Unable to find " + folder + "/none.sp1 file."});
+        const io_error missing = import_segp1_shotpoints(options(folder + "/none.sp1", 1), grid, context);
+        EXPECT_EQ(missing.code, io_error_code::not_found);
+        EXPECT_EQ(missing.text, "Error: Unable to find " + folder + "/none.sp1 file.");
+        EXPECT_TRUE(scope.texts().empty());
+        EXPECT_EQ(grid.Cell(1, 1), "") << "nothing written";
     }
     std::string text;
     for (int p = 1; p <= 4; ++p) text += shot("L", p, 0, 0) + "\n";
     test_env::write_file(folder + "/four.sp1", text);
-    TSegP1ImportObject().import_file(folder + "/four.sp1", grid, 1, start, labeled, unlabeled, end);
+    ASSERT_FALSE(import_segp1_shotpoints(options(folder + "/four.sp1", 1), grid, context));
     EXPECT_EQ(grid.RowCount(), 1003);  // grown by 1000 and renumbered
     EXPECT_EQ(grid.Cell(0, 1002), "1,002");
     EXPECT_EQ(grid.Cell(4, 4), "L-4");
@@ -251,6 +273,7 @@ struct DrillnestImport : CatalogueImports {
         set("DRILLNEST_IMPORT", "FILE_NAME", path);
         return path;
     }
+    io_error import(datasheet_grid& grid) { return import_drillnest_export(read_drillnest_options(), grid, context); }
 };
 
 TEST_F(DrillnestImport, FieldsSlicesCommentsAndSelectedRow)
@@ -263,8 +286,9 @@ TEST_F(DrillnestImport, FieldsSlicesCommentsAndSelectedRow)
     datasheet_grid grid = empty_sheet();
     grid.Row = 5;
     message_scope scope;
-    ASSERT_TRUE(drillnest_object().import_file(grid));
+    ASSERT_FALSE(import(grid));
     EXPECT_TRUE(scope.texts().empty());
+    EXPECT_TRUE(context.reports.empty());
     EXPECT_EQ(grid.Cell(1, 0) + "|" + grid.Cell(2, 0) + "|" + grid.Cell(3, 0) + "|" + grid.Cell(4, 0) + "|" +
                   grid.Cell(5, 0),
               "Easting|Northing|Symbol|Formation top|A really long field ");
@@ -296,20 +320,14 @@ TEST_F(DrillnestImport, SlicesAndBrokenKeyBlocks)
     const std::string path = folder + "/nokey.txt";
     test_env::write_file(path, "no key block here\r\n1 2 3\r\n");
     set("DRILLNEST_IMPORT", "FILE_NAME", path);
-    {
-        message_scope scope;
-        EXPECT_FALSE(drillnest_object().import_file(grid));
-        EXPECT_EQ(scope.texts(), std::vector<std::string>{"The file " + path +
-                                                          " has no key block (no line holding \"KEY:\"); nothing was "
-                                                          "imported."});
-    }
+    message_scope quiet;
+    EXPECT_EQ(import(grid).text,
+              "The file " + path + " has no key block (no line holding \"KEY:\"); nothing was imported.");
     test_env::write_file(path, "KEY:\r\n-\r\n1 2\r\n");
-    {
-        message_scope scope;
-        EXPECT_FALSE(drillnest_object().import_file(grid));
-        ASSERT_EQ(scope.texts().size(), 1u);
-        EXPECT_NE(scope.texts()[0].find("ends before its \"END-KEY:\" line"), std::string::npos);
-    }
+    const io_error truncated = import(grid);
+    EXPECT_EQ(truncated.code, io_error_code::bad_format);
+    EXPECT_NE(truncated.text.find("ends before its \"END-KEY:\" line"), std::string::npos) << truncated.text;
+    EXPECT_TRUE(quiet.texts().empty()) << "the engine shows nothing itself";
     EXPECT_EQ(grid.Cell(1, 1), "kept");
     EXPECT_EQ(grid.Cell(1, 0), "");
     EXPECT_EQ(grid.Tag, 0);
@@ -318,10 +336,10 @@ TEST_F(DrillnestImport, SlicesAndBrokenKeyBlocks)
     std::string fields;
     for (int k = 1; k <= 103; ++k) fields += "1 1 F" + int_to_text(k) + "\r\n";
     export_file(fields, {"ABCDEF"});
-    message_scope scope;
-    ASSERT_TRUE(drillnest_object().import_file(grid));
-    ASSERT_EQ(scope.texts().size(), 1u);
-    EXPECT_NE(scope.texts()[0].find("more than 100 fields"), std::string::npos);
+    ASSERT_FALSE(import(grid));
+    const std::vector<std::string> warnings = context.texts(report_severity::warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("more than 100 fields"), std::string::npos);
     EXPECT_EQ(grid.Cell(99, 0), "F96");
     EXPECT_EQ(grid.Cell(99, 1), "A");
 }

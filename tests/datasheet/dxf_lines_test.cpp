@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
@@ -45,14 +46,16 @@ std::string dxf_drawing(const std::string& entities)
 
 struct DxfLines : sheet_fixture {
     message_scope messages;
-    test_env::status_capture status;
+    collecting_run_context context;
+    io_error failure;
     std::string write(const std::string& text)
     {
         const std::string path = folder + "/lines.dxf";
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    // Columns 2, 3, 5, 6 of the sheet take the segments.
+    // Columns 2, 3, 5, 6 of the sheet take the segments; -1 when the import
+    // failed, its reason in failure.
     int64_t import(datasheet_grid& grid, const std::string& path)
     {
         settings_store->write_integer("DXF2LINES", "X1_COLUMN", 2);
@@ -61,7 +64,9 @@ struct DxfLines : sheet_fixture {
         settings_store->write_integer("DXF2LINES", "Y2_COLUMN", 6);
         settings_store->write_string("DXF2LINES", "FILE_NAME", path);
         const dxf_lines_options o = read_dxf_lines_options();
-        return import_dxf_lines(grid, o);
+        const io_result<int64_t> rows = import_dxf_lines(grid, o, context);
+        failure = rows.error;
+        return rows ? rows.value : -1;
     }
     static std::vector<std::string> row(const datasheet_grid& grid, int r)
     {
@@ -98,8 +103,9 @@ TEST_F(DxfLines, LinesAndPolylineSegmentsFillRowsInOrder)
     EXPECT_EQ(grid.RowCount(), 11);
     EXPECT_EQ(grid.Tag, 0);
     EXPECT_TRUE(messages.messages.empty());
-    ASSERT_FALSE(status.lines.empty());
-    EXPECT_EQ(status.lines.front(), "Extracting lineation endpoints from " + path + " file ...");
+    const std::vector<std::string> status = context.texts(report_severity::status);
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ(status.front(), "Extracting lineation endpoints from " + path + " file ...");
 }
 
 TEST_F(DxfLines, TheSheetGrowsByAHundredRowsAndIsRenumbered)
@@ -114,7 +120,7 @@ TEST_F(DxfLines, TheSheetGrowsByAHundredRowsAndIsRenumbered)
     EXPECT_EQ(grid.Cell(0, 200), "200");
     EXPECT_EQ(grid.Cell(0, 101), "101");
     int grown = 0;
-    for (const std::string& l : status.lines)
+    for (const std::string& l : context.texts(report_severity::status))
         if (l.rfind("Number of rows", 0) == 0) {
             ++grown;
             EXPECT_EQ(l, "Number of rows increased to 201.");
@@ -185,9 +191,10 @@ TEST_F(DxfLines, AMissingFileIsReportedAndWritesNothing)
     grid.SetCell(2, 1, "old");
     EXPECT_EQ(import(grid, folder + "/absent.dxf"), -1);
     EXPECT_EQ(grid.Cell(2, 1), "old");
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_NE(messages.messages[0].second.find("absent.dxf"), std::string::npos);
+    EXPECT_EQ(failure.code, io_error_code::cannot_open);
+    EXPECT_NE(failure.text.find("absent.dxf"), std::string::npos) << failure.text;
     EXPECT_EQ(import(grid, folder), -1) << "a folder is no file";
+    EXPECT_TRUE(messages.messages.empty()) << "the engine shows nothing itself";
 }
 
 // ezdxf writes an R12 drawing with lines and a 2D polyline; ezdxf reads

@@ -189,7 +189,7 @@ TEST_F(GpsImport, GarminWaypointsUseOnlyTabTerminatedFields)
         "Trackpoint\tS33 W70\t\n"
         "Waypoint\tW3\tx\n";  // the line is trimmed, so a last tab does not count
     const std::string path = file(text, "wpt.txt");
-    ASSERT_FALSE(import_garmin_text(path, true, wgs84, false, 0, true, grid));
+    ASSERT_FALSE(import_garmin_text(path, true, wgs84, false, 0, true, grid, program_run_context()));
     EXPECT_EQ(grid.Cell(1, 0), "ID");
     EXPECT_EQ(grid.Cell(7, 0), "Latitude");
     EXPECT_EQ(grid.Cell(1, 1), "W1");
@@ -220,7 +220,7 @@ TEST_F(GpsImport, GarminTrackPointsKeepTheFirstPointsZone)
         "Trackpoint\t\t6/1/2006 3:45:08 PM\t\n"       // no position: passed over
         "Trackpoint\tN40.6 W72.1\t6/1/2006 12:10:00 AM\tx\n"
         "Waypoint\tW1\t\t\tN1 E1\t1 m\t\n";
-    ASSERT_FALSE(import_garmin_text(file(text, "trk.txt"), false, wgs84, true, 0, true, grid));
+    ASSERT_FALSE(import_garmin_text(file(text, "trk.txt"), false, wgs84, true, 0, true, grid, program_run_context()));
     EXPECT_EQ(grid.Cell(1, 0), "Time");
     EXPECT_EQ(grid.Cell(6, 0), "Latitude");
     EXPECT_EQ(grid.Cell(1, 1), "15:45:7");

@@ -200,13 +200,16 @@ TEST_F(Resampling, TheResamplerItselfChecksTheRangeAndWritesTheLocalesPoint)
 {
     datasheet_grid grid = table({{"0", "1"}, {"1", "2"}});
     TResampler backwards(grid, false, true, 5, 5, 1, 2, 1);
-    EXPECT_FALSE(backwards.run());
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].second, "The ending depth must be greater than the starting depth.");
+    const io_result<bool> refused = backwards.run();
+    EXPECT_EQ(refused.error.text, "The ending depth must be greater than the starting depth.");
+    EXPECT_FALSE(refused.value);
+    EXPECT_TRUE(messages.messages.empty()) << "the resampler shows nothing itself";
 
     set_locale_separators({",", "."});
     TResampler tenths(grid, false, true, 0, 1, 2, 3, 0.25);
-    ASSERT_TRUE(tenths.run());
+    const io_result<bool> rewritten = tenths.run();
+    ASSERT_TRUE(rewritten.ok());
+    ASSERT_TRUE(rewritten.value);
     EXPECT_EQ(column(grid, 1), (cells_t{"0,00", "0,25", "0,50", "0,75", "1,00", ""}));
     EXPECT_EQ(column(grid, 2), (cells_t{"1,000", "1,250", "1,500", "1,750", "2,000", ""}));
 }

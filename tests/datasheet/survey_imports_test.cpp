@@ -287,12 +287,12 @@ TEST_F(SurveyImport, GeonicsDumpCopiesTimeAndMagnitudeColumnsFromLineFour)
     //                 1234567890123456789012345678901234567890
     const std::string l4 = "                  12.345678  13:45:07.25";
     const std::string l5 = "                  -0.5       ";
-    ASSERT_FALSE(import_em38_time_magnitude(file("h1\nh2\nh3\n" + l4 + "\n" + l5 + "\n", "dump.txt"), grid));
+    ASSERT_FALSE(import_em38_time_magnitude(file("h1\nh2\nh3\n" + l4 + "\n" + l5 + "\n", "dump.txt"), grid, context));
     EXPECT_EQ(survey_cells(grid, 0, 1, 2), (strings{"Time", "Magnitude"}));
     EXPECT_EQ(survey_cells(grid, 1, 1, 2), (strings{"13:45:07.25", "12.345678"}));
     EXPECT_EQ(survey_cells(grid, 2, 1, 2), (strings{"", "-0.5"}));
     datasheet_grid three(5, 3);
-    ASSERT_FALSE(import_em38_time_magnitude(file("h1\nh2\nh3\n", "three.txt"), three));
+    ASSERT_FALSE(import_em38_time_magnitude(file("h1\nh2\nh3\n", "three.txt"), three, context));
     EXPECT_EQ(three.Cell(1, 0), "Time");
     EXPECT_EQ(three.Cell(1, 1), "");
 }
@@ -332,7 +332,7 @@ TEST_F(SurveyImport, Gsm19IdLinesLabelTheReadingsThatFollow)
     o.mag1_column = 2;
     o.mag2_column = 3;
     grid.SetCell(1, 0, "keep");
-    ASSERT_FALSE(import_gsm19_dump(o, grid));
+    ASSERT_FALSE(import_gsm19_dump(o, grid, context));
     EXPECT_EQ(survey_cells(grid, 1, 1, 4), (strings{"120000", "55123.4", "55120.1", "100N 250E "}));
     EXPECT_EQ(survey_cells(grid, 2, 1, 4), (strings{"120010", "55124.0", "55120.1", "100N 250E "}));
     EXPECT_EQ(grid.Cell(1, 3), "");
@@ -341,7 +341,7 @@ TEST_F(SurveyImport, Gsm19IdLinesLabelTheReadingsThatFollow)
     datasheet_grid some(10, 3);
     o.include_ids = false;
     o.include_mag2 = false;
-    ASSERT_FALSE(import_gsm19_dump(o, some));
+    ASSERT_FALSE(import_gsm19_dump(o, some, context));
     EXPECT_EQ(survey_cells(some, 1, 1, 4), (strings{"120000", "55123.4", "", ""}));
 }
 
@@ -385,7 +385,7 @@ TEST_F(SurveyImport, HypackPairsSoundingsWithTheLastPosition)
     const std::string raw = ec1("9.9") + pos("1000.5", "2000.25") + ec1("10.0") + ec1("10.5") + ec1("11") +
                             pos("", "5") + pos("1500", "") + ec1("12") + pos("bad", "3000") + ec1("13");
     std::vector<hypack_point> store;
-    ASSERT_FALSE(hypack_read_raw_file(file(raw, "a.raw"), store));
+    ASSERT_FALSE(hypack_read_raw_file(file(raw, "a.raw"), store, context));
     ASSERT_EQ(store.size(), 5u);
     EXPECT_EQ(store[0].x, 1000.5);
     EXPECT_EQ(store[0].y, 2000.25);
@@ -438,7 +438,7 @@ TEST_F(SurveyImport, HypackSpikesAndWholeUnits)
         datasheet_grid g(5, 3);
         std::vector<hypack_point> s;
         for (double z : c.z) s.push_back({1234.5, 2, z});
-        EXPECT_EQ(hypack_save_points(g, s, c.remove, 1), c.spikes);
+        EXPECT_EQ(hypack_save_points(g, s, c.remove, 1, context), c.spikes);
         EXPECT_EQ(survey_cells(g, 0, 1, 3), (strings{"X", "Y", "Z"}));
         for (std::size_t r = 0; r < c.column.size(); ++r) EXPECT_EQ(g.Cell(3, static_cast<int>(r) + 1), c.column[r]);
         if (!c.column[0].empty()) EXPECT_EQ(g.Cell(1, 1), "1,234");  // halves to even
@@ -467,8 +467,11 @@ TEST_F(SurveyImport, HypackCommandReadsTheFileTableInsideTheProjectOnly)
     settings_store->write_bool(s, "REMOVE_ANOMALIES", false);
     settings_store->write_float(s, "THRESHOLD", 1);
     message_scope scope;
-    run_hypack_import(grid);
-    const strings texts = scope.texts();
+    ASSERT_FALSE(run_hypack_import(read_hypack_options(), grid, context));
+    EXPECT_TRUE(scope.messages.empty()) << "the engine shows nothing itself";
+    strings texts;
+    for (const auto& [severity, text] : context.reports)
+        if (severity != report_severity::status) texts.push_back(text);
     ASSERT_EQ(texts.size(), 6u) << ::testing::PrintToString(texts);
     EXPECT_NE(texts[0].find("/missing.raw does not exist."), std::string::npos);
     EXPECT_NE(texts[1].find("\"../outside.raw\" is not a file of the project folder"), std::string::npos);
@@ -482,9 +485,9 @@ TEST_F(SurveyImport, HypackCommandReadsTheFileTableInsideTheProjectOnly)
 
     grid.Tag = 0;
     settings_store->write_string(s, "FILE_TABLE", folder + "/none.txt");
-    message_scope failing;
-    run_hypack_import(grid);
-    EXPECT_EQ(failing.messages.size(), 1u);
+    const io_error unread = run_hypack_import(read_hypack_options(), grid, context);
+    ASSERT_TRUE(unread.failed());
+    EXPECT_NE(unread.text.find("none.txt"), std::string::npos) << unread.text;
     EXPECT_EQ(grid.Tag, 0);
 }
 

@@ -18,6 +18,7 @@
 #include "core/message_box.h"
 #include "core/project_dimensions.h"
 #include "core/random_generator.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "datasheet/synthetic_boreholes.h"
 #include "platform/database.h"
@@ -226,8 +227,10 @@ TEST_F(SyntheticBoreholeRun, ReplacesTheLogsOfEveryBoreholeAndBacksUpFirst)
 {
     set_random_seed(0);
     messages->answer = dialog_result::yes;
-    run_bogus_sand_gravel(3, 500, 500, layout());
+    collecting_run_context context;
+    ASSERT_FALSE(run_bogus_sand_gravel(3, 500, 500, layout(), context));
     ASSERT_TRUE(dm->connection().is_open());
+    EXPECT_EQ(context.texts(report_severity::status).front(), "Creating \"A1\" bogus data ...");
 
     // The disabled borehole keeps nothing of the three kinds; the other
     // interval type is untouched.
@@ -259,16 +262,19 @@ TEST_F(SyntheticBoreholeRun, ReplacesTheLogsOfEveryBoreholeAndBacksUpFirst)
 TEST_F(SyntheticBoreholeRun, NoChangeWhenATypeIsMissingOrTheUserSaysNo)
 {
     messages->answer = dialog_result::no;
-    run_bogus_sand_gravel(3, 500, 500, layout());
+    collecting_run_context context;
+    EXPECT_FALSE(run_bogus_sand_gravel(3, 500, 500, layout(), context)) << "No is no failure";
     EXPECT_EQ(count("SELECT COUNT(*) FROM Lithology WHERE BhId = 3"), 1);
 
+    // A run that is refused fails, its reason warned about.
     sql("DELETE FROM IntervalType WHERE IntervalTypeId = 2");
     messages->answer = dialog_result::yes;
-    run_bogus_sand_gravel(3, 500, 500, layout());
+    EXPECT_TRUE(run_bogus_sand_gravel(3, 500, 500, layout(), context).failed());
     EXPECT_EQ(count("SELECT COUNT(*) FROM Lithology WHERE BhId = 3"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Interval WHERE IntervalTypeId = 1"), 1);
-    ASSERT_FALSE(messages->texts().empty());
-    EXPECT_NE(messages->texts().back().find("GRAVEL"), std::string::npos);
+    const std::vector<std::string> warnings = context.texts(report_severity::warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings.back().find("GRAVEL"), std::string::npos);
 }
 
 TEST_F(SyntheticBoreholeRun, OneTransactionAndACommitPerRowWriteTheSameTables)
@@ -292,12 +298,13 @@ TEST_F(SyntheticBoreholeRun, OneTransactionAndACommitPerRowWriteTheSameTables)
     };
     dm->CloseDatabase();
     set_random_seed(99);
-    ASSERT_FALSE(write_sand_gravel_logs(file, holes, p, box, {1, 2, 3}, true));
+    collecting_run_context context;
+    ASSERT_FALSE(write_sand_gravel_logs(file, holes, p, box, {1, 2, 3}, context, true));
     ASSERT_EQ(dm->RefreshDatabase(), 1);
     const std::string once = dump();
     dm->CloseDatabase();
     set_random_seed(99);
-    ASSERT_FALSE(write_sand_gravel_logs(file, holes, p, box, {1, 2, 3}, false));
+    ASSERT_FALSE(write_sand_gravel_logs(file, holes, p, box, {1, 2, 3}, context, false));
     ASSERT_EQ(dm->RefreshDatabase(), 1);
     EXPECT_EQ(dump(), once);
     EXPECT_NE(once.find("|"), std::string::npos);

@@ -77,7 +77,9 @@ class UtilityModeCommands(unittest.TestCase):
         # conversions' default drawing is not there either, nor
         # SOLID_GFILT0's default model, nor the default ASCII file of
         # SOLID_IMPORT, nor the default input grid or model of the grid and
-        # solid utilities, nor the default source file of the field imports;
+        # solid utilities, nor the default source file of the field imports
+        # and of the fixed-column imports (ASCII2ATD, NEIC_IMPORT, SEGP1_IMP,
+        # DNEST_IMP), nor IMPORT_DXFLIN's default drawing;
         # STARDATE meets a cell of this datasheet that is no date, and
         # POINT_DISTANCE_STATS finds no point in its columns;
         # SCATTERGRAM and TERNARY find no readable row in the empty datasheet;
@@ -96,6 +98,7 @@ class UtilityModeCommands(unittest.TestCase):
         self.assertEqual(failed,
                          {
                           "AGL2VSK", "ANOMALY_MAP", "APPEND_2D", "APPEND_3D", "APPEND_RASTER", "BITMAP_2_VSK",
+                          "ASCII2ATD", "DNEST_IMP", "IMPORT_DXFLIN", "NEIC_IMPORT", "SEGP1_IMP",
                           "CLIP", "DISCMOD", "DOWNHILL_MAP", "DRAPE", "DRAWDOWN_GRID", "DXFIMPORT", "DXF_2_XYZA",
                           "DXF_2_XYZB", "EDIT_SOLID", "EXTRACT_GRID", "EXTRACT_SOLID", "FLOAT", "FLOW_DIAGRAM",
                           "FLOW_MAP", "GARMIN_TXT", "GEONICS_EM38", "GRIDS_2_FENCE", "GRID_GMATH", "GRID_LIMIT",
