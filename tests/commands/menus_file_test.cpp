@@ -434,7 +434,7 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
           "utility runners", "datasheet imports", "point diagrams", "histograms", "legend block", "grid tools",
           "borehole map", "grid export", "solid statistics", "unit volumes", "solid morphs", "fracture disc model",
           "solid export", "point volumes", "pit extraction", "reserves", "triangle network maps", "rose diagrams",
-          "three-point contours", "stereonet", "gridding", "grid map"})
+          "three-point contours", "stereonet", "gridding", "grid map", "borehole database", "plot window tools"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 
