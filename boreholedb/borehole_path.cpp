@@ -360,7 +360,7 @@ std::unique_ptr<TWorm> CreateBoreholePath(Tdm& data, int64_t borehole, const pat
         locate_borehole(data, borehole);
     }
     if (list.field("NeedXYZCalc").as_boolean()) {
-        calculate_borehole_xyz(data, borehole, nullptr, options, context);
+        calculate_borehole_xyz(data, borehole, nullptr, context);
         list.close();
         locate_borehole(data, borehole);
     }

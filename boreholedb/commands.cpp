@@ -159,7 +159,7 @@ io_error CalculateXYZ(Tdm& data, bool only_flagged)
         if (hooks.close_progress_window) hooks.close_progress_window();
         status_done();
     };
-    return calculate_xyz(data, only_flagged, read_path_resolution_options(), program_run_context(), frame);
+    return calculate_xyz(data, only_flagged, program_run_context(), frame);
 }
 
 void register_boreholedb_commands()

@@ -219,8 +219,7 @@ void tell_recomputation_error(const std::exception& failure, run_context& contex
 
 } // namespace
 
-io_error calculate_borehole_xyz(Tdm& data, int64_t borehole, xyz_updater_list* updaters,
-                                const path_resolution_options& options, run_context& context)
+io_error calculate_borehole_xyz(Tdm& data, int64_t borehole, xyz_updater_list* updaters, run_context& context)
 {
     if (context.cancelled()) return {};
     db_record_set& one = data.qLocOne;
@@ -240,7 +239,7 @@ io_error calculate_borehole_xyz(Tdm& data, int64_t borehole, xyz_updater_list* u
         }
         borehole_transaction transaction(connection);
         const double total_depth = one.field("TotalDepth").as_real();
-        TWorm path(path_increment(total_depth, options), one.field("Easting").as_real(), one.field("Northing").as_real(),
+        TWorm path(PathIncrement(total_depth), one.field("Easting").as_real(), one.field("Northing").as_real(),
                    one.field("Elevation").as_real(), total_depth);
         RebuildPathTable(connection, borehole, path);
         size_t done = 0;
@@ -266,8 +265,7 @@ io_error calculate_borehole_xyz(Tdm& data, int64_t borehole, xyz_updater_list* u
     return outcome;
 }
 
-io_error calculate_xyz(Tdm& data, bool only_flagged, const path_resolution_options& options, run_context& context,
-                       const xyz_run_frame& frame)
+io_error calculate_xyz(Tdm& data, bool only_flagged, run_context& context, const xyz_run_frame& frame)
 {
     db_record_set& list = data.qLocation;
     std::optional<int64_t> kept;
@@ -308,7 +306,7 @@ io_error calculate_xyz(Tdm& data, bool only_flagged, const path_resolution_optio
         while (!list.eof() && !context.cancelled()) {
             if (!only_flagged || list.field("NeedXYZCalc").as_boolean()) {
                 const io_error failure =
-                    calculate_borehole_xyz(data, list.field("BhId").as_integer(), &updaters, options, context);
+                    calculate_borehole_xyz(data, list.field("BhId").as_integer(), &updaters, context);
                 if (failure.failed()) outcome = failure;
             }
             ++visited;
@@ -325,7 +323,7 @@ io_error calculate_xyz(Tdm& data, bool only_flagged, const path_resolution_optio
 
 void CalculateBoreholeXYZ(Tdm& data, int64_t borehole, xyz_updater_list* updaters)
 {
-    calculate_borehole_xyz(data, borehole, updaters, read_path_resolution_options(), program_run_context());
+    calculate_borehole_xyz(data, borehole, updaters, program_run_context());
 }
 
 // ---- The record being posted ----

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "boreholedb/borehole_options.h"
 #include "core/io_error.h"
 #include "platform/database.h"
 
@@ -89,6 +88,9 @@ using xyz_updater_list = std::vector<std::unique_ptr<TUpdateQueryCustom>>;
 // Raises database_failure when a table's statements cannot be prepared.
 xyz_updater_list CreateXYZUpdaters(db_connection& connection);
 
+// The path increment of a borehole is read from the settings (LOG_OPS)
+// as the borehole is recomputed: a run that recomputes none reads none.
+//
 // Recomputes one borehole in one transaction: its stored path and path
 // kind, then the coordinates of every down-hole table, and clears its
 // NeedXYZCalc (unless the run was cancelled on the way). With no list the
@@ -96,8 +98,7 @@ xyz_updater_list CreateXYZUpdaters(db_connection& connection);
 // database's reason followed by a carriage return, or "*" and the
 // message), nothing of the borehole is changed and the outcome is a
 // failure that has been told.
-io_error calculate_borehole_xyz(Tdm& data, int64_t borehole, xyz_updater_list* updaters,
-                                const path_resolution_options& options, run_context& context);
+io_error calculate_borehole_xyz(Tdm& data, int64_t borehole, xyz_updater_list* updaters, run_context& context);
 
 // What a caller puts up around a whole-project run once there is work to
 // do (begin) and takes down after the database is re-opened (end).
@@ -110,13 +111,11 @@ struct xyz_run_frame {
 // the borehole that was current and tells the change callback. A failing
 // borehole is told and the run goes on; the outcome is then a failure
 // that has been told.
-io_error calculate_xyz(Tdm& data, bool only_flagged, const path_resolution_options& options, run_context& context,
-                       const xyz_run_frame& frame = {});
+io_error calculate_xyz(Tdm& data, bool only_flagged, run_context& context, const xyz_run_frame& frame = {});
 
 // The program's entry points, for callers that have no run context of
-// their own: the path options of the settings and the program's run
-// context, and for the whole project the progress window "Calculating
-// XYZ Values" over a reset status monitor.
+// their own: the program's run context, and for the whole project the
+// progress window "Calculating XYZ Values" over a reset status monitor.
 void CalculateBoreholeXYZ(Tdm& data, int64_t borehole, xyz_updater_list* updaters);
 io_error CalculateXYZ(Tdm& data, bool only_flagged);
 

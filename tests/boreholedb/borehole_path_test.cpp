@@ -401,10 +401,7 @@ TEST_F(PathIncrementSettings, AMissingSettingIsReportedAndReadsAsZero)
 {
     message_scope messages;
     EXPECT_EQ(PathIncrement(100), 0);
-    // The three keys are read in one pass, the subdivisions too although
-    // a fixed resolution does not use them.
-    EXPECT_EQ(messages.texts(),
-              (std::vector<std::string>{"Error: LOG_OPS:AUTOMATIC_RESOLUTION boolean setting is undefined.",
-                                        "Error: LOG_OPS:AUTORES_SUBDIVISIONS integer setting is undefined.",
-                                        "Error: LOG_OPS:RESOLUTION real setting is undefined."}));
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Error: LOG_OPS:AUTOMATIC_RESOLUTION boolean setting is "
+                                                          "undefined.",
+                                                          "Error: LOG_OPS:RESOLUTION real setting is undefined."}));
 }

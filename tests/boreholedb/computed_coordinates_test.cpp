@@ -439,9 +439,8 @@ TEST_F(ComputedCoordinates, UnderItsOwnContextTheRunTellsItAndShowsNothing)
     std::vector<std::string> frame;
     xyz_calculation_hooks().show_progress_window = [&](const std::string&) { frame.push_back("program window"); };
     message_scope messages;
-    const path_resolution_options paths{false, 100, resolution};
     collecting_run_context context;
-    const io_error outcome = calculate_xyz(*dm, false, paths, context,
+    const io_error outcome = calculate_xyz(*dm, false, context,
                                            {[&] { frame.push_back("begin"); }, [&] { frame.push_back("end"); }});
     EXPECT_TRUE(messages.messages.empty()) << "nothing is shown past the context";
     EXPECT_EQ(frame, (std::vector<std::string>{"begin", "end"})) << "the caller's frame, not the program's window";
@@ -458,9 +457,9 @@ TEST_F(ComputedCoordinates, UnderItsOwnContextTheRunTellsItAndShowsNothing)
 
     // One borehole alone: its failure is its outcome; a good one has none.
     collecting_run_context one;
-    EXPECT_TRUE(calculate_borehole_xyz(*dm, 999, nullptr, paths, one).failed());
+    EXPECT_TRUE(calculate_borehole_xyz(*dm, 999, nullptr, one).failed());
     EXPECT_EQ(one.texts(report_severity::error), (std::vector<std::string>{"*Could not find borehole Id = 999"}));
-    EXPECT_FALSE(calculate_borehole_xyz(*dm, 1, nullptr, paths, one).failed());
+    EXPECT_FALSE(calculate_borehole_xyz(*dm, 1, nullptr, one).failed());
 
     // Cancelled before it starts, no borehole is touched, but the
     // database is still re-opened inside the frame.
@@ -468,7 +467,7 @@ TEST_F(ComputedCoordinates, UnderItsOwnContextTheRunTellsItAndShowsNothing)
     collecting_run_context cancelled;
     cancelled.cancel = true;
     frame.clear();
-    EXPECT_FALSE(calculate_xyz(*dm, false, paths, cancelled,
+    EXPECT_FALSE(calculate_xyz(*dm, false, cancelled,
                                {[&] { frame.push_back("begin"); }, [&] { frame.push_back("end"); }})
                      .failed());
     EXPECT_TRUE(cancelled.texts(report_severity::status).empty());
