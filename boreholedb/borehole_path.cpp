@@ -7,7 +7,7 @@
 #include "boreholedb/data_module.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "platform/database.h"
 
 namespace {
@@ -314,17 +314,19 @@ void TWorm::GetMinCorner(double& x, double& y, double& z) const
 
 // ---- The data module's path routines ----
 
-double PathIncrement(double total_depth)
+double PathIncrement(double total_depth) { return path_increment(total_depth, read_path_resolution_options()); }
+
+double path_increment(double total_depth, const path_resolution_options& options)
 {
-    if (read_setting_boolean("LOG_OPS", "AUTOMATIC_RESOLUTION")) {
-        const int subdivisions = read_setting_integer("LOG_OPS", "AUTORES_SUBDIVISIONS");
+    if (options.automatic) {
+        const int subdivisions = options.subdivisions;
         if (subdivisions < 1)
             throw std::runtime_error("The borehole path resolution is automatic but the number of subdivisions "
                                      "(LOG_OPS AUTORES_SUBDIVISIONS) is " +
                                      int_to_text(subdivisions) + ": it must be 1 or more.");
         return total_depth / subdivisions;
     }
-    return read_setting_real("LOG_OPS", "RESOLUTION");
+    return options.resolution;
 }
 
 namespace {
@@ -343,6 +345,12 @@ void locate_borehole(Tdm& data, int64_t borehole)
 
 std::unique_ptr<TWorm> CreateBoreholePath(Tdm& data, int64_t borehole)
 {
+    return CreateBoreholePath(data, borehole, read_path_resolution_options(), program_run_context());
+}
+
+std::unique_ptr<TWorm> CreateBoreholePath(Tdm& data, int64_t borehole, const path_resolution_options& options,
+                                          run_context& context)
+{
     db_record_set& list = data.qLocation;
     if (borehole < 0) {
         if (!list.active() || list.field("BhId").is_null())
@@ -352,12 +360,12 @@ std::unique_ptr<TWorm> CreateBoreholePath(Tdm& data, int64_t borehole)
         locate_borehole(data, borehole);
     }
     if (list.field("NeedXYZCalc").as_boolean()) {
-        CalculateBoreholeXYZ(data, borehole, nullptr);
+        calculate_borehole_xyz(data, borehole, nullptr, context);
         list.close();
         locate_borehole(data, borehole);
     }
     const double total_depth = list.field("TotalDepth").as_real();
-    auto path = std::make_unique<TWorm>(PathIncrement(total_depth), list.field("Easting").as_real(),
+    auto path = std::make_unique<TWorm>(path_increment(total_depth, options), list.field("Easting").as_real(),
                                         list.field("Northing").as_real(), list.field("Elevation").as_real(),
                                         total_depth);
     if (list.field("Orientation").as_integer() == 1) return path;
@@ -389,7 +397,16 @@ std::unique_ptr<TWorm> CreateBoreholePath(Tdm& data, int64_t borehole)
 std::unique_ptr<TWorm> CreateBoreholePathFromCollar(Tdm& data, int64_t borehole, bool vertical, double easting,
                                                     double northing, double elevation, double total_depth)
 {
-    auto path = std::make_unique<TWorm>(PathIncrement(total_depth), easting, northing, elevation, total_depth);
+    return CreateBoreholePathFromCollar(data, borehole, vertical, easting, northing, elevation, total_depth,
+                                        read_path_resolution_options());
+}
+
+std::unique_ptr<TWorm> CreateBoreholePathFromCollar(Tdm& data, int64_t borehole, bool vertical, double easting,
+                                                    double northing, double elevation, double total_depth,
+                                                    const path_resolution_options& options)
+{
+    auto path =
+        std::make_unique<TWorm>(path_increment(total_depth, options), easting, northing, elevation, total_depth);
     if (vertical) return path;
     for (const TPathStation& s : survey_rows(data.connection(), borehole))
         path->AddSurvey(s.Depth, s.Azimuth, s.Inclination);

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/borehole_options.h"
+
+class run_context;
 class db_connection;
 class Tdm;
 
@@ -95,10 +98,12 @@ private:
     double min_x_ = 0, min_y_ = 0, min_z_ = 0;
 };
 
-// The resampling increment for a borehole of that total depth, from the
-// settings LOG_OPS: total depth / AUTORES_SUBDIVISIONS with
-// AUTOMATIC_RESOLUTION, else RESOLUTION. Automatic resolution with fewer
-// than one subdivision raises std::runtime_error naming the setting.
+// The resampling increment for a borehole of that total depth: total
+// depth / subdivisions with automatic resolution, else the resolution.
+// Automatic resolution with fewer than one subdivision raises
+// std::runtime_error naming the setting. Without options, the options of
+// the settings (LOG_OPS).
+double path_increment(double total_depth, const path_resolution_options& options);
 double PathIncrement(double total_depth);
 
 // The data module's path routines. An identifier names a Location row
@@ -109,9 +114,14 @@ double PathIncrement(double total_depth);
 // Orientation and Ouroboros. The current borehole is left on it. Raises
 // std::runtime_error "There is no active borehole" (negative identifier,
 // no current row) or "Could not find borehole Id = n".
+std::unique_ptr<TWorm> CreateBoreholePath(Tdm& data, int64_t borehole, const path_resolution_options& options,
+                                          run_context& context);
 std::unique_ptr<TWorm> CreateBoreholePath(Tdm& data, int64_t borehole);
 // A path from the given collar; unless vertical, from the borehole's
 // survey rows. Reads only Orientation; the current borehole stays.
+std::unique_ptr<TWorm> CreateBoreholePathFromCollar(Tdm& data, int64_t borehole, bool vertical, double easting,
+                                                    double northing, double elevation, double total_depth,
+                                                    const path_resolution_options& options);
 std::unique_ptr<TWorm> CreateBoreholePathFromCollar(Tdm& data, int64_t borehole, bool vertical, double easting,
                                                     double northing, double elevation, double total_depth);
 // Rewrites the borehole's Ouroboros rows and Location.Orientation from

@@ -24,6 +24,7 @@
 #include "core/message_box.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
+#include "core/status.h"
 #include "platform/safe_file_write.h"
 #include "plotfile/plot_services.h"
 
@@ -73,9 +74,9 @@ bool branch_strat_fill(const command_call& c)
     show_stratigraphy_report(report);
     c(R::Tdm::CloseDatabase);
     c(R::Tdm::RefreshDatabase);
-    c(R::Tdm::CalculateXYZ, true);
+    const bool computed = take_routine_outcome(c(R::Tdm::CalculateXYZ, true));
     c.keep_current_row();
-    return true;
+    return computed;
 }
 
 // What the command files, the project dimensions and the plot writers
@@ -142,6 +143,24 @@ void register_project_database_services()
 }
 
 } // namespace
+
+io_error CalculateXYZ(Tdm& data, bool only_flagged)
+{
+    // The progress window over a monitor reset for the run (a Cancel left
+    // from an earlier job does not stop this one), closed and marked done
+    // once the database is re-opened.
+    const xyz_calculation_services& hooks = xyz_calculation_hooks();
+    xyz_run_frame frame;
+    frame.begin = [&hooks] {
+        if (hooks.show_progress_window) hooks.show_progress_window("Calculating XYZ Values");
+        if (current_status_monitor) current_status_monitor->SetState(TStatusState::reset);
+    };
+    frame.end = [&hooks] {
+        if (hooks.close_progress_window) hooks.close_progress_window();
+        status_done();
+    };
+    return calculate_xyz(data, only_flagged, program_run_context(), frame);
+}
 
 void register_boreholedb_commands()
 {
@@ -235,7 +254,8 @@ void register_data_module_services()
         return borehole < 0 ? 0 : static_cast<int>(borehole);
     });
     register_routine(R::Tdm::CalculateXYZ, [](bool only_flagged_rows) {
-        if (Tdm* m = current_data_module()) CalculateXYZ(*m, only_flagged_rows);
+        Tdm* m = current_data_module();
+        return m ? CalculateXYZ(*m, only_flagged_rows) : io_error{};
     });
     register_report_routines();
     register_routine(R::qLocation::Active, [] {

@@ -6,10 +6,9 @@
 
 #include "boreholedb/borehole_path.h"
 #include "boreholedb/data_module.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/services.h"
-#include "core/status.h"
 #include "platform/record_set.h"
 
 xyz_calculation_services& xyz_calculation_hooks() { return layer_services<xyz_calculation_services>(); }
@@ -20,8 +19,6 @@ namespace {
 constexpr int long_table_records = 200;
 // The gauge of a long table moves every this many records.
 constexpr int gauge_step = 50;
-
-constexpr const char* progress_title = "Calculating XYZ Values";
 
 void run_or_raise(db_connection& connection, db_statement& statement)
 {
@@ -100,25 +97,25 @@ void TUpdateQueryCustom::read_rows(int64_t borehole, int depth_columns)
     if (failed) throw database_failure(connection_->last_error());
 }
 
-void TUpdateQueryCustom::begin_progress(const std::string& kept_text)
+void TUpdateQueryCustom::begin_progress(const std::string& caption, run_context& context)
 {
-    if (static_cast<int>(rows_.size()) <= long_table_records || !current_status_monitor) return;
-    current_status_monitor->SetText(kept_text + ".. " + table_name_ + " values");
-    current_status_monitor->SetProgress(0);
+    if (static_cast<int>(rows_.size()) <= long_table_records) return;
+    context.status(caption + ".. " + table_name_ + " values");
+    context.progress(0);
 }
 
-void TUpdateQueryCustom::record_done(int record_number)
+void TUpdateQueryCustom::record_done(int record_number, run_context& context)
 {
     const int count = static_cast<int>(rows_.size());
-    if (count <= long_table_records || record_number % gauge_step != 0 || !current_status_monitor) return;
-    current_status_monitor->SetProgress(static_cast<int>(std::nearbyint(100.0 * record_number / count)));
+    if (count <= long_table_records || record_number % gauge_step != 0) return;
+    context.progress(static_cast<double>(record_number) / count);
 }
 
-void TUpdateQueryCustom::end_progress(const std::string& kept_text)
+void TUpdateQueryCustom::end_progress(const std::string& caption, run_context& context)
 {
     // Only a long table changed the text.
-    if (static_cast<int>(rows_.size()) <= long_table_records || !current_status_monitor || status_aborted()) return;
-    current_status_monitor->SetText(kept_text);
+    if (static_cast<int>(rows_.size()) <= long_table_records || context.cancelled()) return;
+    context.status(caption);
 }
 
 TUpdateQueryPoint::TUpdateQueryPoint(const std::string& key_field, const std::string& table,
@@ -131,22 +128,22 @@ TUpdateQueryPoint::TUpdateQueryPoint(const std::string& key_field, const std::st
                                                key_field + "] = ?4");
 }
 
-void TUpdateQueryPoint::Update(int64_t borehole, const TWorm& path)
+void TUpdateQueryPoint::Update(int64_t borehole, const TWorm& path, const std::string& caption,
+                               run_context& context)
 {
-    if (status_aborted()) return;
-    const std::string kept = current_status_monitor ? current_status_monitor->GetText() : std::string();
+    if (context.cancelled()) return;
     read_rows(borehole, 1);
-    begin_progress(kept);
+    begin_progress(caption, context);
     TPathStation at;
-    for (size_t i = 0; i < rows_.size() && !status_aborted(); ++i) {
+    for (size_t i = 0; i < rows_.size() && !context.cancelled(); ++i) {
         // A record without a depth is placed at the collar.
         path.PositionAtDepth(at, rows_[i].has_depth[0] ? rows_[i].depth[0] : 0.0);
         bind_position(update_, 1, at);
         update_.bind(4, rows_[i].key);
         run_or_raise(*connection_, update_);
-        record_done(static_cast<int>(i) + 1);
+        record_done(static_cast<int>(i) + 1, context);
     }
-    end_progress(kept);
+    end_progress(caption, context);
 }
 
 TUpdateQueryRange::TUpdateQueryRange(const std::string& key_field, const std::string& table,
@@ -161,13 +158,13 @@ TUpdateQueryRange::TUpdateQueryRange(const std::string& key_field, const std::st
                                                "[Z2] = ?6 WHERE [" + key_field + "] = ?7");
 }
 
-void TUpdateQueryRange::Update(int64_t borehole, const TWorm& path)
+void TUpdateQueryRange::Update(int64_t borehole, const TWorm& path, const std::string& caption,
+                               run_context& context)
 {
-    if (status_aborted()) return;
-    const std::string kept = current_status_monitor ? current_status_monitor->GetText() : std::string();
+    if (context.cancelled()) return;
     read_rows(borehole, 2);
-    begin_progress(kept);
-    for (size_t i = 0; i < rows_.size() && !status_aborted(); ++i) {
+    begin_progress(caption, context);
+    for (size_t i = 0; i < rows_.size() && !context.cancelled(); ++i) {
         // An end without a depth gets no coordinates.
         for (int end = 0; end < 2; ++end) {
             std::optional<TPathStation> at;
@@ -176,9 +173,9 @@ void TUpdateQueryRange::Update(int64_t borehole, const TWorm& path)
         }
         update_.bind(7, rows_[i].key);
         run_or_raise(*connection_, update_);
-        record_done(static_cast<int>(i) + 1);
+        record_done(static_cast<int>(i) + 1, context);
     }
-    end_progress(kept);
+    end_progress(caption, context);
 }
 
 xyz_updater_list CreateXYZUpdaters(db_connection& connection)
@@ -214,22 +211,24 @@ xyz_updater_list CreateXYZUpdaters(db_connection& connection)
 
 namespace {
 
-void show_recomputation_error(const std::exception& failure)
+void tell_recomputation_error(const std::exception& failure, run_context& context)
 {
     const bool from_database = dynamic_cast<const database_failure*>(&failure) != nullptr;
-    message_box(dialog_kind::error, from_database ? std::string(failure.what()) + "\r"
-                                                  : "*" + std::string(failure.what()));
+    context.error(from_database ? std::string(failure.what()) + "\r" : "*" + std::string(failure.what()));
 }
 
 } // namespace
 
-void CalculateBoreholeXYZ(Tdm& data, int64_t borehole, xyz_updater_list* updaters)
+io_error calculate_borehole_xyz(Tdm& data, int64_t borehole, xyz_updater_list* updaters, run_context& context)
 {
-    if (status_aborted()) return;
+    if (context.cancelled()) return {};
     db_record_set& one = data.qLocOne;
     const bool opened = data.OpenForBorehole(one, borehole);
-    status_message("Updating XYZ Values for '" + (opened ? one.field("Name").as_text() : std::string()) + "'.");
+    const std::string caption =
+        "Updating XYZ Values for '" + (opened ? one.field("Name").as_text() : std::string()) + "'.";
+    context.status(caption);
     db_connection& connection = data.connection();
+    io_error outcome;
     try {
         if (!opened) throw database_failure(one.last_error());
         if (one.empty()) throw std::runtime_error("Could not find borehole Id = " + int_to_text(borehole));
@@ -245,69 +244,73 @@ void CalculateBoreholeXYZ(Tdm& data, int64_t borehole, xyz_updater_list* updater
         RebuildPathTable(connection, borehole, path);
         size_t done = 0;
         for (const auto& updater : *updaters) {
-            updater->Update(borehole, path);
+            updater->Update(borehole, path, caption, context);
             ++done;
-            if (!status_aborted()) status_progress(static_cast<double>(done) / static_cast<double>(updaters->size()));
+            if (!context.cancelled())
+                context.progress(static_cast<double>(done) / static_cast<double>(updaters->size()));
         }
-        // An aborted borehole keeps its flag: some of its tables were
+        // A cancelled borehole keeps its flag: some of its tables were
         // left as they were.
-        if (!status_aborted()) {
+        if (!context.cancelled()) {
             db_statement clear = prepare_or_raise(connection, "UPDATE [Location] SET NeedXYZCalc = 0 WHERE BhId = ?1");
             clear.bind(1, borehole);
             run_or_raise(connection, clear);
         }
         transaction.commit();
     } catch (const std::exception& failure) {
-        show_recomputation_error(failure);
+        tell_recomputation_error(failure, context);
+        outcome = told_failure();
     }
     one.close();
+    return outcome;
 }
 
-void CalculateXYZ(Tdm& data, bool only_flagged)
+io_error calculate_xyz(Tdm& data, bool only_flagged, run_context& context, const xyz_run_frame& frame)
 {
     db_record_set& list = data.qLocation;
     std::optional<int64_t> kept;
     if (list.active()) {
-        if (list.empty()) return;
+        if (list.empty()) return {};
         if (!list.field("BhId").is_null()) kept = list.field("BhId").as_integer();
     } else if (!list.open() || list.empty()) {
-        return;
+        return {};
     }
-    if (list.field("BhId").is_null()) return;
+    if (list.field("BhId").is_null()) return {};
 
     xyz_updater_list updaters;
     try {
         updaters = CreateXYZUpdaters(data.connection());
     } catch (const std::exception& failure) {
-        show_recomputation_error(failure);
-        return;
+        tell_recomputation_error(failure, context);
+        return told_failure();
     }
 
-    const xyz_calculation_services& hooks = xyz_calculation_hooks();
-    if (hooks.show_progress_window) hooks.show_progress_window(progress_title);
-    if (current_status_monitor) current_status_monitor->SetState(TStatusState::reset);
+    if (frame.begin) frame.begin();
     list.disable_controls();
     list.first();
 
+    io_error outcome;
     auto finish = [&] {
         list.enable_controls();
         // The updaters' statements go before the connection closes.
         updaters.clear();
         data.CloseDatabase();
         data.RefreshDatabase();
-        if (hooks.close_progress_window) hooks.close_progress_window();
-        status_done();
+        if (frame.end) frame.end();
         if (!kept || !list.locate("BhId", db_value{*kept})) list.first();
         data.NotifyBoreholeChanged();
     };
     try {
         const int count = list.record_count();
         int visited = 0;
-        while (!list.eof() && !status_aborted()) {
-            if (!only_flagged || list.field("NeedXYZCalc").as_boolean())
-                CalculateBoreholeXYZ(data, list.field("BhId").as_integer(), &updaters);
+        while (!list.eof() && !context.cancelled()) {
+            if (!only_flagged || list.field("NeedXYZCalc").as_boolean()) {
+                const io_error failure =
+                    calculate_borehole_xyz(data, list.field("BhId").as_integer(), &updaters, context);
+                if (failure.failed()) outcome = failure;
+            }
             ++visited;
-            if (!status_aborted()) status_progress(static_cast<double>(visited) / count);
+            if (!context.cancelled()) context.progress(static_cast<double>(visited) / count);
             list.next();
         }
     } catch (...) {
@@ -315,6 +318,12 @@ void CalculateXYZ(Tdm& data, bool only_flagged)
         throw;
     }
     finish();
+    return outcome;
+}
+
+void CalculateBoreholeXYZ(Tdm& data, int64_t borehole, xyz_updater_list* updaters)
+{
+    calculate_borehole_xyz(data, borehole, updaters, program_run_context());
 }
 
 // ---- The record being posted ----

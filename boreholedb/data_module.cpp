@@ -16,6 +16,7 @@
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
 #include "core/services.h"
 #include "core/settings_store.h"
@@ -343,7 +344,9 @@ std::string Tdm::GetBackupFileName(const std::string& database_file)
     return name;
 }
 
-io_error Tdm::BackupDatabase(const std::string& target)
+io_error Tdm::BackupDatabase(const std::string& target) { return BackupDatabase(target, program_run_context()); }
+
+io_error Tdm::BackupDatabase(const std::string& target, run_context& context)
 {
     const std::string& database = connection_string_;
     std::string destination = target;
@@ -378,7 +381,7 @@ io_error Tdm::BackupDatabase(const std::string& target)
     // under its journal, so a failure leaves it as it was. A database
     // without free pages is left untouched.
     if (target.empty() && ADOConnection1.reclaimable_bytes() > 0 && !ADOConnection1.execute("VACUUM"))
-        status_message("The database could not be compacted: " + ADOConnection1.last_error());
+        context.status("The database could not be compacted: " + ADOConnection1.last_error());
     message_box(dialog_kind::custom,
                 (target.empty() ? "A backup was saved as : \n" : "A database was saved as : \n") + destination);
     return {};

@@ -48,6 +48,8 @@ bool contains_text_ci(const std::string& text, const std::string& part);
 // Every occurrence of old_text replaced by new_text (case-sensitive).
 std::string replace_all_text(const std::string& text, const std::string& old_text, const std::string& new_text);
 
+class run_context;
+
 class Tdm : public ISubject {
 public:
     Tdm();
@@ -86,7 +88,10 @@ public:
     // older target as it was and nothing new behind. The project's own
     // file is never moved; after a numbered backup it is compacted in
     // place when it has free pages. Says where the copy went; gives back
-    // the reason when no copy could be made (the caller reports it).
+    // the reason when no copy could be made (the caller reports it). A
+    // failed compaction is told on the context's status line; without a
+    // context, the program's.
+    io_error BackupDatabase(const std::string& target, run_context& context);
     io_error BackupDatabase(const std::string& target);
     // Backup folder + the database file's name with a three-digit number
     // before its extension: the first such name that does not exist (999

@@ -109,11 +109,13 @@ std::string tag_line(const std::string& name, bool closing)
 
 void TCustomProjectData::SetDefaults() { static_cast<project_dimension_values&>(*this) = project_dimension_values{}; }
 
-double TCustomProjectData::DiagramSize() const
+double TCustomProjectData::DiagramSize() const { return DiagramSize(read_diagram_size_options()); }
+
+double TCustomProjectData::DiagramSize(const diagram_size_options& options) const
 {
-    switch (read_setting_integer("GENERAL", "DIAGRAM_UNIT_SCHEME")) {
+    switch (options.scheme) {
     case 2: return distance_2d(Xmin, Ymin, Xmax, Ymax);
-    case 3: return read_setting_real("GENERAL", "CUSTOM_DIAGRAM_SIZE");
+    case 3: return options.custom_size;
     default: return distance_3d(xyz_point{Xmin, Ymin, Zmin}, xyz_point{Xmax, Ymax, Zmax});
     }
 }
@@ -186,14 +188,16 @@ void save_project_dimensions()
 
 void free_project_dimensions() { project_data.reset(); }
 
-double project_diagram_size()
+double project_diagram_size(const diagram_size_options& options)
 {
-    if (project_data) return project_data->DiagramSize();
+    if (project_data) return project_data->DiagramSize(options);
     struct defaults : TCustomProjectData {
         bool Save() override { return false; }
     } box;
-    return box.DiagramSize();
+    return box.DiagramSize(options);
 }
+
+double project_diagram_size() { return project_diagram_size(read_diagram_size_options()); }
 
 // ---- File storage ----
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/borehole_options.h"
 #include "core/io_error.h"
 #include "core/project_dimensions.h"
 
@@ -20,8 +21,10 @@ public:
     virtual ~TCustomProjectData() = default;
     // 0, 100, 10 and 11 on every axis.
     void SetDefaults();
-    // By GENERAL/DIAGRAM_UNIT_SCHEME: 2 the planar diagonal of the box, 3
-    // GENERAL/CUSTOM_DIAGRAM_SIZE, otherwise the diagonal in 3D.
+    // By the scheme: 2 the planar diagonal of the box, 3 the custom
+    // size, otherwise the diagonal in 3D. Without options, the options
+    // of the settings (GENERAL/DIAGRAM_UNIT_SCHEME, CUSTOM_DIAGRAM_SIZE).
+    double DiagramSize(const diagram_size_options& options) const;
     double DiagramSize() const;
     virtual bool Save() = 0;
 };
@@ -123,4 +126,5 @@ void save_project_dimensions();
 // Frees the global object.
 void free_project_dimensions();
 // The diagram size of the global object (of the defaults when there is none).
+double project_diagram_size(const diagram_size_options& options);
 double project_diagram_size();

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "commands/program_routines.h"
+#include "core/io_error.h"
 
 namespace routine {
 
 namespace Tdm {
 inline constexpr plain_routine CloseDatabase{"Tdm.CloseDatabase"};
-inline constexpr routine_id<void(bool only_flagged_rows)> CalculateXYZ{"Tdm.CalculateXYZ"};
+// A failing borehole is told as the run goes on; the outcome is then a
+// failure that has been told.
+inline constexpr routine_id<io_error(bool only_flagged_rows)> CalculateXYZ{"Tdm.CalculateXYZ"};
 // The BhId of the nearest (enabled) borehole, 0 when there is none.
 inline constexpr routine_id<int(bool enabled_only, std::string& name, double easting, double northing)>
     FindNearestBorehole{"Tdm.FindNearestBorehole"};

@@ -143,22 +143,6 @@ int calibrator_mouse_pixel(double mouse, double zoom)
     return static_cast<int>(std::nearbyint(mouse / zoom));
 }
 
-fieldmap_settings read_fieldmap_settings()
-{
-    fieldmap_settings s;
-    if (!settings_store) return s;
-    const int scroll = read_setting_integer("FIELDMAP", "SCROLL_INCREMENTS");
-    if (scroll > 0) s.scroll_increments = scroll;
-    const int scale = read_setting_integer("FIELDMAP", "SCALE_INCREMENTS");
-    if (scale > 0) s.scale_increments = scale;
-    s.black_and_white = read_setting_boolean("FIELDMAP", "BLACK_AND_WHITE");
-    for (int i = 0; i < 3; ++i) {
-        s.x[i] = read_setting_real("FIELDMAP", "X" + std::to_string(i + 1));
-        s.y[i] = read_setting_real("FIELDMAP", "Y" + std::to_string(i + 1));
-    }
-    return s;
-}
-
 void write_fieldmap_points(const calibration_point (&p)[3])
 {
     if (!settings_store) return;

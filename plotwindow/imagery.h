@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include "plotwindow/window_tool_options.h"
+
 // ---------------------------------------------------------------------------
 // Picture slide show
 
@@ -79,14 +81,6 @@ int calibrator_scroll_maximum(int workspace_size, int increment);  // max(0, cei
 int calibrator_scroll_change(int maximum, int increment);          // ceiling(maximum / increment)
 int calibrator_mouse_pixel(double mouse, double zoom);             // round(mouse / zoom)
 
-// The FIELDMAP settings of the calibrator.
-struct fieldmap_settings {
-    int scroll_increments = 16;
-    int scale_increments = 10;
-    bool black_and_white = false;
-    double x[3] = {0, 0, 0}, y[3] = {0, 0, 0};
-};
-fieldmap_settings read_fieldmap_settings();
 void write_fieldmap_points(const calibration_point (&p)[3]);
 
 // The pixel rectangle (left, top, right, bottom; right and bottom

@@ -9,8 +9,7 @@
 #include "core/general_routines.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_services.h"
@@ -18,7 +17,6 @@
 namespace {
 
 constexpr int32_t measure_white = 0xFFFFFF;
-constexpr const char* measure_section = "VISTRAL_MEASUREMENTS";
 
 measurement_drawing measure_mark(int px, int py)
 {
@@ -72,30 +70,6 @@ bool measure_is_vertex_line(const std::string& line)
 }
 
 } // namespace
-
-measurement_settings read_measurement_settings()
-{
-    measurement_settings s;
-    read_setting_line_type(measure_section, "BEARING_LTYPE", s.bearing_type);
-    read_setting_line_type(measure_section, "DISTANCE_LTYPE", s.distance_type);
-    read_setting_line_type(measure_section, "PERIMETER_LTYPE", s.perimeter_type);
-    read_setting_line_type(measure_section, "AREA_LTYPE", s.area_type);
-    read_setting_line_type(measure_section, "ENDPOINT_LTYPE", s.endpoint_type);
-    read_setting_line_type(measure_section, "POLYLINE_LTYPE", s.polyline_type);
-    read_setting_line_type(measure_section, "POLYGON_LTYPE", s.polygon_type);
-    s.bearing_decimals = read_setting_integer(measure_section, "BEARING_DECIMALS");
-    s.distance_decimals = read_setting_integer(measure_section, "DISTANCE_DECIMALS");
-    s.perimeter_decimals = read_setting_integer(measure_section, "PERIMETER_DECIMALS");
-    s.area_decimals = read_setting_integer(measure_section, "AREA_DECIMALS");
-    s.point_decimals = read_setting_integer(measure_section, "POINT_DECIMALS");
-    s.endpoint_decimals = read_setting_integer(measure_section, "ENDPOINT_DECIMALS");
-    s.polyline_decimals = read_setting_integer(measure_section, "POLYLINE_DECIMALS");
-    s.polygon_decimals = read_setting_integer(measure_section, "POLYGON_DECIMALS");
-    s.point_colour = colour_from_name(read_setting_string(measure_section, "POINT_COLOR"));
-    s.point_size = read_setting_real(measure_section, "POINT_SIZE");
-    s.polygon_fill_colour = colour_from_name(read_setting_string(measure_section, "POLYGON_FILL_COLOR"));
-    return s;
-}
 
 std::string measurement_title(int mode, int kind)
 {
@@ -302,9 +276,10 @@ std::string measurement_file_text(const std::vector<std::string>& lines)
     return out;
 }
 
-data_plot_options data_plot_options_of(const measurement_settings& s)
+data_plot_options data_plot_options_of(const measurement_settings& s, const plot_library_tables& tables)
 {
     data_plot_options o;
+    o.tables = tables;
     o.fill_colour = s.polygon_fill_colour;
     o.polygon_type = s.polygon_type;
     o.polyline_type = s.polyline_type;
@@ -315,11 +290,11 @@ data_plot_options data_plot_options_of(const measurement_settings& s)
 }
 
 io_error data_to_plot(const std::vector<std::string>& lines, const std::string& plot_file,
-                      const data_plot_options& options)
+                      const data_plot_options& options, run_context& context)
 {
-    status_message("Creating " + plot_file + " ...");
+    context.status("Creating " + plot_file + " ...");
     try {
-        g_object writer(read_setting_string("TABLES", "PATTERN_TABLE"), read_setting_string("TABLES", "SYMBOL_TABLE"));
+        g_object writer(options.tables.pattern_table, options.tables.symbol_table);
         writer.begin_plot(plot_file);
         // The vertices following a Polygon: or Polyline: line, up to its end
         // line (which is taken too) or the first line that is no vertex.
@@ -372,15 +347,14 @@ io_error data_to_plot(const std::vector<std::string>& lines, const std::string& 
     } catch (const std::exception& e) {
         return io_error{io_error_code::cannot_write, e.what()};
     }
-    status_done();
     return {};
 }
 
-io_error create_diagram_from_data(const std::vector<std::string>& lines)
+io_error create_diagram_from_data(const std::vector<std::string>& lines, const data_plot_options& options,
+                                  run_context& context)
 {
     const std::string layer = make_temp_file_name("layer");
-    const data_plot_options options = data_plot_options_of(read_measurement_settings());
-    io_error e = data_to_plot(lines, layer, options);
+    io_error e = data_to_plot(lines, layer, options, context);
     if (!e.failed()) {
         if (const auto& show = plot_hooks().show_plot_window) show(layer, 0.7, 0.7, 1.0);
     }
@@ -389,12 +363,12 @@ io_error create_diagram_from_data(const std::vector<std::string>& lines)
     return e;
 }
 
-io_error append_data_to_plot(const std::vector<std::string>& lines,
-                             const std::function<io_error(const std::string& file)>& save_current)
+io_error append_data_to_plot(const std::vector<std::string>& lines, const data_plot_options& options,
+                             const std::function<io_error(const std::string& file)>& save_current,
+                             run_context& context)
 {
     const std::string layer = make_temp_file_name("layer");
-    const data_plot_options options = data_plot_options_of(read_measurement_settings());
-    io_error e = data_to_plot(lines, layer, options);
+    io_error e = data_to_plot(lines, layer, options, context);
     std::string apnd;
     if (!e.failed()) {
         apnd = make_temp_file_name("apnd");

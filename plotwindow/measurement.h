@@ -15,17 +15,11 @@
 
 #include "core/io_error.h"
 #include "core/style_records.h"
+#include "plotwindow/plotwindow_options.h"
+#include "plotwindow/window_tool_options.h"
 
-// The VISTRAL_MEASUREMENTS settings, read at every click.
-struct measurement_settings {
-    TLineTypeRec bearing_type, distance_type, perimeter_type, area_type, endpoint_type, polyline_type, polygon_type;
-    int bearing_decimals = 2, distance_decimals = 2, perimeter_decimals = 2, area_decimals = 2;
-    int point_decimals = 2, endpoint_decimals = 2, polyline_decimals = 2, polygon_decimals = 2;
-    int32_t point_colour = 255;
-    double point_size = 1.0;
-    int32_t polygon_fill_colour = 16777215;
-};
-measurement_settings read_measurement_settings();
+class run_context;
+
 
 // Something drawn on the image until the next redraw.
 struct measurement_drawing {
@@ -83,15 +77,19 @@ struct data_plot_options {
     TLineTypeRec polygon_type, polyline_type, endpoint_type;
     int32_t point_colour = 255;
     double point_size = 1.0;
+    plot_library_tables tables;
 };
-data_plot_options data_plot_options_of(const measurement_settings& settings);
+// The measuring settings' styles and the libraries.
+data_plot_options data_plot_options_of(const measurement_settings& settings, const plot_library_tables& tables);
 io_error data_to_plot(const std::vector<std::string>& lines, const std::string& plot_file,
-                      const data_plot_options& options);
+                      const data_plot_options& options, run_context& context);
 
 // Create diagram: the lines into a "layer" temporary shown in a new plot
 // window. Append: the same, then the current plot (saved by save_current
 // into an "apnd" temporary) with the lines appended, shown in a new
 // window. The temporaries are deleted afterwards.
-io_error create_diagram_from_data(const std::vector<std::string>& lines);
-io_error append_data_to_plot(const std::vector<std::string>& lines,
-                             const std::function<io_error(const std::string& file)>& save_current);
+io_error create_diagram_from_data(const std::vector<std::string>& lines, const data_plot_options& options,
+                                  run_context& context);
+io_error append_data_to_plot(const std::vector<std::string>& lines, const data_plot_options& options,
+                             const std::function<io_error(const std::string& file)>& save_current,
+                             run_context& context);

@@ -14,6 +14,7 @@
 #include "commands/ui/tree_form.h"
 #include "core/error_object.h"
 #include "core/error_report.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "plotfile/plot_canvas.h"
 #include "plotwindow/plot_editing.h"
@@ -165,13 +166,32 @@ void TVS2DFrm::CopyNumericButtonClick()
     QApplication::clipboard()->setText(QString::fromStdString(measurement_clipboard_text(data_lines(), true)));
 }
 
+namespace {
+
+// The data window's plot of its lines, with the measuring styles and the
+// libraries as they stand when the button is pressed.
+data_plot_options measuring_plot_options()
+{
+    return data_plot_options_of(read_measurement_settings(), read_plot_library_tables());
+}
+
+// A plot that was made ends the status line's job; a failure is shown.
+void show_measuring_plot_outcome(const io_error& e)
+{
+    if (e) show_io_error(e);
+    else status_done();
+}
+
+} // namespace
+
 void TVS2DFrm::CreateDiagramButtonClick()
 {
-    if (io_error e = create_diagram_from_data(data_lines())) show_io_error(e);
+    show_measuring_plot_outcome(create_diagram_from_data(data_lines(), measuring_plot_options(), program_run_context()));
 }
 
 void TVS2DFrm::AppendDataButtonClick()
 {
-    if (io_error e = append_data_to_plot(data_lines(), [this](const std::string& file) { return model_.save_to(file); }))
-        show_io_error(e);
+    show_measuring_plot_outcome(append_data_to_plot(
+        data_lines(), measuring_plot_options(), [this](const std::string& file) { return model_.save_to(file); },
+        program_run_context()));
 }

@@ -405,7 +405,10 @@ TEST_F(BoreholeQueries, ProjectExtents)
 
     // Stale computed coordinates are brought up to date first.
     int recomputed = 0;
-    register_routine(R::Tdm::CalculateXYZ, [&](bool only_flagged) { recomputed += only_flagged ? 1 : 100; });
+    register_routine(R::Tdm::CalculateXYZ, [&](bool only_flagged) {
+        recomputed += only_flagged ? 1 : 100;
+        return io_error{};
+    });
     xyz_point minimum, maximum;
     dm->GetProjectExtents(maximum, minimum, 0);
     EXPECT_EQ(recomputed, 1) << "stale coordinates are recomputed first";

@@ -23,6 +23,7 @@
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
@@ -427,6 +428,68 @@ TEST_F(ComputedCoordinates, AFailingBoreholeIsShownAndTheRunGoesOn)
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_TRUE(messages.texts()[0].starts_with("*The borehole path resolution is automatic"))
         << messages.texts()[0];
+}
+
+TEST_F(ComputedCoordinates, UnderItsOwnContextTheRunTellsItAndShowsNothing)
+{
+    make_project(four_boreholes_sql() +
+                 "CREATE TRIGGER lock_s0 BEFORE UPDATE ON Symbol WHEN NEW.BhId = 2 "
+                 "BEGIN SELECT RAISE(ABORT, 'the symbols of S-0 are locked'); END;");
+    start();
+    std::vector<std::string> frame;
+    xyz_calculation_hooks().show_progress_window = [&](const std::string&) { frame.push_back("program window"); };
+    message_scope messages;
+    collecting_run_context context;
+    const io_error outcome = calculate_xyz(*dm, false, context,
+                                           {[&] { frame.push_back("begin"); }, [&] { frame.push_back("end"); }});
+    EXPECT_TRUE(messages.messages.empty()) << "nothing is shown past the context";
+    EXPECT_EQ(frame, (std::vector<std::string>{"begin", "end"})) << "the caller's frame, not the program's window";
+    // The failing borehole fails the run, told once; the run went on.
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_TRUE(outcome.text.empty()) << "told already";
+    EXPECT_EQ(context.texts(report_severity::error), (std::vector<std::string>{"the symbols of S-0 are locked\r"}));
+    EXPECT_EQ(context.texts(report_severity::status),
+              (std::vector<std::string>{"Updating XYZ Values for 'D-12'.", "Updating XYZ Values for 'S-0'.",
+                                        "Updating XYZ Values for 'S-20'.", "Updating XYZ Values for 'V-1'."}));
+    ASSERT_FALSE(context.steps.empty());
+    EXPECT_EQ(context.steps.back(), 1.0);
+    EXPECT_EQ(sqlite3("SELECT Name, NeedXYZCalc FROM Location ORDER BY Name"), "D-12|0\nS-0|1\nS-20|0\nV-1|0\n");
+
+    // One borehole alone: its failure is its outcome; a good one has none.
+    collecting_run_context one;
+    EXPECT_TRUE(calculate_borehole_xyz(*dm, 999, nullptr, one).failed());
+    EXPECT_EQ(one.texts(report_severity::error), (std::vector<std::string>{"*Could not find borehole Id = 999"}));
+    EXPECT_FALSE(calculate_borehole_xyz(*dm, 1, nullptr, one).failed());
+
+    // Cancelled before it starts, no borehole is touched, but the
+    // database is still re-opened inside the frame.
+    ASSERT_TRUE(dm->connection().execute("UPDATE Location SET NeedXYZCalc = 1"));
+    collecting_run_context cancelled;
+    cancelled.cancel = true;
+    frame.clear();
+    EXPECT_FALSE(calculate_xyz(*dm, false, cancelled,
+                               {[&] { frame.push_back("begin"); }, [&] { frame.push_back("end"); }})
+                     .failed());
+    EXPECT_TRUE(cancelled.texts(report_severity::status).empty());
+    EXPECT_EQ(frame, (std::vector<std::string>{"begin", "end"}));
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM Location WHERE NeedXYZCalc = 1"), "4\n");
+}
+
+// The program's routine gives the run's outcome to the command that runs
+// it: a failing borehole fails STRAT_FILL's line.
+TEST_F(ComputedCoordinates, TheProgramRoutineGivesTheFailureToItsCommand)
+{
+    make_project(four_boreholes_sql() +
+                 "CREATE TRIGGER lock_s0 BEFORE UPDATE ON Symbol WHEN NEW.BhId = 2 "
+                 "BEGIN SELECT RAISE(ABORT, 'the symbols of S-0 are locked'); END;");
+    start();
+    message_scope messages;
+    const auto* calculate = find_routine(routine::Tdm::CalculateXYZ);
+    ASSERT_NE(calculate, nullptr);
+    EXPECT_TRUE((*calculate)(false).failed());
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"the symbols of S-0 are locked\r"}));
+    ASSERT_TRUE(dm->connection().execute("DROP TRIGGER lock_s0"));
+    EXPECT_FALSE((*calculate)(false).failed());
 }
 
 TEST_F(ComputedCoordinates, ARowPostedAloneLandsWhereTheRecomputationPutsIt)

@@ -83,6 +83,38 @@ class StratigraphyFill(CommandFileLog, unittest.TestCase):
             report = f.read().splitlines()
         self.assertEqual(report, EXPECTED_REPORT)
 
+    def test_a_borehole_the_recomputation_cannot_write_fails_the_line(self):
+        # H2's layers refuse new coordinates: the fill still runs, the
+        # recomputation that follows it tells why and goes on to H3, and
+        # the line fails, so that the /HIDE run ends with status 1.
+        path = os.path.join(self.project, "locked.kcl")
+        lines = ["PROJECT: %s" % self.project, "SQL:",
+                 "INSERT INTO StratType (StratTypeId, Name, [G-Value], ShowInLegend) VALUES %s;"
+                 % ", ".join("(%d, '%s', %r, 1)" % u for u in UNITS),
+                 "INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, NeedXYZCalc) "
+                 "VALUES %s;" % ", ".join("(%d, '%s', %r, %r, %r, %r, 0)" % b for b in BOREHOLES),
+                 "INSERT INTO Stratigraphy (BhId, StratTypeId, Depth1, Depth2) VALUES %s;"
+                 % ", ".join("(%d, %d, %r, %r)" % l for l in LAYERS),
+                 "CREATE TRIGGER lock_h2 BEFORE UPDATE OF X1 ON Stratigraphy WHEN NEW.BhId = 2 "
+                 "BEGIN SELECT RAISE(ABORT, 'the layers of H2 are locked'); END;",
+                 "SQL-END",
+                 "EXECUTE: STRAT_FILL",
+                 "EXECUTE: LOCATE_HOLE"]
+        rc, out, log, failed = self.run_to_halt_file(path, lines)
+        self.assertEqual(rc, 1, out)
+        line = lines.index("EXECUTE: STRAT_FILL") + 1
+        self.assertEqual([l for l in failed if l.startswith("<<KCL>>")],
+                         ["<<KCL>>EXECUTE: STRAT_FILL in line %d failed." % line], log)
+        self.assertIn("ERROR: the layers of H2 are locked\\r", log)
+        # The recomputation went on after H2.
+        self.assertIn("Updating XYZ Values for 'H3'.", log)
+        db = sqlite3.connect(self.database)
+        try:
+            flags = db.execute("SELECT Name, NeedXYZCalc FROM Location ORDER BY Name").fetchall()
+        finally:
+            db.close()
+        self.assertEqual(flags, [("H1", 0), ("H2", 1), ("H3", 0)])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -13,6 +13,7 @@
 
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "plotfile/plot_services.h"
 #include "plotwindow/kgl_compiler.h"
@@ -223,7 +224,10 @@ TEST_F(MeasurementPlot, DataWindowLinesBecomePlotObjects)
         o.point_size = 0.5;
         o.point_colour = 65280;
         o.polygon_type = TLineTypeRec{0, 3, 16711680};
-        ASSERT_FALSE(data_to_plot(lines, plot, o).failed());
+        o.tables = read_plot_library_tables();
+        collecting_run_context context;
+        ASSERT_FALSE(data_to_plot(lines, plot, o, context).failed());
+        EXPECT_EQ(context.texts(report_severity::status), (std::vector<std::string>{"Creating " + plot + " ..."}));
         const std::vector<QJsonObject> r = plot_records(plot);
         std::vector<int> types;
         for (const auto& rec : r) types.push_back(rec["type"].toInt());
@@ -259,7 +263,9 @@ TEST_F(MeasurementPlot, CreateAndAppendShowTemporariesAndDeleteThem)
         for (const auto& r : plot_records(file)) types.push_back(r["type"].toInt());
         shown_types.push_back(types);
     };
-    ASSERT_FALSE(create_diagram_from_data(lines).failed());
+    collecting_run_context context;
+    const data_plot_options options = data_plot_options_of(read_measurement_settings(), read_plot_library_tables());
+    ASSERT_FALSE(create_diagram_from_data(lines, options, context).failed());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(fs::path(shown[0]).filename().string().rfind("laye", 0), 0u);
     EXPECT_EQ(shown_types[0], (std::vector<int>{43, 44}));
@@ -272,10 +278,14 @@ TEST_F(MeasurementPlot, CreateAndAppendShowTemporariesAndDeleteThem)
         test_env::write_file(agl, "CIRCLE: 1 1 1\n");
         ASSERT_TRUE(compile_kgl_file(agl, current));
     }
-    ASSERT_FALSE(append_data_to_plot(lines, [&](const std::string& file) {
-                     fs::copy_file(current, file, fs::copy_options::overwrite_existing);
-                     return io_error{};
-                 }).failed());
+    ASSERT_FALSE(append_data_to_plot(
+                     lines, options,
+                     [&](const std::string& file) {
+                         fs::copy_file(current, file, fs::copy_options::overwrite_existing);
+                         return io_error{};
+                     },
+                     context)
+                     .failed());
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(fs::path(shown[1]).filename().string().rfind("apnd", 0), 0u);
     EXPECT_EQ(shown_types[1], (std::vector<int>{38, 43, 44}));
