@@ -16,12 +16,6 @@ class DatasheetImportOutcomes(FixtureProjectRuns, unittest.TestCase):
     def setUp(self):
         self.set_up_fixture_runs()
 
-    def write(self, name, lines):
-        path = os.path.join(self.runs, name)
-        with open(path, "w", newline="") as f:
-            f.write("\r\n".join(lines + [""]))
-        return path
-
     def good_lines(self):
         good = self.write("good_dnest.txt", ["Drillnest export", "KEY:", "layout", " 1 10 Easting",
                                              "11 20 Northing", "21 22 Symbol", "--", "--", "30 45 Formation top",

@@ -11,7 +11,11 @@ from grid_map_test import write_grid
 from ov_run import ProgramRun
 
 
-class GridToolOutcomes(unittest.TestCase):
+class GridLinesRun:
+    """A test case's run of command-file lines on the grids of a folder of
+    its own: a sound 2 x 2 grid (self.good), a damaged one, and the line
+    numbers of the lines that fail."""
+
     def setUp(self):
         self.run_ = ProgramRun(os.environ["OV2006"])
         self.addCleanup(self.run_.cleanup)
@@ -23,21 +27,40 @@ class GridToolOutcomes(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
+    def damaged_grid(self):
+        """A grid file of text that no grid format reads; its reader gives
+        up at line 2."""
+        damaged = self.path("damaged.grd")
+        with open(damaged, "w") as f:
+            f.write("this is no grid\n1 2 3\n")
+        return damaged
+
     def run_lines(self, lines):
+        """Runs the lines under a head of its own: the exit code, the output,
+        the log's lines and the number of the first of the lines."""
         head = ["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F", "DEFINE: GENERAL 3D_DISPLAY F",
                 "DEFINE: GRIDMAP CREATE_DIAGRAM F"]
         rc, out, log = self.run_.run_command_file(self.path("grids.kcl"), "\n".join(head + lines + ["EXIT:", ""]),
                                                   timeout=90)
         return rc, out, log.splitlines(), len(head) + 1
 
+    @staticmethod
+    def failed_line(command, lines, first):
+        """The log line of the failed EXECUTE: of command among lines."""
+        return "<<KCL>>EXECUTE: %s in line %d failed." % (command, first + lines.index("EXECUTE: " + command))
+
+    @staticmethod
+    def errors_naming(log, name):
+        return [line for line in log if "ERROR: " in line and name in line]
+
+
+class GridToolOutcomes(GridLinesRun, unittest.TestCase):
     def good_lines(self):
         return ["DEFINE: GRID_ABSOLUTE INPUT_FILE " + self.good,
                 "DEFINE: GRID_ABSOLUTE OUTPUT_FILE " + self.path("absolute.grd"), "EXECUTE: GRID_ABSOLUTE"]
 
     def test_damaged_grids_fail_their_lines_and_the_run_goes_on(self):
-        damaged = self.path("damaged.grd")
-        with open(damaged, "w") as f:
-            f.write("this is no grid\n1 2 3\n")
+        damaged = self.damaged_grid()
         missing = self.path("missing.grd")
         bad = ["DEFINE: SLOPE_ASPECT INPUT_FILE " + damaged,
                "DEFINE: SLOPE_ASPECT SLOPE_GRID " + self.path("slope.grd"),
@@ -53,13 +76,13 @@ class GridToolOutcomes(unittest.TestCase):
         self.assertEqual(rc, 1, out)
 
         def failed(command):
-            return "<<KCL>>EXECUTE: %s in line %d failed." % (command, first + bad.index("EXECUTE: " + command))
+            return self.failed_line(command, bad, first)
 
         def logged(text):
             return any(text in line for line in log)
 
         def error_naming(name):
-            return [line for line in log if "ERROR: " in line and name in line]
+            return self.errors_naming(log, name)
 
         # The grid reader names the file and the line where it ends.
         self.assertTrue([line for line in error_naming(damaged) if "line 2" in line], log)

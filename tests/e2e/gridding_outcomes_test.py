@@ -9,38 +9,20 @@ status 0."""
 import os
 import unittest
 
-from grid_map_test import write_grid
-from ov_run import ProgramRun
+from grid_tool_outcomes_test import GridLinesRun
 
 
-class GriddingOutcomes(unittest.TestCase):
+class GriddingOutcomes(GridLinesRun, unittest.TestCase):
     def setUp(self):
-        self.run_ = ProgramRun(os.environ["OV2006"])
-        self.addCleanup(self.run_.cleanup)
-        self.folder = os.path.join(self.run_.home, "grids")
-        os.makedirs(self.folder)
-        self.good = self.path("good.grd")
-        write_grid(self.good, 0, 0, 10, [[1.0, -2.0], [3.0, -4.0]])
+        super().setUp()
         self.report = self.path("Untitled.Txt")
-
-    def path(self, name):
-        return os.path.join(self.folder, name)
-
-    def run_lines(self, lines):
-        head = ["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F", "DEFINE: GENERAL 3D_DISPLAY F",
-                "DEFINE: GRIDMAP CREATE_DIAGRAM F"]
-        rc, out, log = self.run_.run_command_file(self.path("grids.kcl"), "\n".join(head + lines + ["EXIT:", ""]),
-                                                  timeout=90)
-        return rc, out, log.splitlines(), len(head) + 1
 
     def good_lines(self):
         return ["DEFINE: GRID_STATS INPUT_FILE " + self.good, "DEFINE: GRID_STATS COMPUTE_DEVIATION F",
                 "DEFINE: GRID_STATS DIRECTIONAL_ANALYSES F", "EXECUTE: GRID_STATS"]
 
     def test_damaged_grids_fail_their_lines_and_the_run_goes_on(self):
-        damaged = self.path("damaged.grd")
-        with open(damaged, "w") as f:
-            f.write("this is no grid\n1 2 3\n")
+        damaged = self.damaged_grid()
         missing = self.path("missing.grd")
         bad = ["DEFINE: GRID_STATS INPUT_FILE " + damaged, "DEFINE: GRID_STATS COMPUTE_DEVIATION T",
                "DEFINE: GRID_STATS DIRECTIONAL_ANALYSES F", "EXECUTE: GRID_STATS",
@@ -53,13 +35,13 @@ class GriddingOutcomes(unittest.TestCase):
         self.assertFalse(os.path.exists(self.report), log)
 
         def failed(command):
-            return "<<KCL>>EXECUTE: %s in line %d failed." % (command, first + bad.index("EXECUTE: " + command))
+            return self.failed_line(command, bad, first)
 
         def logged(text):
             return any(text in line for line in log)
 
         def error_naming(name):
-            return [line for line in log if "ERROR: " in line and name in line]
+            return self.errors_naming(log, name)
 
         # The grid reader names the file and the line where it ends, once
         # for each command that read it.

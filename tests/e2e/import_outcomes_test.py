@@ -18,12 +18,6 @@ class ImportOutcomes(FixtureProjectRuns, unittest.TestCase):
     def setUp(self):
         self.set_up_fixture_runs()
 
-    def write(self, name, lines):
-        path = os.path.join(self.runs, name)
-        with open(path, "w", newline="") as f:
-            f.write("\r\n".join(lines + [""]))
-        return path
-
     def good_lines(self):
         good = self.write("good_cpt.txt", CPT_HEADER + ["1.0 5.25 0.125 2.5 0.03 Sand",
                                                         "2.0 5.25 0.125 2.5 0.03 Clay"])

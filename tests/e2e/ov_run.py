@@ -374,6 +374,13 @@ class FixtureProjectRuns(CommandFileLog):
         assert_no_sql_error(self, lines)
         return lines
 
+    def write(self, name, lines):
+        """Writes the lines (CR LF line ends) as runs/name; its path."""
+        path = os.path.join(self.runs, name)
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(lines + [""]))
+        return path
+
     def use_xy_table(self, vertices):
         """Writes the vertices as the xy table runs/xy.tab (whole numbers
         read alike in every locale) and names it in TABLES XY_TABLE of the
