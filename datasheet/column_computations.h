@@ -21,6 +21,8 @@
 class datasheet_grid;
 class run_context;
 
+// The calls go up because the dialogs are the forms library's
+// (datasheet/ui), which this library may not include.
 struct column_computation_services {
     // The options dialog of a menu over this grid's columns; true on OK.
     // Without it (unattended runs, tests) the stored options are used.

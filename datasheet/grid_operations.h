@@ -35,6 +35,9 @@ struct focused_control {
     std::function<void()> delete_selection_or_next_character;
 };
 
+// The calls go up because the clipboard, the cell editor, the repaint and
+// the dialogs belong to the windows (datasheet/ui), which this library may
+// not include.
 struct datasheet_grid_services {
     // The clipboard's text (false when it holds no text) and storing a
     // text there (false when it could not be stored).

@@ -47,6 +47,8 @@ std::vector<std::string> template_memo_lines(const column_template& tmpl);
 // A null template leaves ColCount as it was.
 void apply_column_template(datasheet_grid& grid, const column_template* tmpl);
 
+// The call goes up because the template dialog is the forms library's
+// (datasheet/ui), which this library may not include.
 struct datasheet_layout_services {
     // Shows the template dialog on the grid; true when closed with OK.
     std::function<bool(datasheet_grid& grid)> choose_template;

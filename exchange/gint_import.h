@@ -40,6 +40,9 @@ struct gint_missing : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The calls go up because the gINT server is another vendor's program,
+// reached only where it is installed (tests give a stand-in), and because
+// tests must move the wait's clock.
 struct gint_services {
     // Makes the server wrapper; empty: there is no server.
     std::function<std::unique_ptr<gint_server>()> make_server;

@@ -171,6 +171,8 @@ private:
 // exchange_dialog_hooks().choose_open_file; without either nothing is
 // chosen.
 #include <functional>
+// The call goes up because the file dialog belongs to exchange/ui, which
+// this library may not include.
 struct exchange_dialog_services {
     std::function<std::string(const std::string& title, const std::string& filter, const std::string& folder,
                               const std::string& file)>

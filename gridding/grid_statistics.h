@@ -38,6 +38,8 @@ struct kgram_symbol {
     double size = 2.5;
 };
 
+// The calls go up because the statistics and the diagrams are drawn by
+// diagrams/, which gridding/ may not include.
 struct grid_statistics_services {
     // The statistics of the list; false (with its message) when they
     // cannot be computed (fewer than two values).

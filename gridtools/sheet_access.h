@@ -17,6 +17,8 @@ void write_sheet_cell(datasheet_grid& sheet, int column, int row, const std::str
 // datasheet.
 void mark_sheet_changed(datasheet_grid& sheet);
 
+// The call goes up because the layouts and their save question are
+// datasheet/'s, which gridtools/ may not include.
 struct sheet_access_services {
     // Offers to save the sheet, then sets up the columns of a named
     // layout; false when the user cancels.
