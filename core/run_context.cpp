@@ -1,5 +1,6 @@
 #include "core/run_context.h"
 
+#include "core/error_report.h"
 #include "core/message_box.h"
 #include "core/status.h"
 
@@ -18,9 +19,20 @@ public:
     }
     void progress(double fraction) override { status_progress(fraction); }
     bool cancelled() const override { return status_aborted(); }
+    void numbered_error(int code, const std::string& text) override { show_error_screen(code, text); }
 };
 
 } // namespace
+
+void run_context::numbered_error(int code, const std::string& text)
+{
+    if (code == -1)
+        inform(text);
+    else if (code == 0)
+        error(text);
+    else
+        error(error_screen_text(code, text));
+}
 
 run_context& program_run_context()
 {

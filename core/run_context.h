@@ -47,6 +47,11 @@ public:
     {
         if (failure.failed() && !failure.text.empty()) error(failure.text);
     }
+    // A numbered error of the error-description table: code -1 is a
+    // message to read, code 0 an error with the text alone, any other code
+    // an error with the entry's description and then the text (the text
+    // of the error screen). The program's context shows the error screen.
+    virtual void numbered_error(int code, const std::string& text);
 };
 
 // The program's context: status lines through status_message, messages
@@ -64,6 +69,7 @@ public:
     void report(report_severity severity, const std::string& text) override { parent_.report(severity, text); }
     void progress(double fraction) override { parent_.progress(from_ + (to_ - from_) * fraction); }
     bool cancelled() const override { return parent_.cancelled(); }
+    void numbered_error(int code, const std::string& text) override { parent_.numbered_error(code, text); }
 
 private:
     run_context& parent_;

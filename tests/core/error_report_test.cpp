@@ -5,6 +5,7 @@
 #include "core/error_report.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/services.h"
 #include "core/status.h"
 #include "platform/text_encoding.h"
@@ -224,6 +225,28 @@ TEST_F(ErrorScreen, CodesPickTheBox)
     EXPECT_EQ(shown.messages[3].first, dialog_kind::error);
     // The numbered error is a box with one OK button.
     ASSERT_EQ(shown.questions.size(), 1u);
+    EXPECT_EQ(shown.questions[0].buttons, dialog_buttons(dialog_button::ok));
+}
+
+// An engine tells a numbered error through its run context: a collecting
+// context keeps the error screen's text, and the program's context (also
+// through a child) shows the error screen itself.
+TEST_F(ErrorScreen, ARunContextTellsANumberedErrorAsTheScreenDoes)
+{
+    collecting_run_context collected;
+    child_run_context step(collected, 0, 1);
+    step.numbered_error(-1, "Declustering Results");
+    step.numbered_error(0, "Best Order = 0");
+    step.numbered_error(1025, "grid.grd");
+    EXPECT_EQ(collected.texts(report_severity::information), std::vector<std::string>{"Declustering Results"});
+    EXPECT_EQ(collected.texts(report_severity::error),
+              (std::vector<std::string>{"Best Order = 0", error_screen_text(1025, "grid.grd")}));
+
+    message_scope shown;
+    child_run_context program_step(program_run_context(), 0, 1);
+    program_step.numbered_error(1025, "grid.grd");
+    ASSERT_EQ(shown.questions.size(), 1u);
+    EXPECT_EQ(shown.questions[0].text, error_screen_text(1025, "grid.grd"));
     EXPECT_EQ(shown.questions[0].buttons, dialog_buttons(dialog_button::ok));
 }
 
