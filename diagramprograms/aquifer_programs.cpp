@@ -147,7 +147,7 @@ io_error e2_object::aquifer_fence(const aquifer_fence_options& options, run_cont
         scene.end_group(group);
         add_3d_logs();
     }
-    if (include_location_map) plot_fence_location_map();
+    if (frame_options.include_location_map) plot_fence_location_map();
     return {};
 }
 

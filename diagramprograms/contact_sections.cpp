@@ -240,7 +240,7 @@ io_error run_laid_out_section(e2_object& e2, const char* command, const char* pl
         tell_nothing_picked(command);
         return reported_failure();
     }
-    if (e2.include_location_map) e2.plot_section_location_map();
+    if (e2.frame_options.include_location_map) e2.plot_section_location_map();
     picked_sets sets;
     if (io_error e = sets.open()) return e;
     double x_min = 0, y_min = 0, length = 0, y_max = 0;
@@ -256,7 +256,7 @@ io_error run_laid_out_section(e2_object& e2, const char* command, const char* pl
     e2.draw_title(length / 2);
     e2.diagram->write_profile_border(false, 0, 0, 0, length, 0);
     legend();
-    e2.diagram->finish(true, true, e2.vertical_exaggeration > 0 ? e2.vertical_exaggeration : 1.0);
+    e2.diagram->finish(true, true, e2.frame_options.vertical_exaggeration > 0 ? e2.frame_options.vertical_exaggeration : 1.0);
     e2.diagram.reset();
     return {};
 }
@@ -268,7 +268,7 @@ io_error e2_object::log_section(const contact_section_options& options, run_cont
     return run_laid_out_section(
         *this, "LOG_SECTION", "LogSection", options, context,
         [&](picked_sets& sets, double length) { draw_picked_logs(*diagram, sets, length, context); },
-        [this] { diagram->write_project_legends(vertical_exaggeration); });
+        [this] { diagram->write_project_legends(frame_options.vertical_exaggeration); });
 }
 
 io_error e2_object::strat_xsect(const contact_section_options& options, run_context& context)
@@ -450,7 +450,7 @@ io_error e2_object::strat_xfence(const contact_section_options& options, run_con
             scene.write_stratigraphy_legend();
         }
     }
-    if (include_location_map) plot_fence_location_map();
+    if (frame_options.include_location_map) plot_fence_location_map();
     return fence.failed() ? reported_failure() : io_error{};
 }
 

@@ -41,36 +41,16 @@ e2_object::e2_object(const diagram_frame_options& options, const project_dimensi
     : frame_options(options), context_(&context)
 {
     const diagram_frame_options& o = options;
-    include_colorfill = o.include_colorfill;
-    skip_low_colorfill = o.skip_low_colorfill;
-    colorfill_cutoff = low_cutoff(skip_low_colorfill, o.colorfill_low_cutoff);
-    color_legend_active = o.color_legend_active;
-    skip_low_contours = o.skip_low_contours;
-    contour_cutoff = low_cutoff(skip_low_contours, o.contour_low_cutoff);
-    include_contours = o.include_contours;
+    colorfill_cutoff = low_cutoff(o.skip_low_colorfill, o.colorfill_low_cutoff);
+    contour_cutoff = low_cutoff(o.skip_low_contours, o.contour_low_cutoff);
 
-    vertical_exaggeration = o.vertical_exaggeration;
-    plot_panel_edges = o.plot_panel_edges;
-    plot_top_line = o.plot_top_line;
-    plot_ticks = o.plot_ticks;
     tick_size = o.tick_size;
-    plot_coordinates = o.plot_coordinates;
     coordinate_size = o.coordinate_size;
-    coordinate_decimals = o.coordinate_decimals;
-    plot_labels = o.plot_labels;
     label_size = o.label_size;
-    left_label = o.left_label;
-    right_label = o.right_label;
-    plot_title = o.plot_title;
     title_size = o.title_size;
-    title = o.title;
 
-    include_location_map = o.include_location_map;
-    traverse_line_type = o.traverse_line_type;
-    label_endpoints = o.label_endpoints;
     map_label_size = o.map_label_size;
     map_label_offset = o.map_label_offset;
-    include_map_boreholes = o.include_map_boreholes;
 
     project_x_min = box.Xmin;
     project_x_max = box.Xmax;

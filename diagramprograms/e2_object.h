@@ -159,33 +159,17 @@ public:
 
     // Every stratigraphy type, by G-Value (null without a project).
     std::unique_ptr<db_record_set> strat_types;
-    bool include_colorfill = false;
-    bool skip_low_colorfill = false;
+    // What the object derives from its options: the low cut-offs (none
+    // unless their switch is on) and the sizes scaled to the project; every
+    // other option is read from frame_options.
     double colorfill_cutoff = 0;
-    bool include_contours = false;
-    bool skip_low_contours = false;
     double contour_cutoff = 0;
-    bool color_legend_active = false;
-    bool plot_panel_edges = false;
-    bool plot_top_line = false;
-    bool plot_ticks = false;
     double tick_size = 0;
-    bool plot_coordinates = false;
     double coordinate_size = 0;
-    int32_t coordinate_decimals = 0;
-    bool plot_labels = false;
     double label_size = 0;
-    std::string left_label;
-    std::string right_label;
-    bool plot_title = false;
     double title_size = 0;
-    std::string title;
-    bool include_location_map = false;
-    TLineTypeRec traverse_line_type;
-    bool label_endpoints = false;
     double map_label_size = 0;
     double map_label_offset = 0;
-    bool include_map_boreholes = false;
     double diagram_size = 0;
     double title_y = 0;
     double g_min = 0;
@@ -202,8 +186,7 @@ public:
     double project_z_max = 0;
     double map_diagonal = 0;
     std::string model_file;
-    double vertical_exaggeration = 1;
-    // The options the object was made with, as entered.
+    // The options the object was made with, as entered (sizes in per cent).
     diagram_frame_options frame_options;
     // Where the object reports.
     run_context& context() const { return *context_; }

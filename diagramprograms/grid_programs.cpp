@@ -61,7 +61,7 @@ io_error grid_profile(e2_object& e2, const grid_profile_options& options)
     // No exaggeration: the profile is drawn at its true proportions.
     e2.diagram->finish(true, true, 1.0);
     e2.diagram.reset();
-    if (e2.include_location_map) e2.plot_profile_location_map(line.x1, line.y1, line.x2, line.y2);
+    if (e2.frame_options.include_location_map) e2.plot_profile_location_map(line.x1, line.y1, line.x2, line.y2);
     return {};
 }
 
@@ -95,7 +95,7 @@ io_error grid_fence(e2_object& e2, const grid_fence_options& options, run_contex
     }
     scene->end_group(group);
     scene.reset();
-    if (e2.include_location_map) e2.plot_fence_location_map();
+    if (e2.frame_options.include_location_map) e2.plot_fence_location_map();
     return {};
 }
 

@@ -218,7 +218,7 @@ io_error e2_object::lith_fence(lith_program_options& options, const project_dime
         scene.write_lithology_legend();
     }
     model.reset();
-    if (include_location_map) plot_fence_location_map();
+    if (frame_options.include_location_map) plot_fence_location_map();
     return {};
 }
 

@@ -84,7 +84,7 @@ io_error e2_object::log_profile(log_program_options& options, const project_dime
         borehole_object_2d logs(logs_2d, context());
         logs.create_log_diagram(*diagram, 2, "", x1, y1, x2, y2, true);
     };
-    program.draw_legend = [this] { diagram->write_project_legends(vertical_exaggeration); };
+    program.draw_legend = [this] { diagram->write_project_legends(frame_options.vertical_exaggeration); };
     if (!run_profile(program)) return told_failure();
     return {};
 }

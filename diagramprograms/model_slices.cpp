@@ -97,14 +97,14 @@ bool e2_object::draw_model_slice(double& x_offset, double x1, double y1, double 
     if (!model || !diagram) return false;
     double length = 0, step = 0, step_x = 0, step_y = 0;
     if (!plan_slice(length, step, model->x_spacing, model->y_spacing, x1, y1, x2, y2, step_x, step_y)) return false;
-    if (include_colorfill) {
+    if (frame_options.include_colorfill) {
         std::vector<triangle_record> cells;
         walk_model_slice(*model, x1, y1, length, step, step_x, step_y, x_offset, colorfill_cutoff, cells, context());
         diagram->triangles.Clear();
         for (const triangle_record& t : cells) diagram->triangles.AddTriangle(t.p1, t.p2, t.p3);
         diagram->write_color_fill(0, colorfill_scale(g_min, g_max), true);
     }
-    if (include_contours) {
+    if (frame_options.include_contours) {
         // Record 0 of a triangle stream is the placeholder its readers skip.
         triangle_stream stream(1);
         walk_model_slice(*model, x1, y1, length, step, step_x, step_y, x_offset, contour_cutoff, stream, context());
@@ -153,7 +153,7 @@ bool e2_object::model_profile()
     };
     program.add_logs = [this](double, double, double, double) { add_profile_logs(); };
     program.draw_legend = [this] {
-        if (color_legend_active) draw_model_color_legend();
+        if (frame_options.color_legend_active) draw_model_color_legend();
     };
     return run_profile(program);
 }
@@ -168,7 +168,7 @@ bool e2_object::model_section()
     };
     program.add_logs = [this] { add_section_logs(); };
     program.draw_legend = [this] {
-        if (color_legend_active) draw_model_color_legend();
+        if (frame_options.color_legend_active) draw_model_color_legend();
     };
     return run_section(program);
 }
@@ -179,7 +179,7 @@ bool e2_object::model_fence()
     if (!load_model()) return false;
     run_model_fence_panels(false);
     model.reset();
-    if (include_location_map) plot_fence_location_map();
+    if (frame_options.include_location_map) plot_fence_location_map();
     return true;
 }
 

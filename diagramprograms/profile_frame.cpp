@@ -281,29 +281,29 @@ bool e2_object::draw_profile_frame(bool left_side, bool right_side, double x_lef
 {
     if (!diagram) return false;
     g_object& plot = *diagram;
-    const double ve = exaggeration_divisor_of(vertical_exaggeration);
+    const double ve = exaggeration_divisor_of(frame_options.vertical_exaggeration);
     const double tick = tick_size / ve;
     if (include_surface_profile) {
         draw_grid_profile_line(frame_options.surface_profile_grid, frame_options.surface_profile_line_style,
                                frame_options.surface_profile_smoothing, x1, y1, x2, y2, x_left);
     }
 
-    double y = plot_ticks ? z_max + 1.1 * tick : z_max + 0.01 * diagram_size;
+    double y = frame_options.plot_ticks ? z_max + 1.1 * tick : z_max + 0.01 * diagram_size;
     const double coordinate_row_1 = y;
-    if (plot_coordinates) y += 1.1 * coordinate_size / ve;
+    if (frame_options.plot_coordinates) y += 1.1 * coordinate_size / ve;
     const double coordinate_row_2 = y;
-    if (plot_coordinates) y += 1.1 * coordinate_size / ve;
+    if (frame_options.plot_coordinates) y += 1.1 * coordinate_size / ve;
     const double label_row = y;
-    if (plot_labels) y += 1.1 * label_size / ve;
-    if (plot_title) title_y = y;
+    if (frame_options.plot_labels) y += 1.1 * label_size / ve;
+    if (frame_options.plot_title) title_y = y;
 
-    if (plot_top_line) plot.write_line(0, default_line_type, x_left, z_max, x_right, z_max, true);
-    if (plot_ticks) {
+    if (frame_options.plot_top_line) plot.write_line(0, default_line_type, x_left, z_max, x_right, z_max, true);
+    if (frame_options.plot_ticks) {
         plot.write_line(0, default_line_type, x_left, z_max, x_left, z_max + tick, true);
         if (right_side) plot.write_line(0, default_line_type, x_right, z_max, x_right, z_max + tick, true);
     }
-    if (plot_coordinates) {
-        const auto text = [&](double value) { return format_real(coordinate_decimals, value); };
+    if (frame_options.plot_coordinates) {
+        const auto text = [&](double value) { return format_real(frame_options.coordinate_decimals, value); };
         write_frame_text(plot, x_left, coordinate_row_1, coordinate_size, frame_text_v_align, text(y1));
         write_frame_text(plot, x_left, coordinate_row_2, coordinate_size, frame_text_v_align, text(x1));
         if (right_side) {
@@ -311,21 +311,21 @@ bool e2_object::draw_profile_frame(bool left_side, bool right_side, double x_lef
             write_frame_text(plot, x_right, coordinate_row_2, coordinate_size, frame_text_v_align, text(x2));
         }
     }
-    if (plot_panel_edges) {
+    if (frame_options.plot_panel_edges) {
         plot.write_line(0, default_line_type, x_left, z_min, x_left, z_max, true);
         plot.write_line(0, default_line_type, x_right, z_min, x_right, z_max, true);
     }
-    if (plot_labels) {
-        if (left_side) write_frame_text(plot, x_left, label_row, label_size, frame_text_v_align, left_label);
-        if (right_side) write_frame_text(plot, x_right, label_row, label_size, frame_text_v_align, right_label);
+    if (frame_options.plot_labels) {
+        if (left_side) write_frame_text(plot, x_left, label_row, label_size, frame_text_v_align, frame_options.left_label);
+        if (right_side) write_frame_text(plot, x_right, label_row, label_size, frame_text_v_align, frame_options.right_label);
     }
     return false;
 }
 
 void e2_object::draw_title(double x)
 {
-    if (!diagram || !plot_title) return;
-    write_frame_text(*diagram, x, title_y, title_size, frame_text_v_align, title);
+    if (!diagram || !frame_options.plot_title) return;
+    write_frame_text(*diagram, x, title_y, title_size, frame_text_v_align, frame_options.title);
 }
 
 void e2_object::begin_location_map()
@@ -333,7 +333,7 @@ void e2_object::begin_location_map()
     wellmap_.reset();
     const std::string output = batch_mode ? frame_options.batch_2d_output : std::string();
     diagram = std::make_unique<diagram_object>(1, output.empty() ? std::string("IndexMap") : batch_index_map_file(output));
-    if (include_map_boreholes) {
+    if (frame_options.include_map_boreholes) {
         wellmap_ = std::make_unique<wellmap_object>();
         wellmap_->draw_boreholes(*diagram);
     }
@@ -357,9 +357,9 @@ void e2_object::plot_profile_location_map(double x1, double y1, double x2, doubl
     // The traverse is always a wide red line, so that it stands out from
     // the borehole layer.
     diagram->write_line(0, make_line_type(255, 3, 0), x1, y1, x2, y2, true);
-    if (label_endpoints) {
-        write_map_label(x1 + dx, y1 + dy, left_label);
-        write_map_label(x2 + dx, y2 + dy, right_label);
+    if (frame_options.label_endpoints) {
+        write_map_label(x1 + dx, y1 + dy, frame_options.left_label);
+        write_map_label(x2 + dx, y2 + dy, frame_options.right_label);
     }
     end_location_map();
 }
@@ -392,8 +392,8 @@ bool e2_object::run_profile(const profile_program& program)
     draw_title(x_offset / 2);
     model.reset();
     if (program.draw_legend) program.draw_legend();
-    diagram->finish(true, true, exaggeration_divisor_of(vertical_exaggeration));
+    diagram->finish(true, true, exaggeration_divisor_of(frame_options.vertical_exaggeration));
     diagram.reset();
-    if (include_location_map) plot_profile_location_map(line.x1, line.y1, line.x2, line.y2);
+    if (frame_options.include_location_map) plot_profile_location_map(line.x1, line.y1, line.x2, line.y2);
     return true;
 }

@@ -79,7 +79,7 @@ void e2_object::plot_section_location_map()
     begin_location_map();
     diagram->points.Clear();
     for (const xy_point& v : vertices) diagram->points.Add(v);
-    if (diagram->points.Count() >= 2) diagram->write_polyline(0, traverse_line_type, bare_polyline_fields(), true);
+    if (diagram->points.Count() >= 2) diagram->write_polyline(0, frame_options.traverse_line_type, bare_polyline_fields(), true);
     diagram->points.Clear();
     // The end labels stand at right angles to the first and the last
     // segment (a lone vertex: to the direction from the origin to it).
@@ -89,8 +89,8 @@ void e2_object::plot_section_location_map()
         const double azimuth = azimuth_from_deltas(v.x - previous.x, v.y - previous.y) + 90;
         double dx = 0, dy = 0;
         point_at_azimuth(dx, dy, 0, 0, azimuth, map_label_offset);
-        if (i == 1) write_map_label(previous.x + dx, previous.y + dy, left_label);
-        if (i + 1 == vertices.size()) write_map_label(v.x + dx, v.y + dy, right_label);
+        if (i == 1) write_map_label(previous.x + dx, previous.y + dy, frame_options.left_label);
+        if (i + 1 == vertices.size()) write_map_label(v.x + dx, v.y + dy, frame_options.right_label);
         previous = v;
     }
     end_location_map();
@@ -98,7 +98,7 @@ void e2_object::plot_section_location_map()
 
 bool e2_object::run_section(const section_program& program)
 {
-    if (include_location_map) plot_section_location_map();
+    if (frame_options.include_location_map) plot_section_location_map();
     diagram = std::make_unique<diagram_object>(1, program.plot_name);
     const std::vector<xy_point> vertices = section_vertices();
     // Without a line the section has no panels: the plot is still made,
@@ -128,7 +128,7 @@ bool e2_object::run_section(const section_program& program)
     draw_title(x_offset / 2);
     model.reset();
     if (program.draw_legend) program.draw_legend();
-    diagram->finish(true, true, vertical_exaggeration > 0 ? vertical_exaggeration : 1.0);
+    diagram->finish(true, true, frame_options.vertical_exaggeration > 0 ? frame_options.vertical_exaggeration : 1.0);
     diagram.reset();
     return true;
 }

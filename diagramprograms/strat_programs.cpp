@@ -215,7 +215,7 @@ io_error strat_fence(e2_object& e2, const strat_program_options& o, run_context&
         e2.add_3d_logs();
         scene.write_stratigraphy_legend();
     }
-    if (e2.include_location_map) e2.plot_fence_location_map();
+    if (e2.frame_options.include_location_map) e2.plot_fence_location_map();
     return {};
 }
 

@@ -30,7 +30,7 @@ TEST_F(E2Object, LowCutoffsFollowSkipLowValues)
         settings_store->write_bool("CONTOURS", "SKIP_LOW_VALUES", !r.skip);
         settings_store->write_float("CONTOURS", "LOW_CUTOFF", r.cutoff + 1);
         e2_object e2;
-        EXPECT_EQ(e2.skip_low_colorfill, r.skip);
+        EXPECT_EQ(e2.frame_options.skip_low_colorfill, r.skip);
         EXPECT_DOUBLE_EQ(e2.colorfill_cutoff, r.expected) << r.skip << " " << r.cutoff;
         EXPECT_DOUBLE_EQ(e2.contour_cutoff, r.skip ? -9.99999e26 : r.cutoff + 1);
     }
@@ -63,7 +63,7 @@ TEST_F(E2Object, SizesAreScaledByDiagramSizeAndMapDiagonal)
     EXPECT_DOUBLE_EQ(e2.map_label_size, 10);
     EXPECT_DOUBLE_EQ(e2.map_label_offset, 2.5);
     // The exaggeration is kept as read, not scaled.
-    EXPECT_DOUBLE_EQ(e2.vertical_exaggeration, 2.5);
+    EXPECT_DOUBLE_EQ(e2.frame_options.vertical_exaggeration, 2.5);
     EXPECT_DOUBLE_EQ(e2.project_x_min, 1000);
     EXPECT_DOUBLE_EQ(e2.project_x_max, 1300);
     EXPECT_DOUBLE_EQ(e2.project_y_min, -200);
@@ -86,27 +86,27 @@ TEST_F(E2Object, ReadsTheProfileAndMapOptions)
     settings_store->write_string("PROFILE_OPTIONS", "TITLE", "Cross Section A");
     settings_store->write_bool("PROFILE_MAP", "INCLUDE_BOREHOLES", true);
     e2_object e2;
-    EXPECT_TRUE(e2.plot_ticks);
-    EXPECT_TRUE(e2.plot_labels);
-    EXPECT_FALSE(e2.plot_coordinates);
-    EXPECT_EQ(e2.coordinate_decimals, 3);
-    EXPECT_EQ(e2.left_label, "West");
-    EXPECT_EQ(e2.right_label, "East");
-    EXPECT_EQ(e2.title, "Cross Section A");
-    EXPECT_TRUE(e2.include_location_map);
-    EXPECT_TRUE(e2.include_map_boreholes);
-    EXPECT_EQ(e2.traverse_line_type.style, 1);
-    EXPECT_EQ(e2.traverse_line_type.width, 2);
-    EXPECT_TRUE(e2.include_colorfill);
-    EXPECT_TRUE(e2.include_contours);
-    EXPECT_TRUE(e2.color_legend_active);
+    EXPECT_TRUE(e2.frame_options.plot_ticks);
+    EXPECT_TRUE(e2.frame_options.plot_labels);
+    EXPECT_FALSE(e2.frame_options.plot_coordinates);
+    EXPECT_EQ(e2.frame_options.coordinate_decimals, 3);
+    EXPECT_EQ(e2.frame_options.left_label, "West");
+    EXPECT_EQ(e2.frame_options.right_label, "East");
+    EXPECT_EQ(e2.frame_options.title, "Cross Section A");
+    EXPECT_TRUE(e2.frame_options.include_location_map);
+    EXPECT_TRUE(e2.frame_options.include_map_boreholes);
+    EXPECT_EQ(e2.frame_options.traverse_line_type.style, 1);
+    EXPECT_EQ(e2.frame_options.traverse_line_type.width, 2);
+    EXPECT_TRUE(e2.frame_options.include_colorfill);
+    EXPECT_TRUE(e2.frame_options.include_contours);
+    EXPECT_TRUE(e2.frame_options.color_legend_active);
 }
 
 TEST_F(E2Object, AMissingSettingIsReportedAndReadsEmpty)
 {
     settings_store->delete_key("PROFILE_OPTIONS", "TITLE");
     e2_object e2;
-    EXPECT_EQ(e2.title, "");
+    EXPECT_EQ(e2.frame_options.title, "");
     EXPECT_EQ(messages->texts(), std::vector<std::string>{"Error: PROFILE_OPTIONS:TITLE string setting is undefined."});
 }
 
@@ -127,7 +127,7 @@ TEST_F(E2Object, TheInstalledMenusDeclareEveryOptionItReads)
     for (const char* key : {"DIMENSION_METHOD", "MINIMUM_ELEVATION", "MAXIMUM_ELEVATION"})
         EXPECT_TRUE(settings_store->value_exists("PROFILE_BORDER", key)) << key;
     EXPECT_EQ(messages->texts(), std::vector<std::string>{});
-    EXPECT_EQ(e2.traverse_line_type.width, 3);
+    EXPECT_EQ(e2.frame_options.traverse_line_type.width, 3);
 }
 
 TEST_F(E2Object, StratigraphyTypesAreOpenedInGValueOrder)
