@@ -499,6 +499,28 @@ private:
     // A location map label centred on its point.
     void write_map_label(double x, double y, const std::string& text);
 
+    // While it lives, the object reports through a child of its context
+    // that holds panel `panel` (from 0) of `panels` equal parts of the
+    // run's progress: each panel of a section counts from 0 to 1 in its
+    // own part.
+    class panel_step {
+    public:
+        panel_step(e2_object& object, int64_t panel, int64_t panels)
+            : object_(object), outer_(object.context_),
+              step_(*outer_, double(panel) / double(panels), double(panel + 1) / double(panels))
+        {
+            object_.context_ = &step_;
+        }
+        ~panel_step() { object_.context_ = outer_; }
+        panel_step(const panel_step&) = delete;
+        panel_step& operator=(const panel_step&) = delete;
+
+    private:
+        e2_object& object_;
+        run_context* outer_;
+        child_run_context step_;
+    };
+
     std::unique_ptr<e1_object> e1_instance_;
     std::unique_ptr<wellmap_object> wellmap_;
     run_context* context_ = nullptr;

@@ -113,6 +113,7 @@ bool e2_object::run_section(const section_program& program)
         const xy_point& p = vertices[i - 1];
         const xy_point& v = vertices[i];
         const double x_left = x_offset;
+        const panel_step step(*this, int64_t(i - 1), int64_t(vertices.size() - 1));
         if (!program.draw_cells || !program.draw_cells(p.x, p.y, v.x, v.y, x_offset)) {
             // Abandoned: saved as it stands and not shown.
             model.reset();

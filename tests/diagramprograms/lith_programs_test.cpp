@@ -73,6 +73,16 @@ io_error run_lith_section(run_context& context = program_run_context())
     return run_lith(lith_program::section, context);
 }
 
+// The progress of a run of two panels: never back, the first panel's
+// steps in the first half and the second's up to the end.
+void expect_one_pass_in_halves(const std::vector<double>& steps)
+{
+    ASSERT_FALSE(steps.empty());
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end())) << testing::PrintToString(steps);
+    EXPECT_NE(std::find(steps.begin(), steps.end(), 0.5), steps.end()) << testing::PrintToString(steps);
+    EXPECT_DOUBLE_EQ(steps.back(), 1.0);
+}
+
 TEST(LithologyCell, TheTenCasesOfCornerColours)
 {
     // Colour codes b near-bottom, d near-top, f far-top, h far-bottom.
@@ -310,6 +320,9 @@ TEST_F(LithPrograms, SectionDrawsEveryPanelFromTheModelsBottomToItsTop)
     for (const event& f : fills_of(shown[0].file))
         for (const xy_point& p : f.pts) x_hi = std::max(x_hi, p.x);
     EXPECT_NEAR(x_hi, 30, 1e-9);
+    // Each of the two panels counts in its own half of the run's progress,
+    // so that the bar goes once from 0 to 1.
+    expect_one_pass_in_halves(context.steps);
 }
 
 TEST_F(LithPrograms, FenceWritesLithologyPanelsVolumetricsAndLegendIntoAValidScene)
