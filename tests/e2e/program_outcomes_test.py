@@ -5,7 +5,8 @@ lines after it still run: AQ_PLAN with an AQ_DATES TARGET that is no date
 and LITH_2_IDATA with a lithology value table that does not exist (each
 message names the file), on the shared fixture project. A FRAC2TXT line
 after them writes its file, and the same run without the three bad lines
-ends with status 0."""
+ends with status 0. A diagram program whose boreholes' new coordinates
+cannot be stored fails before it draws."""
 import os
 import unittest
 
@@ -50,6 +51,24 @@ class ProgramOutcomes(FixtureProjectRuns, unittest.TestCase):
         # The line after them ran, and did not fail.
         self.assertTrue(os.path.getsize(self.written) > 0)
         self.assertNotIn(failed("FRAC2TXT", len(bad) + len(self.good_lines()) - 1), log)
+
+    def test_coordinates_that_cannot_be_stored_fail_the_diagram_before_it_is_drawn(self):
+        # BH-2's units refuse their new coordinates: the recomputation
+        # before LOG_FENCE tells why and the line fails without drawing
+        # from coordinates that are not current; the line after it runs.
+        lock = ["SQL:",
+                "CREATE TRIGGER lock_bh2 BEFORE UPDATE OF X1 ON Stratigraphy WHEN NEW.BhId = 2 "
+                "BEGIN SELECT RAISE(ABORT, 'the units of BH-2 are locked'); END;",
+                "UPDATE Location SET NeedXYZCalc = 1;",
+                "SQL-END",
+                "EXECUTE: LOG_FENCE"]
+        log = self.run_fixture_commands(lock + self.good_lines(), timeout=110, line_fails=True)
+        first = len(fixture_project_lines()) + 3
+        self.assertIn("ERROR: the units of BH-2 are locked\\r", log)
+        self.assertIn("<<KCL>>EXECUTE: LOG_FENCE in line %d failed." % (first + lock.index("EXECUTE: LOG_FENCE")),
+                      log)
+        self.assertFalse([line for line in log if "Log Fence" in line or "log fence" in line], log)
+        self.assertTrue(os.path.getsize(self.written) > 0)
 
     def test_the_good_line_alone_ends_the_run_with_status_0(self):
         log = self.run_fixture_commands(self.good_lines(), timeout=110)
