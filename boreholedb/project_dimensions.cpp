@@ -113,10 +113,15 @@ double TCustomProjectData::DiagramSize() const { return DiagramSize(read_diagram
 
 double TCustomProjectData::DiagramSize(const diagram_size_options& options) const
 {
+    return diagram_size_of(*this, options);
+}
+
+double diagram_size_of(const project_dimension_values& box, const diagram_size_options& options)
+{
     switch (options.scheme) {
-    case 2: return distance_2d(Xmin, Ymin, Xmax, Ymax);
+    case 2: return distance_2d(box.Xmin, box.Ymin, box.Xmax, box.Ymax);
     case 3: return options.custom_size;
-    default: return distance_3d(xyz_point{Xmin, Ymin, Zmin}, xyz_point{Xmax, Ymax, Zmax});
+    default: return distance_3d(xyz_point{box.Xmin, box.Ymin, box.Zmin}, xyz_point{box.Xmax, box.Ymax, box.Zmax});
     }
 }
 

@@ -127,4 +127,6 @@ void save_project_dimensions();
 void free_project_dimensions();
 // The diagram size of the global object (of the defaults when there is none).
 double project_diagram_size(const diagram_size_options& options);
+// The diagram size of a project box by the scheme (as DiagramSize).
+double diagram_size_of(const project_dimension_values& box, const diagram_size_options& options);
 double project_diagram_size();

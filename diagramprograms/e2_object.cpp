@@ -63,7 +63,7 @@ e2_object::e2_object(const diagram_frame_options& options, const project_dimensi
     map_label_size *= 0.01 * map_diagonal;
     map_label_offset *= 0.01 * map_diagonal;
 
-    diagram_size = project_diagram_size();
+    diagram_size = diagram_size_of(box, o.diagram_size_scheme);
     tick_size *= 0.01 * diagram_size;
     coordinate_size *= 0.01 * diagram_size;
     label_size *= 0.01 * diagram_size;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "boreholedb/borehole_options.h"
 #include "core/style_records.h"
 #include "diagramprograms/section_locator.h"
 #include "scene/scene_options.h"
@@ -66,6 +67,8 @@ struct diagram_frame_options {
 
     // The plot file of a command-file run (empty in a run with windows).
     std::string batch_2d_output;
+    // The scheme of the diagram size that the sizes above are per cent of.
+    diagram_size_options diagram_size_scheme;
 };
 diagram_frame_options read_diagram_frame_options();
 

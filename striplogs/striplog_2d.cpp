@@ -100,7 +100,7 @@ borehole_object_2d::~borehole_object_2d() = default;
 
 void borehole_object_2d::prepare()
 {
-    scale = project_diagram_size() * 0.01;
+    scale = project_diagram_size(diagram_size_scheme) * 0.01;
     auto scale_font = [this](TFont2DRec& font) { font.height *= scale; };
 
     for (int slot = 0; slot < striplog_slot_count; ++slot) {
@@ -690,7 +690,7 @@ void borehole_object_2d::draw_straight_depth_bar()
     scalebar_fields bar;
     bar.Value1 = top_depth;
     bar.Value2 = bottom_depth;
-    bar.ReferenceLength = project_diagram_size();
+    bar.ReferenceLength = project_diagram_size(diagram_size_scheme);
     bar.AxisLineType = default_line_type;
     bar.LabelFG = depth_bar_font.colour;
     bar.LabelOpaque = false;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/borehole_options.h"
 #include "boreholedb/borehole_path.h"
 #include "core/style_records.h"
 
@@ -209,6 +210,8 @@ struct striplog_2d_options {
     bool clip_window_active = false;
     double base_elevation = 0;
     double top_elevation = 0;
+    // The scheme of the diagram size that the lengths are per cent of.
+    diagram_size_options diagram_size_scheme;
 };
 
 // Reads every option; missing keys are reported by the settings getters

@@ -217,5 +217,6 @@ striplog_2d_options read_striplog_2d_options()
 {
     striplog_2d_options o;
     walk_striplog_2d_rows(o, [](const auto& rows, auto* target) { read_options(*target, rows.fields(), log2d_options_section); });
+    o.diagram_size_scheme = read_diagram_size_options();
     return o;
 }

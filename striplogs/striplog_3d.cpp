@@ -82,7 +82,7 @@ borehole_object_3d::borehole_object_3d() : borehole_object_3d(read_striplog_3d_o
 borehole_object_3d::borehole_object_3d(const striplog_3d_options& options, run_context& context)
     : striplog_3d_options(options), context_(&context)
 {
-    diagram_size = project_diagram_size();
+    diagram_size = project_diagram_size(diagram_size_scheme);
     scale_to_diagram();
     scan_ranges();
     derive_depth_intervals();

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/borehole_options.h"
 #include "boreholedb/borehole_path.h"
 #include "core/style_records.h"
 #include "striplogs/scaling_table.h"
@@ -188,6 +189,8 @@ struct striplog_3d_options {
     bool log_clip_active = false;
     double base_elevation = 0;
     double top_elevation = 0;
+    // The scheme of the diagram size that the lengths are per cent of.
+    diagram_size_options diagram_size_scheme;
 };
 
 // Every option, read when the command starts.

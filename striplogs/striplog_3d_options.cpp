@@ -205,5 +205,6 @@ striplog_3d_options read_striplog_3d_options()
     read_options(o, layout_fields, log3d);
     for (size_t n = 0; n < rows.idata.size(); ++n) read_options(o.idata[n].data, rows.idata[n].fields());
     for (size_t n = 0; n < rows.pdata.size(); ++n) read_options(o.pdata[n].data, rows.pdata[n].fields());
+    o.diagram_size_scheme = read_diagram_size_options();
     return o;
 }

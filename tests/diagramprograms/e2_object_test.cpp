@@ -8,6 +8,8 @@
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/section_locator.h"
 #include "core/globals.h"
+#include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/variable_table.h"
 #include "platform/record_set.h"
 #include "tests/diagramprograms/e2_test_support.h"
@@ -74,6 +76,26 @@ TEST_F(E2Object, SizesAreScaledByDiagramSizeAndMapDiagonal)
     // The copy is taken at construction.
     project_data->Zmax = 99;
     EXPECT_DOUBLE_EQ(e2.project_z_max, 25);
+}
+
+// The object takes its diagram size from the scheme of the options and
+// the box it is handed, not from the settings or the open project.
+TEST_F(E2Object, TheDiagramSizeIsOfTheOptionsSchemeAndTheGivenBox)
+{
+    settings_store->write_integer("GENERAL", "DIAGRAM_UNIT_SCHEME", 1);
+    diagram_frame_options options = read_diagram_frame_options();
+    project_dimension_values box;
+    box.Xmin = 0, box.Xmax = 300, box.Ymin = 0, box.Ymax = 400, box.Zmin = 0, box.Zmax = 1200;
+    struct row {
+        int32_t scheme;
+        double custom, expected;
+    };
+    for (const row& r : {row{1, 0, 1300}, row{2, 0, 500}, row{3, 250, 250}}) {
+        options.diagram_size_scheme = {r.scheme, r.custom};
+        collecting_run_context context;
+        e2_object e2(options, box, context);
+        EXPECT_DOUBLE_EQ(e2.diagram_size, r.expected) << r.scheme;
+    }
 }
 
 TEST_F(E2Object, ReadsTheProfileAndMapOptions)

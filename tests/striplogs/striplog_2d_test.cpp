@@ -175,6 +175,8 @@ public:
 void write_log2d_defaults()
 {
     ini_store& s = *settings_store;
+    // The lengths are per cent of the diagonal of the project box.
+    s.write_integer("GENERAL", "DIAGRAM_UNIT_SCHEME", 1);
     const std::string l = "LOG2D";
     for (int slot = 0; slot < striplog_slot_count; ++slot) {
         const std::string st = striplog_slot_stem(slot);
