@@ -473,7 +473,7 @@ TEST_F(DispatcherFrame, EveryKindOfFailureFailsTheCommandAndSuccessDoesNot)
          [] { register_routine(R::e3_object::float_image, [] { return false; }); }, false, ""},
         {"a routine that gives an error", "LITH_SECTION",
          [&damage] {
-             write_declared_keys({"diagram frame", "section locator", "lith model source"});
+             write_declared_keys({"diagram frame", "section locator", "lith model source", "borehole database"});
              register_routine(R::e2_object::lith_section,
                               [&damage](lith_program_options&, const project_dimension_values&, run_context&) {
                                   return io_error(io_error_code::bad_format, damage);
@@ -502,7 +502,7 @@ TEST_F(DispatcherFrame, EveryKindOfFailureFailsTheCommandAndSuccessDoesNot)
          [] { register_routine(R::e3_object::float_image, [] { return true; }); }, true, ""},
         {"a routine that gives no error", "LITH_SECTION",
          [] {
-             write_declared_keys({"diagram frame", "section locator", "lith model source"});
+             write_declared_keys({"diagram frame", "section locator", "lith model source", "borehole database"});
              register_routine(R::e2_object::lith_section,
                               [](lith_program_options&, const project_dimension_values&, run_context&) {
                                   return io_error{};
