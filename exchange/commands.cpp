@@ -57,24 +57,17 @@ std::vector<std::string> bh_file_names(const std::string& folder)
     return names;
 }
 
-// The program-wide reference to the exchange data module; empty between
-// commands.
-std::unique_ptr<exchange_data_module> g_exchange_module;
-
-// Runs one operation on the exchange data module over the project's
-// database, and frees the module afterwards, also when the operation
-// fails.
+// Runs one operation on an exchange data module of its own over the
+// project's database; the module is freed afterwards, also when the
+// operation fails.
 template <class Operation>
 void with_exchange_module(const command_call& c, Operation operation)
 {
-    struct release {
-        ~release() { g_exchange_module.reset(); }
-    } freed_afterwards;
-    if (!g_exchange_module) g_exchange_module = c(R::TdmLoad);
-    if (!g_exchange_module) throw std::runtime_error("The exchange data module could not be created.");
-    if (g_exchange_module->connection_open()) g_exchange_module->close_connection();
-    g_exchange_module->set_connection_string(c(R::Tdm::ConnectionString));
-    operation(*g_exchange_module);
+    const std::unique_ptr<exchange_data_module> module = c(R::TdmLoad);
+    if (!module) throw std::runtime_error("The exchange data module could not be created.");
+    if (module->connection_open()) module->close_connection();
+    module->set_connection_string(c(R::Tdm::ConnectionString));
+    operation(*module);
 }
 
 // The export scope of BM_2_TEXT and BM_2_XLS: 1 the current borehole,
@@ -308,7 +301,8 @@ command_routine file_import_command(const routine_id<io_error(const Options&, ru
 }
 
 // The lookup editor's imports and exports of type tables, run through the
-// exchange data module on the project database.
+// exchange data module on the project database. The editor's hooks give
+// nothing back: what fails is told through the program's run context.
 void register_lookup_transfers()
 {
     // The type table of a lookup editor in the exchange module's terms.
@@ -319,7 +313,7 @@ void register_lookup_transfers()
                 kind = t;
                 return true;
             }
-        message_box(dialog_kind::error, "The table " + table + " is not a type table of the exchange module.");
+        program_run_context().error("The table " + table + " is not a type table of the exchange module.");
         return false;
     };
     static const auto with_module = [](const std::string& table,
@@ -331,7 +325,7 @@ void register_lookup_transfers()
         try {
             run(module, kind);
         } catch (const std::exception& e) {
-            message_box(dialog_kind::error, e.what());
+            program_run_context().error(e.what());
         }
     };
     lookup_editor_services& lookups = lookup_editor_hooks();
