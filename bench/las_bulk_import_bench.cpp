@@ -15,6 +15,7 @@
 
 #include "bench/exchange_bench_support.h"
 #include "bench/peak_memory.h"
+#include "core/run_context.h"
 #include "exchange/las_bulk_import.h"
 #include "platform/database.h"
 
@@ -94,7 +95,7 @@ void las_bulk_import(benchmark::State& state, int files)
         bench_memory::reset_peak();
         std::vector<std::string> messages;
         const int64_t written =
-            import_las_folder(true, false, false, folder, {"C0\nC1\nC2\nC3\nC4\nC5"}, &messages, db, nullptr);
+            import_las_folder(true, false, false, folder, {"C0\nC1\nC2\nC3\nC4\nC5"}, &messages, db, nullptr, program_run_context()).written;
         state.counters["rows"] = static_cast<double>(written);
         state.counters["ours_peak_mb"] = bench_memory::peak_mb();
         if (!messages.empty()) state.SkipWithError(messages.front().c_str());

@@ -12,13 +12,13 @@
 #include "core/general_routines.h"
 #include "core/global_obj.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/ini_store.h"
 #include "datasheet/datasheet_file.h"
 #include "core/utilities_datasheet.h"
 #include "core/number_text.h"
 #include "core/services.h"
-#include "core/status.h"
 #include "core/datasheet_grid.h"
 #include "exchange/load_data_module.h"
 #include "exchange/ov99_well_writer.h"
@@ -173,7 +173,7 @@ std::string ov99_import_state::clean_name(const std::string& name, int row) cons
     return cleaned;
 }
 
-bool ov99_import_state::row_name(int row, std::string& name)
+bool ov99_import_state::row_name(int row, std::string& name, run_context& context)
 {
     name = ov99_trimmed(grid_.Cell(name_column, row));
     if (!name.empty()) {
@@ -195,9 +195,8 @@ bool ov99_import_state::row_name(int row, std::string& name)
         const std::string cleaned = clean_name(typed, row);
         if (cleaned.size() > 3) {
             if (cleaned != typed)
-                message_box(dialog_kind::information, "The Borehole ID on row " + std::to_string(row) + ", \"" +
-                                                          typed + "\", is an invalid name and has been replaced by \"" +
-                                                          cleaned + "\".");
+                context.inform("The Borehole ID on row " + std::to_string(row) + ", \"" + typed +
+                               "\", is an invalid name and has been replaced by \"" + cleaned + "\".");
             name = cleaned;
             return true;
         }
@@ -205,7 +204,7 @@ bool ov99_import_state::row_name(int row, std::string& name)
     }
 }
 
-bool ov99_import_state::row_elevation(int row, double& elevation)
+bool ov99_import_state::row_elevation(int row, double& elevation, run_context& context)
 {
     if (message_dialog(dialog_kind::warning,
                        "The Elevation(KB) for row " + std::to_string(row) + " is invalid and\r\n"
@@ -221,7 +220,7 @@ bool ov99_import_state::row_elevation(int row, double& elevation)
             elevation = value;
             return true;
         }
-        message_box(dialog_kind::error, typed + " is not a valid elevation.");
+        context.error(typed + " is not a valid elevation.");
     }
 }
 
@@ -231,16 +230,17 @@ std::string ov99_import_state::data_file(const std::string& cell) const
     return !name.empty() && name.front() == '/' ? name : folder_ + name;
 }
 
-void ov99_import_state::ImportRows(TdmLoad& module, const ov99_selection& s, const std::vector<std::string>& existing)
+void ov99_import_state::ImportRows(TdmLoad& module, const ov99_selection& s, const std::vector<std::string>& existing,
+                                   run_context& context)
 {
     names_.clear();
     for (const std::string& n : existing) names_.insert(lower_case(n));
     if (name_column == 0) return;
     for (int row = 1; row < grid_.RowCount(); ++row) {
         std::string name;
-        if (!row_name(row, name)) continue;
-        status_message("Importing borehole '" + name + "'.");
-        TSaveWell well(module, name, s.depth_decimals);
+        if (!row_name(row, name, context)) continue;
+        context.status("Importing borehole '" + name + "'.");
+        TSaveWell well(module, name, s.depth_decimals, context);
         std::vector<std::string> units;
         std::vector<double> depths;
         bool skipped = false;
@@ -256,7 +256,7 @@ void ov99_import_state::ImportRows(TdmLoad& module, const ov99_selection& s, con
                 if (col.has(ov99_use_easting)) well.Easting = value;
                 if (col.has(ov99_use_northing)) well.Northing = value;
                 if (col.has(ov99_use_elevation)) {
-                    if (std::fabs(value) < 1e-7 && !row_elevation(row, value)) {
+                    if (std::fabs(value) < 1e-7 && !row_elevation(row, value, context)) {
                         skipped = true;
                         continue;
                     }
@@ -288,18 +288,15 @@ void ov99_import_state::ImportRows(TdmLoad& module, const ov99_selection& s, con
     }
 }
 
-void run_ov99_import(const ov99_run_steps& steps)
+io_error run_ov99_import(const ov99_run_steps& steps, const ov99_options& options, run_context& context)
 {
     namespace R = routine;
-    status_message("Choose a Orvane project folder");
+    context.status("Choose a Orvane project folder");
     if (const auto* define = find_routine(R::TOV::define_project_folder)) (*define)();
 
-    status_message("Choose the datasheet file of the older version to import");
-    std::string file = read_setting_string("GENERAL", "ATD_FILE_NAME");
-    if (!steps.choose_file || !steps.choose_file(file)) {
-        status_done();
-        return;
-    }
+    context.status("Choose the datasheet file of the older version to import");
+    std::string file = options.datasheet_file;
+    if (!steps.choose_file || !steps.choose_file(file)) return {};
     datasheet_grid& grid = utilities_datasheet();
     // The modified sheet is saved under its own name, before the chosen
     // file's name replaces it: saved afterwards it would overwrite the
@@ -308,17 +305,11 @@ void run_ov99_import(const ov99_run_steps& steps)
         const dialog_result answer = message_dialog(dialog_kind::confirmation, "Do you want to save the modified data?",
                                                     dialog_button::yes | dialog_button::no | dialog_button::cancel,
                                                     dialog_result::no);
-        if (answer == dialog_result::cancel) {
-            status_done();
-            return;
-        }
-        if (answer == dialog_result::yes && !save_datasheet_file_reporting(grid)) {
-            status_done();
-            return;
-        }
+        if (answer == dialog_result::cancel) return {};
+        // The save has shown why it failed; the sheet stays.
+        if (answer == dialog_result::yes && !save_datasheet_file_reporting(grid)) return told_failure();
     }
     if (settings_store) settings_store->write_string("GENERAL", "ATD_FILE_NAME", file);
-    status_done();
     if (const auto* utilities = find_routine(R::TOV::switch_to_quenmark_utilities)) (*utilities)();
 
     std::string folder = project_folder();
@@ -347,28 +338,29 @@ void run_ov99_import(const ov99_run_steps& steps)
     const size_t slash = file_folder.find_last_of('/');
     file_folder = slash == std::string::npos ? std::string() : file_folder.substr(0, slash);
 
+    // The load shows why a datasheet could not be read.
     const bool loaded = load_datasheet_file(grid, false);
     decode_column_types(utilities_column_kinds());
     repaint_utilities_datasheet();
-    if (loaded) {
-        try {
-            module.LoadStratTab(strat_table, false);
-            ov99_import_state state(grid, file_folder);
-            const ov99_lists lists = state.FormShow(ov99_strat_type_names(module));
-            ov99_selection selection;
-            if (steps.show_dialog && steps.show_dialog(state, module, lists, selection))
-                state.ImportRows(module, selection, ov99_borehole_names(module));
-            grid.Tag = 0;
-        } catch (const std::exception& e) {
-            module.close_connection();
-            status_done();
-            message_box(dialog_kind::error, e.what());
-            return;
-        }
-    } else {
+    if (!loaded) {
         reset_datasheet_file_name();
+        module.close_connection();
+        return told_failure();
+    }
+    try {
+        module.LoadStratTab(strat_table, false);
+        ov99_import_state state(grid, file_folder);
+        const ov99_lists lists = state.FormShow(ov99_strat_type_names(module));
+        ov99_selection selection;
+        if (steps.show_dialog && steps.show_dialog(state, module, lists, selection))
+            state.ImportRows(module, selection, ov99_borehole_names(module), context);
+        grid.Tag = 0;
+    } catch (const std::exception& e) {
+        module.close_connection();
+        context.error(e.what());
+        return told_failure();
     }
     module.close_connection();
-    status_done();
     if (const auto* manager = find_routine(R::TBM::show_location_page)) (*manager)();
+    return {};
 }

@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
+#include "exchange/exchange_options.h"
+
 class TdmLoad;
 class datasheet_grid;
+class run_context;
 
 // The columns of the datasheet the dialog offers.
 inline constexpr int ov99_columns = 49;
@@ -66,8 +70,11 @@ public:
     // Marks the selected columns; the warning to show (marks cleared), or
     // empty when the import can go on.
     std::string btnOKClick(const ov99_selection& selection);
-    // Imports every row; existing holds the project's borehole names.
-    void ImportRows(TdmLoad& module, const ov99_selection& selection, const std::vector<std::string>& existing);
+    // Imports every row; existing holds the project's borehole names. The
+    // questions of a row (a blank name, an elevation of zero) are asked;
+    // what the rows have to say goes to the context.
+    void ImportRows(TdmLoad& module, const ov99_selection& selection, const std::vector<std::string>& existing,
+                    run_context& context);
 
     struct column {
         std::string title;
@@ -84,8 +91,8 @@ public:
     std::string clean_name(const std::string& name, int row) const;
 
 private:
-    bool row_name(int row, std::string& name);
-    bool row_elevation(int row, double& elevation);
+    bool row_name(int row, std::string& name, run_context& context);
+    bool row_elevation(int row, double& elevation, run_context& context);
     std::string data_file(const std::string& cell) const;
 
     const datasheet_grid& grid_;
@@ -106,7 +113,10 @@ struct ov99_run_steps {
     std::function<bool(ov99_import_state& state, TdmLoad& module, const ov99_lists& lists, ov99_selection& selection)>
         show_dialog;
 };
-// import_ov99_data: the project folder, the datasheet file, the save
-// question, the load into the utilities datasheet, the project folder's
-// stratigraphy table, the dialog and the rows.
-void run_ov99_import(const ov99_run_steps& steps);
+// import_ov99_data: the project folder, the datasheet file (the choice
+// starts from the options' file), the save question, the load into the
+// utilities datasheet, the project folder's stratigraphy table, the
+// dialog and the rows. A datasheet that does not load, or a table or row
+// the database refuses, fails it (told through the context, or where the
+// datasheet's load shows it); a choice the user cancels does not.
+io_error run_ov99_import(const ov99_run_steps& steps, const ov99_options& options, run_context& context);

@@ -1,6 +1,7 @@
 #include "datasheet/tobin_to_database.h"
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "boreholedb/computed_coordinates.h"
@@ -10,8 +11,6 @@
 #include "core/error_report.h"
 #include "core/number_text.h"
 #include "core/run_context.h"
-#include "core/settings_store.h"
-#include "core/status.h"
 #include "datasheet/tobin_wcs.h"
 #include "exchange/routine_ids.h"
 
@@ -25,7 +24,8 @@ struct tobin_column {
 };
 
 // Every value of a record that can go into Location, in the order they
-// are set. The first nine are always kept.
+// are set. The first nine are always kept; the others are the optional
+// values of the options, in their order.
 constexpr tobin_column tobin_columns[] = {
     {"Name", "Name", "", 0},
     {"Symbol", "SymbolTypeId", "", 0},
@@ -55,15 +55,6 @@ constexpr tobin_column tobin_columns[] = {
 };
 constexpr int tobin_base_count = 9;
 
-// The settings key of an optional display name: upper case, blanks as "_".
-std::string tobin_key(const std::string& display_name)
-{
-    std::string key = upper_case(display_name);
-    for (char& c : key)
-        if (c == ' ') c = '_';
-    return key;
-}
-
 // A number of the record; one that could not be read stays empty.
 db_value tobin_number_value(double value)
 {
@@ -87,19 +78,16 @@ bool TTobin2Db::ci_less::operator()(const std::string& a, const std::string& b) 
     return upper_case(a) < upper_case(b);
 }
 
-TTobin2Db::TTobin2Db()
+TTobin2Db::TTobin2Db(const tobin_options& options, run_context& context) : options_(options), context_(context)
 {
-    name_with_lease_ = settings_store->read_bool("TOBIN2DB", "NAME_LEASE", true);
-    name_with_well_number_ = settings_store->read_bool("TOBIN2DB", "NAME_WELL_NUMBER", false);
-    name_with_operator_ = settings_store->read_bool("TOBIN2DB", "NAME_OPERATOR", false);
     for (int i = 0; i < tobin_base_count; ++i) field_map_[tobin_columns[i].display_name] = -1;
 
     TdmDict& dict = get_data_dictionary();
     dict.LocateTable("Location");
     dict.RefreshDataSet(dict.cdField);
-    for (const tobin_column& c : tobin_columns) {
-        if (!*c.type_name) continue;
-        AddOptionalField(c.display_name, c.field_name, c.type_name, c.size);
+    for (size_t i = tobin_base_count; i < std::size(tobin_columns); ++i) {
+        const tobin_column& c = tobin_columns[i];
+        AddOptionalField(options_.values[i - tobin_base_count], c.display_name, c.field_name, c.type_name, c.size);
     }
     if (dm) {
         (void)TdmDict::CheckDatabaseStructure(dm->connection());
@@ -109,13 +97,12 @@ TTobin2Db::TTobin2Db()
     for (const tobin_column& c : tobin_columns) BindField(c.display_name, c.field_name);
 }
 
-void TTobin2Db::AddOptionalField(const std::string& display_name, const std::string& field_name,
-                                 const std::string& type_name, int size)
+void TTobin2Db::AddOptionalField(const tobin_value_option& option, const std::string& display_name,
+                                 const std::string& field_name, const std::string& type_name, int size)
 {
-    const std::string key = tobin_key(display_name);
-    if (!settings_store->read_bool("TOBIN2DB", key, true)) return;
+    if (!option.kept) return;
     field_map_[display_name] = -1;
-    if (settings_store->read_bool("TOBIN2DB", key + "_INCLUDE", true))
+    if (option.column)
         get_data_dictionary().AddFieldDefinition("Location", field_name, display_name, display_name, type_name,
                                                  true, size);
 }
@@ -140,20 +127,21 @@ void TTobin2Db::SetValue(const std::string& display_name, const db_value& value,
 std::string TTobin2Db::ComposedName(const tobin_wcs_object& r) const
 {
     std::string name = r.api_number;
-    if (name_with_lease_) name += " " + r.lease;
-    if (name_with_well_number_) name += " " + r.well_number;
-    if (name_with_operator_) name += " " + r.operator_name;
+    if (options_.name_lease) name += " " + r.lease;
+    if (options_.name_well_number) name += " " + r.well_number;
+    if (options_.name_operator) name += " " + r.operator_name;
     return name;
 }
 
-int TTobin2Db::Run(const std::string& file_name)
+io_error TTobin2Db::Run(const std::string& file_name)
 {
-    auto reader = std::make_unique<tobin_wcs_object>(program_run_context());
-    if (!dm) return 1;
+    auto reader = std::make_unique<tobin_wcs_object>(context_);
+    if (!dm) return {io_error_code::bad_value, "No project database is open."};
     if (io_error e = reader->load_file(file_name)) {
-        show_error_screen(0, e.text);
-        return 1;
+        context_.numbered_error(0, e.text);
+        return told_failure();
     }
+    bool refused = false;
     db_record_set& location = dm->qLocation;
     while (reader->read_next_record()) {
         const tobin_wcs_object& r = *reader;
@@ -198,20 +186,23 @@ int TTobin2Db::Run(const std::string& file_name)
             // The edit rules have shown why; a row the database refused is not kept half made.
             const std::string reason = location.last_error();
             location.cancel();
-            if (!reason.empty()) show_error_screen(0, reason);
+            if (!reason.empty()) context_.numbered_error(0, reason);
+            refused = true;
             break;
         }
     }
-    if (!reader->error_text.empty()) show_error_screen(0, reader->error_text);
-    CalculateXYZ(*dm, true);
-    status_done();
-    return 1;
+    if (!reader->error_text.empty()) context_.numbered_error(0, reader->error_text);
+    // The records imported before a fault get their coordinates all the
+    // same (under the program's progress window).
+    const io_error computed = CalculateXYZ(*dm, true);
+    if (refused || !reader->error_text.empty()) return told_failure();
+    return computed;
 }
 
 void register_tobin_to_database()
 {
-    register_routine(routine::TTobin2Db::Run, [](const std::string& file) {
-        TTobin2Db importer;
-        importer.Run(file);
+    register_routine(routine::TTobin2Db::Run, [](const tobin_options& options, run_context& context) {
+        TTobin2Db importer(options, context);
+        return importer.Run(options.input_file);
     });
 }

@@ -8,20 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
+#include "exchange/exchange_options.h"
 #include "platform/record_set.h"
 
+class run_context;
 class tobin_wcs_object;
 
 class TTobin2Db {
 public:
-    // Reads the TOBIN2DB settings, adds the kept attributes' columns to
-    // Location and re-opens the database so the borehole list has them.
-    TTobin2Db();
-    // Imports every well record of the file; 1.
-    int Run(const std::string& file_name);
+    // Adds the kept attributes' columns to Location and re-opens the
+    // database so the borehole list has them. What the import has to say
+    // goes to the context.
+    TTobin2Db(const tobin_options& options, run_context& context);
+    // Imports every well record of the file, then computes the new
+    // boreholes' coordinates. A file that cannot be read, a line that
+    // cannot be read (the records before it stay) or a row the database
+    // refuses fails it, told through the context.
+    io_error Run(const std::string& file_name);
 
-    void AddOptionalField(const std::string& display_name, const std::string& field_name,
-                          const std::string& type_name, int size);
+    void AddOptionalField(const tobin_value_option& option, const std::string& display_name,
+                          const std::string& field_name, const std::string& type_name, int size);
     void BindField(const std::string& display_name, const std::string& field_name);
     // The value into its column of the new row, or a comment line when
     // the attribute is kept but has no column; nothing when it is not kept.
@@ -42,7 +49,8 @@ private:
         bool operator()(const std::string& a, const std::string& b) const;
     };
     std::map<std::string, int, ci_less> field_map_;
-    bool name_with_lease_ = true, name_with_well_number_ = false, name_with_operator_ = false;
+    tobin_options options_;
+    run_context& context_;
     std::vector<std::string> comments_;
 };
 

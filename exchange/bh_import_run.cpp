@@ -171,7 +171,7 @@ io_error TdmLoad::ImportBhFiles(const std::vector<std::string>& file_names, cons
     }
 
     close_connection();
-    if (const auto* calculate = find_routine(R::Tdm::CalculateXYZ)) (*calculate)(true);
+    const io_error computed = recalculate_flagged_xyz();
     context.status("Enabled Logs = " + int_to_text(run.enabled_count) +
                    " Disabled Logs = " + int_to_text(run.disabled_count));
     UpdateTypeRanges();
@@ -203,5 +203,5 @@ io_error TdmLoad::ImportBhFiles(const std::vector<std::string>& file_names, cons
     errors.Init();
     reset_errors.done = true;
     // The errors are in the run's log, which the summary names.
-    return run.error_logged ? told_failure() : io_error{};
+    return run.error_logged ? told_failure() : computed;
 }

@@ -57,24 +57,17 @@ std::vector<std::string> bh_file_names(const std::string& folder)
     return names;
 }
 
-// The program-wide reference to the exchange data module; empty between
-// commands.
-std::unique_ptr<exchange_data_module> g_exchange_module;
-
-// Runs one operation on the exchange data module over the project's
-// database, and frees the module afterwards, also when the operation
-// fails.
+// Runs one operation on an exchange data module of its own over the
+// project's database; the module is freed afterwards, also when the
+// operation fails.
 template <class Operation>
 void with_exchange_module(const command_call& c, Operation operation)
 {
-    struct release {
-        ~release() { g_exchange_module.reset(); }
-    } freed_afterwards;
-    if (!g_exchange_module) g_exchange_module = c(R::TdmLoad);
-    if (!g_exchange_module) throw std::runtime_error("The exchange data module could not be created.");
-    if (g_exchange_module->connection_open()) g_exchange_module->close_connection();
-    g_exchange_module->set_connection_string(c(R::Tdm::ConnectionString));
-    operation(*g_exchange_module);
+    const std::unique_ptr<exchange_data_module> module = c(R::TdmLoad);
+    if (!module) throw std::runtime_error("The exchange data module could not be created.");
+    if (module->connection_open()) module->close_connection();
+    module->set_connection_string(c(R::Tdm::ConnectionString));
+    operation(*module);
 }
 
 // The export scope of BM_2_TEXT and BM_2_XLS: 1 the current borehole,
@@ -200,19 +193,15 @@ bool branch_ihs_2_bm(const command_call& c)
 bool branch_las_bulk_imp(const command_call& c)
 {
     if (!c.require(R::import_las_folder, R::Tdm::ADOConnection1)) return false;
-    const bool link_name = c.b("LAS_BIMPORT", "LINK_NAME");
-    const bool add_wells = c.b("LAS_BIMPORT", "ADD_WELLS");
-    const std::string folder = c.s("LAS_BIMPORT", "DATA_FOLDER");
+    las_bulk_options options = read_las_bulk_options();
     // A command file names several curves on its one line, parted by
     // semicolons ("GR;RES;NPHI"); they are read in one pass over the folder.
-    std::string curve_text = c.s("LAS_BIMPORT", "CURVE");
-    std::replace(curve_text.begin(), curve_text.end(), ';', '\n');
-    const std::vector<std::string> curves{curve_text};
+    std::replace(options.curves.begin(), options.curves.end(), ';', '\n');
     // The end of the run lists what was not imported and why (in a batch
     // run the message goes to the log).
     std::vector<std::string> messages;
-    c(R::import_las_folder, link_name, add_wells, 1, folder, curves, messages, c(R::Tdm::ADOConnection1),
-      nullptr);
+    const io_error outcome = c(R::import_las_folder, options, messages, c(R::Tdm::ADOConnection1),
+                               program_run_context());
     if (batch_mode) {
         // A command file that imports curve after curve reads the folder
         // once a line: what an earlier line of the same run said (a file it
@@ -228,9 +217,10 @@ bool branch_las_bulk_imp(const command_call& c)
     if (!messages.empty()) {
         std::string text = "Unprocessed LAS Files:";
         for (const std::string& m : messages) text += "\n" + m;
-        message_box(dialog_kind::warning, text);
+        program_run_context().warn(text);
     }
-    return true;
+    // The messages name a file that could not be read.
+    return take_shown_outcome(outcome);
 }
 
 bool branch_pen_import(const command_call& c)
@@ -250,9 +240,9 @@ bool branch_strivex_2_bm(const command_call& c)
     c(R::Tdm::CloseDatabase);
     c(R::Tdm::RefreshDatabase);
     offer_dimensions_update();
-    c(R::Tdm::CalculateXYZ, true);
+    const bool computed = take_shown_outcome(c(R::Tdm::CalculateXYZ, true));
     c.keep_current_row();
-    return true;
+    return computed;
 }
 
 bool branch_ov99_2_bm(const command_call& c)
@@ -261,14 +251,17 @@ bool branch_ov99_2_bm(const command_call& c)
                    R::Tdm::RefreshDatabase, R::TBM::AdjustTotalDepths, R::Tdm::CalculateXYZ))
         return false;
     c(R::TBM::show_location_page);
-    c(R::import_ov99_data);
+    const io_error imported = c(R::import_ov99_data, read_ov99_options(), program_run_context());
+    status_done();
+    // What a failed import saved is refreshed and computed all the same.
+    const bool done = take_shown_outcome(imported);
     c(R::Tdm::CloseDatabase);
     c(R::Tdm::RefreshDatabase);
     c(R::TBM::AdjustTotalDepths, false);
-    c(R::Tdm::CalculateXYZ, true);
+    const bool computed = take_shown_outcome(c(R::Tdm::CalculateXYZ, true));
     if (!confirm_project_dimensions()) return false;
     c.keep_current_row();
-    return true;
+    return done && computed;
 }
 
 bool branch_text_2_bm(const command_call& c)
@@ -282,8 +275,9 @@ bool branch_tobin2db(const command_call& c)
 {
     if (!c.require(R::TBM::show_location_page, R::TTobin2Db::Run)) return false;
     c(R::TBM::show_location_page);
-    c(R::TTobin2Db::Run, c.s("INPUT_FILE"));
-    return true;
+    const io_error outcome = c(R::TTobin2Db::Run, read_tobin_options(), program_run_context());
+    status_done();
+    return take_shown_outcome(outcome);
 }
 
 bool branch_xls_2_bm(const command_call& c)
@@ -307,7 +301,8 @@ command_routine file_import_command(const routine_id<io_error(const Options&, ru
 }
 
 // The lookup editor's imports and exports of type tables, run through the
-// exchange data module on the project database.
+// exchange data module on the project database. The editor's hooks give
+// nothing back: what fails is told through the program's run context.
 void register_lookup_transfers()
 {
     // The type table of a lookup editor in the exchange module's terms.
@@ -318,7 +313,7 @@ void register_lookup_transfers()
                 kind = t;
                 return true;
             }
-        message_box(dialog_kind::error, "The table " + table + " is not a type table of the exchange module.");
+        program_run_context().error("The table " + table + " is not a type table of the exchange module.");
         return false;
     };
     static const auto with_module = [](const std::string& table,
@@ -330,7 +325,7 @@ void register_lookup_transfers()
         try {
             run(module, kind);
         } catch (const std::exception& e) {
-            message_box(dialog_kind::error, e.what());
+            program_run_context().error(e.what());
         }
     };
     lookup_editor_services& lookups = lookup_editor_hooks();

@@ -4,6 +4,7 @@
 
 #include "commands/declared_options.h"
 #include "core/globals.h"
+#include "core/number_text.h"
 #include "core/settings_store.h"
 
 const exchange_block_switch exchange_block_switches[22] = {
@@ -29,6 +30,11 @@ const exchange_block_switch exchange_block_switches[22] = {
     {"INCLUDE_VECTORS", "Vector", &exchange_block_choice::vectors},
     {"INCLUDE_WELL_CONSTRUCTION", "Well Construction", &exchange_block_choice::well_construction},
     {"INCLUDE_COMMENTS", "Comments", &exchange_block_choice::comments},
+};
+
+const char* const tobin_optional_names[15] = {
+    "API Number", "Completion Date", "County",   "Data Source", "Field",  "Generation", "Last Update", "Lease",
+    "Metadata",   "Location Type",   "Operator", "Status",      "State",  "Tobin Grid", "Well Number",
 };
 
 namespace {
@@ -94,6 +100,41 @@ constexpr option_field<exchange_export_options> exchange_export_fields[] = {
     {"BM_EXCHANGE", "EDIT_FILE", &exchange_export_options::edit_file},
 };
 
+constexpr option_field<las_bulk_options> las_bulk_fields[] = {
+    {"LAS_BIMPORT", "DATA_FOLDER", &las_bulk_options::folder},
+    {"LAS_BIMPORT", "CURVE", &las_bulk_options::curves},
+    {"LAS_BIMPORT", "LINK_NAME", &las_bulk_options::link_name},
+    {"LAS_BIMPORT", "ADD_WELLS", &las_bulk_options::add_wells},
+};
+
+constexpr option_field<tobin_options> tobin_fields[] = {
+    {"TOBIN2DB", "INPUT_FILE", &tobin_options::input_file},
+    {"TOBIN2DB", "NAME_LEASE", &tobin_options::name_lease},
+    {"TOBIN2DB", "NAME_WELL_NUMBER", &tobin_options::name_well_number},
+    {"TOBIN2DB", "NAME_OPERATOR", &tobin_options::name_operator},
+};
+
+// The two keys of one optional value, '*' standing for its name's key.
+constexpr option_field<tobin_value_option> tobin_value_endings[] = {
+    {"TOBIN2DB", "*", &tobin_value_option::kept},
+    {"TOBIN2DB", "*_INCLUDE", &tobin_value_option::column},
+};
+
+// The keys of optional value i.
+generated_option_fields<tobin_value_option> tobin_value_fields(int i)
+{
+    std::string stem = upper_case(tobin_optional_names[i]);
+    for (char& c : stem)
+        if (c == ' ') c = '_';
+    generated_option_fields<tobin_value_option> rows;
+    rows.add_stemmed(stem, tobin_value_endings);
+    return rows;
+}
+
+constexpr option_field<ov99_options> ov99_fields[] = {
+    {"GENERAL", "ATD_FILE_NAME", &ov99_options::datasheet_file},
+};
+
 const option_table_registration exchange_import_tables("exchange imports", [] {
     std::vector<declared_key> keys;
     append_declared_keys(keys, bh_import_fields);
@@ -105,6 +146,10 @@ const option_table_registration exchange_import_tables("exchange imports", [] {
     append_declared_keys(keys, exchange_import_fields);
     append_declared_keys(keys, block_choice_fields().fields());
     append_declared_keys(keys, exchange_export_fields);
+    append_declared_keys(keys, las_bulk_fields);
+    append_declared_keys(keys, tobin_fields);
+    for (int i = 0; i < 15; ++i) append_declared_keys(keys, tobin_value_fields(i).fields());
+    append_declared_keys(keys, ov99_fields);
     return keys;
 });
 
@@ -159,3 +204,15 @@ exchange_export_options read_exchange_export_options()
     read_options(o.blocks, block_choice_fields().fields());
     return o;
 }
+
+las_bulk_options read_las_bulk_options() { return read_table(las_bulk_fields); }
+
+tobin_options read_tobin_options()
+{
+    tobin_options o;
+    read_options(o, tobin_fields);
+    for (int i = 0; i < 15; ++i) read_options(o.values[i], tobin_value_fields(i).fields());
+    return o;
+}
+
+ov99_options read_ov99_options() { return read_table(ov99_fields); }

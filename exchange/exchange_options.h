@@ -110,6 +110,43 @@ struct exchange_export_options {
     exchange_block_choice blocks;
 };
 
+// LAS_BULK_IMP (section LAS_BIMPORT): the folder of the LAS files, the
+// requested curves (one text; a command file parts several by
+// semicolons), whether a file finds its borehole by the well name (else
+// by the API number) and whether a borehole that is not there is added.
+struct las_bulk_options {
+    std::string folder;
+    std::string curves;
+    bool link_name = true;
+    bool add_wells = false;
+};
+
+// One optional value of a Tobin WCS record: kept (else neither stored
+// nor commented), and given a Location column when kept.
+struct tobin_value_option {
+    bool kept = true;
+    bool column = true;
+};
+
+// TOBIN2DB: the file, which parts make up a well's name after its API
+// number, and for each optional value (in the order of
+// tobin_optional_names) whether it is kept and given a column.
+struct tobin_options {
+    std::string input_file;
+    bool name_lease = true;
+    bool name_well_number = false;
+    bool name_operator = false;
+    tobin_value_option values[15];
+};
+// The display names of the optional values; the settings key of one is
+// its name in upper case with blanks as "_", and that key + "_INCLUDE".
+extern const char* const tobin_optional_names[15];
+
+// OV99_2_BM: the datasheet file the choice of the file starts from.
+struct ov99_options {
+    std::string datasheet_file;
+};
+
 colog_options read_colog_options();
 exchange_export_options read_exchange_export_options();
 exchange_import_options read_exchange_import_options();
@@ -117,3 +154,6 @@ bh_import_options read_bh_import_options();
 fugro_lithology_options read_fugro_lithology_options();
 fugro_pdata_options read_fugro_pdata_options();
 ihs_options read_ihs_options();
+las_bulk_options read_las_bulk_options();
+tobin_options read_tobin_options();
+ov99_options read_ov99_options();

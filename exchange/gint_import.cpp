@@ -91,8 +91,8 @@ io_error import_gint_project(TdmLoad& module, const exchange_import_options& opt
     std::filesystem::remove(exchange_file, ec);
     module.UpdateTypeRanges();
     module.close_connection();
-    if (const auto* calculate = find_routine(routine::Tdm::CalculateXYZ)) (*calculate)(true);
-    return imported;
+    const io_error computed = recalculate_flagged_xyz();
+    return imported.failed() ? imported : computed;
 }
 
 io_error TdmLoad::ImportGint(const exchange_import_options& options, run_context& context)

@@ -429,6 +429,6 @@ io_error TdmLoad::ImportIhs(const ihs_options& options, run_context& context)
         return told_failure();
     }
     close_connection();
-    if (const auto* calculate = find_routine(routine::Tdm::CalculateXYZ)) (*calculate)(true);
-    return well_failed ? told_failure() : io_error{};
+    const io_error computed = recalculate_flagged_xyz();
+    return well_failed ? told_failure() : computed;
 }

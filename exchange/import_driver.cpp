@@ -216,6 +216,6 @@ io_error TdmLoad::ImportExchange(int kind, const std::string& source, const exch
     factory.reset();
     UpdateTypeRanges();
     close_connection();
-    if (const auto* calculate = find_routine(R::Tdm::CalculateXYZ)) (*calculate)(true);
-    return failed ? told_failure() : io_error{};
+    const io_error computed = recalculate_flagged_xyz();
+    return failed ? told_failure() : computed;
 }

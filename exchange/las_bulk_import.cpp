@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/file_routines.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "boreholemanager/project_maintenance.h"
 #include "exchange/las_reader.h"
@@ -421,9 +422,11 @@ int64_t import_las_log_once(TLASReader& reader, const std::string& name, bool by
 // timeout each time.
 constexpr int las_busy_tries = 6;
 
+// The Point rows written, or -1 when the log's data could not be read
+// (nothing of it is kept).
 int64_t import_las_log(TLASReader& reader, const std::string& name, bool by_name, bool add_wells, bool add_curves,
                        std::vector<las_requested_curve>& requested, std::vector<std::string>* messages,
-                       db_connection& db, TStatusMonitor* monitor, las_statements& statements)
+                       db_connection& db, TStatusMonitor* monitor, las_statements& statements, run_context& context)
 {
     // The requested names this file holds count as found, whether or not
     // its borehole is.
@@ -439,13 +442,13 @@ int64_t import_las_log(TLASReader& reader, const std::string& name, bool by_name
             const int64_t written = import_las_log_once(reader, name, by_name, add_wells, add_curves, requested,
                                                         messages, db, monitor, statements, work);
             if (written < 0) requested = kept;
-            return std::max<int64_t>(written, 0);
+            return written;
         } catch (const las_db_busy&) {
             requested = kept;
             if (messages) messages->resize(kept_messages);
             statements.reset();
             if (attempt == las_busy_tries) throw;
-            status_message("The project database is busy; the import of " + name + " is tried again.");
+            context.status("The project database is busy; the import of " + name + " is tried again.");
             wait_ms(100 * attempt);
         }
     }
@@ -453,9 +456,9 @@ int64_t import_las_log(TLASReader& reader, const std::string& name, bool by_name
 
 } // namespace
 
-int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const std::string& folder_in,
-                       const std::vector<std::string>& curves, std::vector<std::string>* messages,
-                       db_connection& db, TStatusMonitor* monitor)
+las_folder_outcome import_las_folder(bool by_name, bool add_wells, bool add_curves, const std::string& folder_in,
+                                     const std::vector<std::string>& curves, std::vector<std::string>* messages,
+                                     db_connection& db, TStatusMonitor* monitor, run_context& context)
 {
     las_monitor_done done(monitor);
     if (monitor) monitor->SetText("Initializing...");
@@ -463,7 +466,7 @@ int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const s
     std::vector<las_requested_curve> requested = las_requested_curves(db, curves);
     const las_checkpoint_spacing spacing(db);
     TLASReader reader;
-    int64_t written = 0;
+    las_folder_outcome outcome;
     // The unary plus keeps the planner off the type index, which would
     // walk every earlier file's rows of the curve: the borehole's index
     // holds only this well's rows, so the import stays linear in files.
@@ -484,20 +487,24 @@ int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const s
                 reader.ReadHeader(folder + "/" + name, log);
             } catch (const ELASException& e) {
                 if (messages) messages->push_back("[" + name + "] " + e.what());
+                ++outcome.unread_logs;
                 break;
             } catch (const las_file_error& e) {
                 if (messages) messages->push_back("[" + name + "] " + e.what());
+                ++outcome.unread_logs;
                 break;
             }
-            written += import_las_log(reader, name, by_name, add_wells, add_curves, requested, messages, db, monitor,
-                                      statements);
+            const int64_t written = import_las_log(reader, name, by_name, add_wells, add_curves, requested, messages,
+                                                   db, monitor, statements, context);
+            if (written < 0) ++outcome.unread_logs;
+            else outcome.written += written;
             if (reader.NextLogLine() == 0) break;
         }
     }
     for (const las_requested_curve& r : requested)
         if (!r.found && messages)
             messages->push_back("Curve >" + r.name + "< is in no LAS file of the folder: no P-Data type made.");
-    return written;
+    return outcome;
 }
 
 namespace {
@@ -576,13 +583,15 @@ std::vector<las_scan_row> scan_las_folder(bool by_name, bool list_curves, const 
 
 void register_las_bulk_import()
 {
-    register_routine(routine::import_las_folder,
-                     [](bool link_name, bool add_wells, int add_curves, const std::string& folder,
-                        const std::vector<std::string>& curves, std::vector<std::string>& messages,
-                        db_connection& connection, TStatusMonitor* monitor) {
-                         import_las_folder(link_name, add_wells, add_curves != 0, folder, curves, &messages,
-                                           connection, monitor);
-                     });
+    // The command's import: every curve it names is made a type when a
+    // file holds it; a log that could not be read fails it (the messages
+    // name the file and the line).
+    register_routine(routine::import_las_folder, [](const las_bulk_options& options, std::vector<std::string>& messages,
+                                                    db_connection& connection, run_context& context) {
+        const las_folder_outcome outcome = import_las_folder(options.link_name, options.add_wells, true, options.folder,
+                                                             {options.curves}, &messages, connection, nullptr, context);
+        return outcome.unread_logs > 0 ? told_failure() : io_error{};
+    });
 }
 
 void install_las_manager_runs()
@@ -591,7 +600,9 @@ void install_las_manager_runs()
                                                  const std::string& folder, const std::vector<std::string>& curves,
                                                  std::vector<std::string>& messages, db_connection& connection,
                                                  TStatusMonitor* monitor) {
-        return import_las_folder(by_name, add_wells, add_curves, folder, curves, &messages, connection, monitor);
+        return import_las_folder(by_name, add_wells, add_curves, folder, curves, &messages, connection, monitor,
+                                 program_run_context())
+            .written;
     };
     boreholemanager_hooks().las_scan_folder = [](bool by_name, bool list_curves, const std::string& folder,
                                                  TStatusMonitor* monitor, db_connection& connection,

@@ -8,7 +8,14 @@
 #include <vector>
 
 class db_connection;
+class run_context;
 class TStatusMonitor;
+
+// What a folder import did.
+struct las_folder_outcome {
+    int64_t written = 0;   // Point rows written
+    int unread_logs = 0;   // logs whose header or data the reader refused (each named in the messages)
+};
 
 // Imports the folder's "*.LAS" files (any case), every log of a file
 // that holds several. Requested names may hold several names on lines of
@@ -19,11 +26,12 @@ class TStatusMonitor;
 // borehole or without a requested curve, the files that cannot be read
 // (the reader's text: file and line; the run goes on with the next file),
 // the rows the reader left out, and the requested curves that no file
-// holds. Database errors raise std::runtime_error. The number of Point
-// rows written.
-int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const std::string& folder,
-                       const std::vector<std::string>& curves, std::vector<std::string>* messages,
-                       db_connection& connection, TStatusMonitor* monitor);
+// holds. The monitor shows the file being read and how far its rows
+// have come; the context hears of a busy database. Database errors
+// raise std::runtime_error.
+las_folder_outcome import_las_folder(bool by_name, bool add_wells, bool add_curves, const std::string& folder,
+                                     const std::vector<std::string>& curves, std::vector<std::string>* messages,
+                                     db_connection& connection, TStatusMonitor* monitor, run_context& context);
 
 // One row of the scan list.
 struct las_scan_row {

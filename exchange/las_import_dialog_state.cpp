@@ -10,7 +10,6 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/run_context.h"
-#include "core/status.h"
 #include "exchange/las_import_writer.h"
 #include "platform/database.h"
 
@@ -379,18 +378,12 @@ void las_import_dialog_state::BackBtnClick()
     if (page > select_file_page) --page;
 }
 
-void las_import_dialog_state::ImportLAS()
+bool las_import_dialog_state::ImportLAS(run_context& context)
 {
-    las_import_writer writer(reader, dm_, program_run_context());
+    las_import_writer writer(reader, dm_, context);
     writer.format_comments = format_comments && format_comments_enabled();
     import_summary.clear();
-    {
-        // The status line leaves its busy state however the rows end.
-        struct done_at_end {
-            ~done_at_end() { status_done(); }
-        } done;
-        if (!writer.ImportLAS()) return;
-    }
+    if (!writer.ImportLAS()) return false;
     // The values each P-Data type of the borehole holds now.
     std::string counts;
     db_statement s = dm_.connection().prepare(
@@ -404,4 +397,5 @@ void las_import_dialog_state::ImportLAS()
     }
     import_summary = "LAS file \"" + file_name + "\" imported into borehole \"" + reader.WellName + "\"" +
                      (counts.empty() ? "." : ": " + counts + ".");
+    return true;
 }

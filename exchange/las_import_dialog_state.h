@@ -11,6 +11,7 @@
 #include "exchange/las_reader.h"
 
 class Tdm;
+class run_context;
 
 class las_import_dialog_state {
 public:
@@ -110,9 +111,10 @@ public:
     // The first item whose target is the name (any case), or null.
     TLASVar* FindTargetItem(const std::string& target) const;
     void SetTargetValue(const std::string& target, const std::string& value);
-    // Writes the borehole (after a Finish that found no fault); database
-    // errors raise std::runtime_error.
-    void ImportLAS();
+    // Writes the borehole (after a Finish that found no fault), telling its
+    // steps to the context, and sets import_summary; false when the data
+    // could not be read (told). Database errors raise std::runtime_error.
+    bool ImportLAS(run_context& context);
 
 private:
     Tdm& dm_;

@@ -11,6 +11,8 @@
 
 #include "boreholedb/borehole_queries.h"
 #include "boreholedb/data_dictionary.h"
+#include "boreholedb/routine_ids.h"
+#include "commands/program_routines.h"
 #include "core/date_text.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
@@ -1057,6 +1059,12 @@ void TdmLoad::FilterBlockMap(std::vector<std::string>& block_map, const std::vec
 
 // ---- The drivers of the import and export runs ----
 
+
+io_error recalculate_flagged_xyz()
+{
+    const auto* calculate = find_routine(routine::Tdm::CalculateXYZ);
+    return calculate ? (*calculate)(true) : io_error{};
+}
 
 void register_exchange_data_module()
 {

@@ -334,3 +334,8 @@ private:
 
 // Registers the module as the exchange data module routine.
 void register_exchange_data_module();
+
+// After an import: the X, Y and Z of the boreholes flagged for it, through
+// the project's data module (nothing without one). A borehole that cannot
+// be computed is told there and fails the outcome.
+io_error recalculate_flagged_xyz();

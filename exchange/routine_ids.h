@@ -61,15 +61,24 @@ inline constexpr routine_id<io_error(const fugro_lithology_options& options, run
     import_fugro_lithology{"import_fugro_lithology"};
 inline constexpr routine_id<io_error(const fugro_pdata_options& options, run_context& context)>
     import_fugro_pdata{"import_fugro_pdata"};
-inline constexpr routine_id<void(bool link_name, bool add_wells, int mode, const std::string& data_folder,
-                                 const std::vector<std::string>& curves, std::vector<std::string>& messages,
-                                 db_connection& connection, TStatusMonitor* monitor)>
+// LAS_BULK_IMP: the folder's LAS files into the project connection; the
+// messages (files left out and why) are for the caller to show. A log
+// that could not be read fails it, its message told.
+inline constexpr routine_id<io_error(const las_bulk_options& options, std::vector<std::string>& messages,
+                                     db_connection& connection, run_context& context)>
     import_las_folder{"import_las_folder"};
-inline constexpr plain_routine import_ov99_data{"import_ov99_data"};
+// OV99_2_BM's import with its dialogs; a datasheet that does not load or
+// rows the database refuses fail it (told).
+inline constexpr routine_id<io_error(const ov99_options& options, run_context& context)> import_ov99_data{
+    "import_ov99_data"};
 // True when data were imported.
 inline constexpr routine_id<bool()> run_strivex_import{"run_strivex_import"};
-inline constexpr plain_routine run_xls_locations_import{"run_xls_locations_import"};
-// Opens a file that an export wrote with the shell's open action.
+// XLS2BMXYZ: the location form, shown modally. The form has no actions:
+// showing and closing it is the whole command, which cannot fail (true).
+inline constexpr routine_id<bool()> run_xls_locations_import{"run_xls_locations_import"};
+// Opens a file that an export wrote with the shell's open action (outside
+// command-file runs only); the shell's open shows its own failure and
+// gives nothing back, so the export it follows is done either way.
 inline constexpr routine_id<void(const std::string& file)> open_export_file{"open_export_file"};
 // Makes the exchange data module (no owner).
 inline constexpr routine_id<std::unique_ptr<exchange_data_module>()> TdmLoad{"TdmLoad"};
@@ -81,7 +90,9 @@ inline constexpr routine_id<io_error(const sx_dat_writer_fields& fields, const s
                                      run_context& context)>
     TSxDatWriter{"TSxDatWriter"};
 namespace TTobin2Db {
-inline constexpr routine_id<void(const std::string& input_file)> Run{"TTobin2Db.Run"};
+// Makes a TTobin2Db with the options, runs it on their input file and
+// frees it; a file or line that cannot be read fails it (told).
+inline constexpr routine_id<io_error(const tobin_options& options, run_context& context)> Run{"TTobin2Db.Run"};
 }
 
 } // namespace routine

@@ -229,7 +229,7 @@ void TOV99ImportFrm::ImportFromKeyFile()
 
 void register_ov99_import_form()
 {
-    register_routine(routine::import_ov99_data, [] {
+    register_routine(routine::import_ov99_data, [](const ov99_options& options, run_context& context) {
         ov99_run_steps steps;
         steps.choose_file = [](std::string& file) {
             return choose_input_file(file, "Datasheet of the Older Version", "atd");
@@ -241,7 +241,7 @@ void register_ov99_import_form()
             selection = form.selection();
             return true;
         };
-        run_ov99_import(steps);
+        return run_ov99_import(steps, options, context);
     });
     if (!ov99_import_hooks().input_query)
         ov99_import_hooks().input_query = [](const std::string& caption, const std::string& prompt, std::string& text) {

@@ -30,6 +30,8 @@
 #include "boreholemanager/project_maintenance.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
+#include "core/status.h"
 #include "core/ui/status_form.h"
 #include "exchange/las_import_dialog_state.h"
 #include "widgets/editor_platform.h"
@@ -449,7 +451,13 @@ void TLASOvImportDlg::OKBtnClick()
             show_status_form("LAS Import");
             bool written = true;
             try {
-                state_->ImportLAS();
+                // The status line leaves its busy state however the rows end.
+                struct done_at_end {
+                    ~done_at_end() { status_done(); }
+                } done;
+                // A failure to read the data has been told; the summary is
+                // then empty.
+                state_->ImportLAS(program_run_context());
             } catch (const std::exception& e) {
                 written = false;
                 message_box(dialog_kind::error, e.what());

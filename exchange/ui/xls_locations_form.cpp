@@ -115,6 +115,7 @@ void install_xls_locations_form()
         Txls2bmxyz_form form;
         form.xls_file->setText(QString::fromStdString(read_setting_string("XLS2BHXYZ", "XLS_FILE_NAME")));
         run_modal_form(form);
+        return true;
     });
 }
 

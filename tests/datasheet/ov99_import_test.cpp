@@ -15,6 +15,7 @@
 #include "commands/program_routines.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
 #include "core/utilities_datasheet.h"
@@ -180,7 +181,7 @@ TEST_F(Ov99Import, RowsBecomeBoreholesWithTheirFiles)
 {
     lines dialog;
     message_scope messages;
-    run_ov99_import(steps(true, &dialog));
+    EXPECT_FALSE(run_ov99_import(steps(true, &dialog), read_ov99_options(), program_run_context()).failed());
     EXPECT_EQ(chosen_from, folder + "/current.atd");
     // The lists of the dialog and what it selects first: the elevation is
     // the column titled like the first stratigraphy type, the total depth
@@ -222,7 +223,7 @@ TEST_F(Ov99Import, RowsBecomeBoreholesWithTheirFiles)
 TEST_F(Ov99Import, UnitsWithoutDepthAreLeftOutWithoutTheFlag)
 {
     message_scope messages;
-    run_ov99_import(steps(false));
+    run_ov99_import(steps(false), read_ov99_options(), program_run_context());
     EXPECT_EQ(py("SELECT l.Name, t.Name, s.Depth1, s.Depth2 FROM Stratigraphy s JOIN StratType t USING (StratTypeId) "
                  "JOIN Location l USING (BhId) WHERE l.Name = 'BH-1_a' ORDER BY s.Depth1"),
               (lines{"BH-1_a|A|100|200", "BH-1_a|C|200|300"}));
@@ -235,7 +236,8 @@ TEST_F(Ov99Import, TheDialogsWarningsAndCancelImportNothing)
         ov99_run_steps s = steps(true);
         s.show_dialog = [](ov99_import_state&, TdmLoad&, const ov99_lists&, ov99_selection&) { return false; };
         message_scope messages;
-        run_ov99_import(s);
+        // Cancel is no failure.
+        EXPECT_FALSE(run_ov99_import(s, read_ov99_options(), program_run_context()).failed());
         EXPECT_EQ(py("SELECT count(*) FROM Location"), lines{"1"});
         EXPECT_TRUE(std::filesystem::exists(folder + "/Stratigraphy.tab"));
         // The types of the table are loaded all the same.
@@ -270,11 +272,35 @@ TEST_F(Ov99Import, AProjectWithoutItsStratigraphyTableEndsBeforeTheDialog)
     bool shown = false;
     s.show_dialog = [&](ov99_import_state&, TdmLoad&, const ov99_lists&, ov99_selection&) { return shown = true; };
     message_scope messages;
-    run_ov99_import(s);
+    // The missing table fails the import.
+    EXPECT_TRUE(run_ov99_import(s, read_ov99_options(), program_run_context()).failed());
     EXPECT_FALSE(shown);
     EXPECT_EQ(messages.texts(),
               lines{"Error: Stratigraphy table (" + folder + "/Stratigraphy.tab) does not exist."});
     EXPECT_EQ(py("SELECT count(*) FROM Location"), lines{"1"});
+}
+
+TEST_F(Ov99Import, ADatasheetThatDoesNotLoadFailsTheImportBeforeTheDialog)
+{
+    // A file that is not there, and a folder in the file's place.
+    for (const bool folder_in_place : {false, true}) {
+        SCOPED_TRACE(folder_in_place);
+        atd = data + "broken.atd";
+        if (folder_in_place) std::filesystem::create_directories(atd);
+        ov99_run_steps s = steps(true);
+        bool shown = false;
+        s.show_dialog = [&](ov99_import_state&, TdmLoad&, const ov99_lists&, ov99_selection&) { return shown = true; };
+        message_scope messages;
+        const io_error outcome = run_ov99_import(s, read_ov99_options(), program_run_context());
+        // The load has told why, naming the file.
+        EXPECT_TRUE(outcome.failed());
+        EXPECT_FALSE(shown);
+        bool named = false;
+        for (const std::string& t : messages.texts()) named = named || t.find("broken.atd") != std::string::npos;
+        EXPECT_TRUE(named);
+        EXPECT_EQ(py("SELECT count(*) FROM Location"), lines{"1"});
+    }
+    std::filesystem::remove(atd);
 }
 
 TEST_F(Ov99Import, TypedNamesAreCleanedAndAskedAgainWhenTooShort)
@@ -302,7 +328,7 @@ TEST_F(Ov99Import, TypedNamesAreCleanedAndAskedAgainWhenTooShort)
     };
     message_scope messages;
     messages.answer = dialog_result::ok;
-    state.ImportRows(load, s, {"BH-1"});
+    state.ImportRows(load, s, {"BH-1"}, program_run_context());
     ov99_import_hooks() = {};
     // "ab" is too short and asked again with "invalid"; "Well:9*" loses its
     // forbidden characters and the user is told.
@@ -346,7 +372,7 @@ TEST_F(Ov99Import, AnElevationOfZeroIsAskedForOrSkipsTheRow)
     };
     message_scope messages;
     messages.answer = dialog_result::ok;
-    state.ImportRows(load, s, {});
+    state.ImportRows(load, s, {}, program_run_context());
     ov99_import_hooks() = {};
     EXPECT_EQ(asked, (lines{"Enter Elevation|Elevation|0", "Enter Elevation|Elevation|abc", "Enter Elevation|Elevation|0"}));
     ASSERT_GE(messages.questions.size(), 1u);
@@ -384,7 +410,7 @@ TEST_F(Ov99Import, CancelAtTheSaveQuestionKeepsTheModifiedSheet)
     bool shown = false;
     ov99_run_steps s = steps(true);
     s.show_dialog = [&](ov99_import_state&, TdmLoad&, const ov99_lists&, ov99_selection&) { return shown = true; };
-    run_ov99_import(s);
+    run_ov99_import(s, read_ov99_options(), program_run_context());
     EXPECT_FALSE(shown);
     ASSERT_EQ(messages.questions.size(), 1u);
     EXPECT_EQ(messages.questions[0].text, "Do you want to save the modified data?");

@@ -10,6 +10,8 @@
 #include "boreholedb/data_module.h"
 #include "boreholedb/edit_rules.h"
 #include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "platform/database.h"
 #include "tests/boreholedb/project_test_support.h"
@@ -59,6 +61,18 @@ struct TobinToDatabase : ::testing::Test {
         test_env::write_file(table, "OIL\t12/255\tOil well\r\n");
         settings_store->write_string("TABLES", "WELL_STATUS_TABLE", table);
         settings_store->write_string("TABLES", "COLOR_NAME_TABLE", OV_SOURCE_DIR "/System/color_names.tab");
+        // The menu's defaults of the import, as the program's store has them.
+        settings_store->write_string("TOBIN2DB", "INPUT_FILE", "wells.wcs");
+        settings_store->write_bool("TOBIN2DB", "NAME_LEASE", true);
+        settings_store->write_bool("TOBIN2DB", "NAME_WELL_NUMBER", false);
+        settings_store->write_bool("TOBIN2DB", "NAME_OPERATOR", false);
+        for (const char* name : tobin_optional_names) {
+            std::string key = upper_case(name);
+            for (char& c : key)
+                if (c == ' ') c = '_';
+            settings_store->write_bool("TOBIN2DB", key, true);
+            settings_store->write_bool("TOBIN2DB", key + "_INCLUDE", true);
+        }
         wells = folder + "/wells.wcs";
     }
     void TearDown() override { project_test::end_data_module(); }
@@ -68,10 +82,12 @@ struct TobinToDatabase : ::testing::Test {
         for (const auto& l : lines) text += l + "\r\n";
         test_env::write_file(wells, text);
     }
-    void run()
+    // The import of the wells file with the options the settings hold now;
+    // its outcome.
+    io_error run()
     {
-        TTobin2Db importer;
-        EXPECT_EQ(importer.Run(wells), 1);
+        TTobin2Db importer(read_tobin_options(), program_run_context());
+        return importer.Run(wells);
     }
     std::vector<std::string> rows(const std::string& sql)
     {
@@ -103,7 +119,7 @@ struct TobinToDatabase : ::testing::Test {
 TEST_F(TobinToDatabase, DefaultsNameTheWellByApiAndLeaseAndAddEveryColumn)
 {
     write_wells({"1 HEADER", wcs_record("12345", "RIDGE", "OIL"), "", wcs_record("67890", "VALLEY", "DRY")});
-    run();
+    EXPECT_FALSE(run().failed());
     EXPECT_EQ(rows("SELECT Name, SymbolTypeId, Color, Easting, Northing, Elevation, TotalDepth, Latitude, "
                    "Longitude, Enabled FROM Location ORDER BY BhId"),
               (std::vector<std::string>{"12345 RIDGE|12|255|1000.0|2000.0|0.0|8500.0|30.12345|-97.12345|1",
@@ -128,7 +144,7 @@ TEST_F(TobinToDatabase, AKeptValueWithoutAColumnGoesIntoTheComments)
     settings_store->write_bool("TOBIN2DB", "NAME_WELL_NUMBER", true);
     settings_store->write_bool("TOBIN2DB", "NAME_OPERATOR", true);
     write_wells({wcs_record("12345", "RIDGE", "OIL")});
-    run();
+    EXPECT_FALSE(run().failed());
     EXPECT_FALSE(has_column("County"));
     EXPECT_FALSE(has_column("Operator"));
     EXPECT_EQ(rows("SELECT Name, Comments FROM Location"),
@@ -143,7 +159,7 @@ TEST_F(TobinToDatabase, AValueNotKeptIsNeitherStoredNorCommented)
     settings_store->write_bool("TOBIN2DB", "LEASE", false);
     settings_store->write_bool("TOBIN2DB", "LEASE_INCLUDE", true);
     write_wells({wcs_record("12345", "RIDGE", "OIL")});
-    run();
+    EXPECT_FALSE(run().failed());
     // No Lease column is added for a value that is not kept.
     EXPECT_FALSE(has_column("Lease"));
     EXPECT_EQ(rows("SELECT Name, API, Comments FROM Location"), std::vector<std::string>{"12345|<null>|<null>"});
@@ -152,8 +168,8 @@ TEST_F(TobinToDatabase, AValueNotKeptIsNeitherStoredNorCommented)
 TEST_F(TobinToDatabase, RunningTwiceAddsTheWellsTwice)
 {
     write_wells({wcs_record("12345", "RIDGE", "OIL")});
-    run();
-    run();
+    EXPECT_FALSE(run().failed());
+    EXPECT_FALSE(run().failed());
     EXPECT_EQ(rows("SELECT Name FROM Location"), (std::vector<std::string>{"12345 RIDGE", "12345 RIDGE"}));
     // The columns are added once.
     EXPECT_EQ(rows("SELECT Count(*) FROM pragma_table_info('Location') WHERE name = 'County'"),
@@ -177,7 +193,10 @@ TEST_F(TobinToDatabase, AnUnreadableLineStopsTheImportKeepingTheWellsBefore)
         ASSERT_TRUE(dm->connection().execute("DELETE FROM Location"));
         write_wells({wcs_record("111", "A", "OIL"), c.bad_line, wcs_record("333", "C", "OIL")});
         message_scope messages;
-        run();
+        // The fault fails the import, its message told already.
+        const io_error outcome = run();
+        EXPECT_TRUE(outcome.failed());
+        EXPECT_EQ(outcome.text, "");
         EXPECT_EQ(rows("SELECT Name FROM Location"), std::vector<std::string>{"111 A"});
         std::string expected = c.message;
         if (const auto at = expected.find("%F"); at != std::string::npos) expected.replace(at, 2, wells);
@@ -189,8 +208,8 @@ TEST_F(TobinToDatabase, AnUnreadableLineStopsTheImportKeepingTheWellsBefore)
 TEST_F(TobinToDatabase, AMissingFileImportsNothing)
 {
     message_scope messages;
-    TTobin2Db importer;
-    EXPECT_EQ(importer.Run(folder + "/none.wcs"), 1);
+    TTobin2Db importer(read_tobin_options(), program_run_context());
+    EXPECT_TRUE(importer.Run(folder + "/none.wcs").failed());
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Error: Unable to find \"" + folder + "/none.wcs\" file."});
     EXPECT_EQ(rows("SELECT Count(*) FROM Location"), std::vector<std::string>{"0"});
 }

@@ -180,14 +180,16 @@ class LasBulkImport(unittest.TestCase):
         os.makedirs(self.project)
         os.makedirs(self.las)
 
-    def run_commands(self, name, lines):
+    def run_commands(self, name, lines, status=0):
+        """Runs the lines; a run with a line that fails (a file that cannot be
+        read) ends with status 1."""
         # A run is over when its own log shows EXIT:, so an earlier log goes.
         log_file = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
         if os.path.exists(log_file):
             os.remove(log_file)
         rc, out, log = self.run_.run_command_file(os.path.join(self.runs, name), "\n".join(lines + ["EXIT:", ""]),
                                                   timeout=120)
-        self.assertEqual(rc, 0, out)
+        self.assertEqual(rc, status, out)
         self.assertIn('Primary Command = "EXIT:"', log)
         self.assertNotIn("not available", log)
         return log
@@ -250,7 +252,7 @@ class LasBulkImport(unittest.TestCase):
             "DEFINE: LAS_BIMPORT LINK_NAME T",
             "DEFINE: LAS_BIMPORT ADD_WELLS T",
             "DEFINE: LAS_BIMPORT CURVE " + ";".join(REQUESTED),
-            "EXECUTE: LAS_BULK_IMP"])
+            "EXECUTE: LAS_BULK_IMP"], status=1)
         expected = []
         for name in FIELD_FILES:
             expected += field_points(name)
@@ -286,7 +288,7 @@ class LasBulkImport(unittest.TestCase):
                  "DEFINE: LAS_BIMPORT ADD_WELLS T"]
         for curve in REQUESTED + ["GR,RES,NPHI"]:
             lines += ["DEFINE: LAS_BIMPORT CURVE " + curve, "EXECUTE: LAS_BULK_IMP"]
-        log = self.run_commands("field.kcl", lines)
+        log = self.run_commands("field.kcl", lines, status=1)
         database = os.path.join(self.project, "Logs.sqlite")
         expected = []
         for name in FIELD_FILES:
@@ -305,6 +307,8 @@ class LasBulkImport(unittest.TestCase):
             self.assertIn('[%s] Fatal Error: ' % name, log)
             self.assertIn('on line %d of import file "%s".' % (line, name), log)
         self.assertIn("LAS 3.0 is not read", log)
+        # Every line read the folder with its refused files: each failed.
+        self.assertEqual(len(re.findall(r"EXECUTE: LAS_BULK_IMP in line \d+ failed\.", log)), len(REQUESTED) + 1, log)
         # One line per curve reads the folder once a line; each fault is
         # said once in the run all the same.
         self.assertEqual(log.count('Line 16 of "short_row.las": 2 values for 3 curves; the row is left out.'), 1)
@@ -324,7 +328,7 @@ class LasBulkImport(unittest.TestCase):
 
         # The same folder again: the file without a well name finds its
         # borehole of the first run, and every set of rows is there once.
-        self.run_commands("again.kcl", lines)
+        self.run_commands("again.kcl", lines, status=1)
         self.assertEqual(sorted(points(database)), sorted(expected))
         db = sqlite3.connect(database)
         try:

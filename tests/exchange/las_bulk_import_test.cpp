@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_context.h"
 #include "core/status.h"
 #include "core/message_box.h"
 #include "exchange/las_bulk_import.h"
@@ -46,7 +47,7 @@ TEST_F(LasBulkImport, adds_wells_types_and_the_non_null_values_by_name)
     std::vector<std::string> messages;
     test_env::status_capture status;
     import_las_folder(true, true, true, folder + "/", {"dt\nNPHI\r\nGR", "  "}, &messages, load.connection(),
-                      current_status_monitor);
+                      current_status_monitor, program_run_context());
     EXPECT_EQ(rows("SELECT Name, API, Enabled, NeedXYZCalc, Easting FROM Location ORDER BY Name"),
               (std::vector<std::string>{"AAAAA_2||1|1|0", "BH-NULLS 01||1|1|0", "OLD HOLE 12||1|1|0",
                                         "WRAP-7|42-123-45678|1|1|0"}));
@@ -71,17 +72,17 @@ TEST_F(LasBulkImport, a_second_run_replaces_the_rows_and_a_null_curve_leaves_non
 {
     const std::string folder = las_folder("bulk2");
     std::vector<std::string> messages;
-    import_las_folder(true, true, true, folder, {"GR\nSP"}, &messages, load.connection(), nullptr);
+    import_las_folder(true, true, true, folder, {"GR\nSP"}, &messages, load.connection(), nullptr, program_run_context());
     const std::vector<std::string> first = points("BH-NULLS 01");
     EXPECT_EQ(first.size(), 6u);  // 3 GR and 3 SP values
-    import_las_folder(true, true, true, folder, {"GR\nSP"}, &messages, load.connection(), nullptr);
+    import_las_folder(true, true, true, folder, {"GR\nSP"}, &messages, load.connection(), nullptr, program_run_context());
     EXPECT_EQ(points("BH-NULLS 01"), first);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Location WHERE Name = 'BH-NULLS 01'"), std::vector<std::string>{"1"});
     // The same file with every SP value null: the old SP rows go, none come.
     test_env::write_file(folder + "/nulls20.las",
                          "~V\n VERS. 2.0 : v\n~W\n WELL. BH-NULLS 01 : w\n NULL. -9999 : n\n~C\n DEPT.M : d\n"
                          " SP.MV : sp\n~A\n0.5 -9999\n1.0 -9999\n");
-    import_las_folder(true, false, false, folder, {"SP"}, &messages, load.connection(), nullptr);
+    import_las_folder(true, false, false, folder, {"SP"}, &messages, load.connection(), nullptr, program_run_context());
     EXPECT_EQ(points("BH-NULLS 01"), (std::vector<std::string>{"GR|0.5|12.25", "GR|1.5|14", "GR|2.5|150"}));
 }
 
@@ -122,7 +123,7 @@ TEST_F(LasBulkImport, matching_cases)
         test_env::write_file(folder + "/api.las", api_file);
         test_env::write_file(folder + "/noapi.las", no_api_file);
         std::vector<std::string> messages;
-        import_las_folder(r.by_name, r.add_wells, r.add_curves, folder, {"gr"}, &messages, load.connection(), nullptr);
+        import_las_folder(r.by_name, r.add_wells, r.add_curves, folder, {"gr"}, &messages, load.connection(), nullptr, program_run_context());
         EXPECT_EQ(rows("SELECT Name, API FROM Location ORDER BY Name COLLATE BINARY"), r.boreholes);
         EXPECT_EQ(messages, r.messages);
         EXPECT_EQ(rows("SELECT COUNT(*) FROM Point"), std::vector<std::string>{std::to_string(r.point_rows)});
@@ -139,7 +140,11 @@ TEST_F(LasBulkImport, a_file_that_cannot_be_read_is_reported_and_the_run_goes_on
                              {"zz_three.las", "~V\n VERS. 3.0 : v\n~W\n WELL. THREE : w\n"}});
     std::vector<std::string> messages;
     test_env::status_capture status;
-    import_las_folder(true, true, true, folder, {"GR"}, &messages, load.connection(), current_status_monitor);
+    const las_folder_outcome outcome = import_las_folder(true, true, true, folder, {"GR"}, &messages,
+                                                         load.connection(), current_status_monitor, program_run_context());
+    // The two refused files count against the run; the rows of the others are written.
+    EXPECT_EQ(outcome.unread_logs, 2);
+    EXPECT_EQ(outcome.written, 5);
     EXPECT_EQ(points("OLD HOLE 12").size(), 2u);
     EXPECT_EQ(points("BH-NULLS 01").size(), 3u);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Location WHERE Name IN ('BAD', 'THREE')"), std::vector<std::string>{"0"});
@@ -165,7 +170,10 @@ TEST_F(LasBulkImport, data_that_cannot_be_read_leave_no_empty_borehole)
         SCOPED_TRACE(run);
         std::vector<std::string> messages;
         message_scope scope;
-        import_las_folder(true, true, true, folder, {"GR"}, &messages, load.connection(), nullptr);
+        EXPECT_EQ(import_las_folder(true, true, true, folder, {"GR"}, &messages, load.connection(), nullptr,
+                                    program_run_context())
+                      .unread_logs,
+                  1);
         ASSERT_EQ(scope.texts().size(), 1u);
         EXPECT_NE(scope.texts()[0].find("Unable to read the LAS data."), std::string::npos) << scope.texts()[0];
         EXPECT_EQ(rows("SELECT COUNT(*) FROM Location WHERE Name = 'LONG LINE'"), std::vector<std::string>{"0"});
@@ -177,7 +185,7 @@ TEST_F(LasBulkImport, a_requested_curve_that_no_file_holds_is_named_and_gets_no_
 {
     const std::string folder = las_folder("bulk4");
     std::vector<std::string> messages;
-    import_las_folder(true, true, true, folder, {"GR,RES,NPHI\nSP\nnone_here"}, &messages, load.connection(), nullptr);
+    import_las_folder(true, true, true, folder, {"GR,RES,NPHI\nSP\nnone_here"}, &messages, load.connection(), nullptr, program_run_context());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM PointType WHERE Name IN ('GR,RES,NPHI', 'none_here')"),
               std::vector<std::string>{"0"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM PointType WHERE Name = 'SP'"), std::vector<std::string>{"1"});
@@ -192,7 +200,7 @@ TEST_F(LasBulkImport, a_requested_curve_that_no_file_holds_is_named_and_gets_no_
     test_env::write_file(orphan + "/orphan.las",
                          "~V\n VERS. 2.0 : v\n~W\n WELL. NOBODY : w\n~C\n DEPT.M : d\n CALI.MM : c\n~A\n1 2\n");
     messages.clear();
-    import_las_folder(true, false, true, orphan, {"CALI"}, &messages, load.connection(), nullptr);
+    import_las_folder(true, false, true, orphan, {"CALI"}, &messages, load.connection(), nullptr, program_run_context());
     EXPECT_EQ(messages, (std::vector<std::string>{"Well: >NOBODY< [orphan.las] borehole not found."}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM PointType WHERE Name = 'CALI'"), std::vector<std::string>{"0"});
 }
@@ -203,9 +211,12 @@ TEST_F(LasBulkImport, field_files_give_one_borehole_per_log_and_their_rows_only)
     for (const char* f : {"several_logs.las", "short_row.las", "two_sflu.las", "no_well_name.las"})
         std::filesystem::copy_file(test_env::data_folder() + "/las/" + f, folder + "/" + f);
     std::vector<std::string> messages;
+    // Rows left out leave their file read: no log counts as unread.
     for (int run = 0; run < 2; ++run)
-        import_las_folder(true, true, true, folder, {"GR\nRES\nNPHI\nSFLU\nSFLU:2"}, &messages, load.connection(),
-                          nullptr);
+        EXPECT_EQ(import_las_folder(true, true, true, folder, {"GR\nRES\nNPHI\nSFLU\nSFLU:2"}, &messages,
+                                    load.connection(), nullptr, program_run_context())
+                      .unread_logs,
+                  0);
     EXPECT_EQ(rows("SELECT Name FROM Location ORDER BY Name"),
               (std::vector<std::string>{"LOG-A", "LOG-B", "SFLU-2", "SHORT-1", "no_well_name"}));
     EXPECT_EQ(points("LOG-A"), (std::vector<std::string>{"GR|100|45.5", "GR|102|47", "RES|100|12", "RES|101|13.5",
@@ -224,7 +235,7 @@ TEST_F(LasBulkImport, the_scan_lists_every_file_with_its_borehole)
 {
     const std::string folder = las_folder("scan");
     std::vector<std::string> names{"GR"};
-    import_las_folder(true, true, true, folder, {"GR"}, nullptr, load.connection(), nullptr);
+    import_las_folder(true, true, true, folder, {"GR"}, nullptr, load.connection(), nullptr, program_run_context());
     const std::vector<las_scan_row> list = scan_las_folder(true, true, folder, nullptr, load.connection(), &names);
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0].file_name, "nulls20.las");
@@ -263,7 +274,7 @@ TEST_F(LasBulkImport, short_rows_and_odd_mnemonics_import_what_they_hold)
         std::filesystem::copy_file(test_env::data_folder() + "/las/" + f, folder + "/" + f);
     std::vector<std::string> messages;
     import_las_folder(true, true, true, folder, {"GR\nNPHI\nRHOB\nI. Res\n.ILM\nCURVE4\nCURVE5"}, &messages,
-                      load.connection(), nullptr);
+                      load.connection(), nullptr, program_run_context());
     EXPECT_EQ(points("COLUMNS-4"),
               (std::vector<std::string>{"GR|100|45.5", "GR|101|46", "GR|103|48", "GR|104|49.5", "NPHI|100|0.25",
                                         "NPHI|101|0.26", "NPHI|103|0.33", "NPHI|104|0.35"}));
@@ -310,7 +321,7 @@ TEST_F(LasBulkImport, long_logs_store_every_value_in_file_order)
     std::vector<std::string> messages;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        import_las_folder(true, true, true, folder, {"GR\nRES"}, &messages, load.connection(), nullptr);
+        import_las_folder(true, true, true, folder, {"GR\nRES"}, &messages, load.connection(), nullptr, program_run_context());
         EXPECT_TRUE(messages.empty()) << messages.front();
         EXPECT_EQ(rows(in_key_order), expected);
         // The keys run on without a gap from the first row of the run.
