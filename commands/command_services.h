@@ -10,6 +10,9 @@
 #include "commands/options_model.h"
 #include "commands/strat_type_cache.h"
 
+// The calls go up because the progress window and the options dialogs are
+// forms of commands/ui and the type names live in the project database
+// (boreholedb/), which this library may not include.
 struct command_services {
     // What command-file runs use of the windows and the project database.
     kcl_services kcl;

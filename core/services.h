@@ -13,6 +13,9 @@
 #include "core/project_dimensions.h"
 #include "core/system_copy.h"
 
+// The calls go up because message boxes, cursors and the event pump are
+// Qt Widgets' (widgets/) and the forms are the ui/ libraries', which the
+// core may not include.
 struct core_services {
     // Shows a message interactively (message_box falls back to the log).
     message_box_handler message_box;

@@ -7,6 +7,9 @@
 #include "plotfile/diagram_writer.h"
 #include "plotfile/xy_readers.h"
 
+// The calls go up because the plot window (plotwindow/ui), the project
+// database (boreholedb/) and the search dialog (plotfile/ui) lie above
+// this library, which may not include them.
 struct plot_services {
     // The project database and the reference length of diagrams.
     plot_project_services project;

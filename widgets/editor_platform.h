@@ -23,6 +23,8 @@ inline constexpr int form_not_shown = -1;
 // value it edits as it was.
 int run_modal_form(QDialog& form);
 
+// These go through hooks rather than straight to Qt because an offscreen
+// run has no beep, pointer or modal loop that a test could observe.
 struct widgets_services {
     std::function<void()> beep;
     std::function<QPoint()> mouse_position;

@@ -10,6 +10,9 @@
 #include "commands/ui/popup_editors.h"
 #include "commands/ui/tree_form.h"
 
+// The calls go up because the pickers, designers and value-box drawings
+// belong to the plot-object and striplog forms and the data types to the
+// project database, libraries that commands/ui may not include.
 struct commands_ui_services {
     // The pickers and designers that option items open.
     option_item_services pickers;

@@ -9,6 +9,9 @@
 #include "core/ui/main_menu.h"
 #include "core/ui/project_dimensions_frame.h"
 
+// The calls go up because the hosted frames, the menu items' commands and
+// the command-file processor belong to the upper floors' libraries, which
+// core/ui may not include.
 struct core_ui_services {
     // The frames of the upper layers that the main window hosts.
     main_window_frames frames;

@@ -4,6 +4,8 @@
 // (core/services.h) empties it with every other layer's.
 #include "plotfile/ui/table_dialogs.h"
 
+// The call goes up because the rows grid is the datasheet's (datasheet/ui),
+// which plotfile/ui may not include.
 struct plotfile_ui_services {
     // Makes the grid that the text table dialog edits its rows in (the
     // datasheet's); without it the dialog has no rows grid.

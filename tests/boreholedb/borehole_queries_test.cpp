@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -572,7 +573,22 @@ TEST_F(BoreholeQueries, CommandFilesLocateTheNearestEnabledBoreholeAndStoreTheDi
     settings_store->write_string("LOCATE_BOREHOLE", "NORTHING", "20");
     test_env::write_file(file, "EXECUTE: LOCATE_HOLE\r\n"
                                "DIMENSIONS: -10 190 10 0 300 25\r\n");
-    run_kcl_command_file(file, true);
+    // The run reads the menu definitions beside the program; this test's
+    // program folder is an empty one of its own. With program_folder left
+    // empty the run read Tables/menus.txt of the current folder instead,
+    // and each option there that this project's bare settings lack logged
+    // an error. The run goes on in the source tree, which holds that file.
+    program_folder = test_env::make_folder("program");
+    {
+        const std::filesystem::path kept = std::filesystem::current_path();
+        struct back_to_folder {
+            std::filesystem::path folder;
+            ~back_to_folder() { std::filesystem::current_path(folder); }
+        } restore{kept};
+        std::filesystem::current_path(test_env::source_root());
+        ASSERT_TRUE(std::filesystem::exists(test_env::source_root() + "Tables/menus.txt"));
+        run_kcl_command_file(file, true);
+    }
     EXPECT_EQ(dm->qLocation.field("Name").as_text(), "A") << "the nearest enabled borehole, not the disabled D";
     ASSERT_TRUE(project_data);
     EXPECT_EQ(project_data->Xnodes, 21);
