@@ -106,6 +106,13 @@ bool branch_append_2d(const command_call& c)
     return take_shown_outcome(c(R::e1_object::append_2d, host, parasite, output));
 }
 
+// A program that reads its options itself as it starts, on the program's
+// context; its failure is shown and fails the command.
+command_routine context_command(const routine_id<io_error(run_context&)>& id)
+{
+    return [id](const command_call& c) { return c.require(id) && take_shown_outcome(c(id, program_run_context())); };
+}
+
 // A conversion with the options of its section, read as it starts.
 template <class Options>
 command_routine conversion_command(const routine_id<io_error(const Options&)>& id, Options (*read)())
@@ -264,7 +271,7 @@ void register_diagramprograms_commands()
         {"AQ_SECTION", options_command(R::e2_object::aquifer_section, read_aquifer_date_options)},
         {"CAGE", plain_command(R::e1_object::cage)},
         {"DELORME", import_command(R::e1_object::delorme_import)},
-        {"DXFIMPORT", plain_command(R::e1_object::dxf_import)},
+        {"DXFIMPORT", context_command(R::e1_object::dxf_import)},
         {"FRAC_FENCE", options_command(R::e2_object::fracture_fence, read_fracture_model_options)},
         {"FRAC_MODEL", options_command(R::e2_object::fracture_model, read_fracture_model_options, read_fracture_scene_options)},
         {"FRAC_PLAN", options_command(R::e2_object::fracture_plan, read_fracture_model_options, read_fracture_plan_options)},
@@ -301,9 +308,9 @@ void register_diagramprograms_commands()
         {"VSK2PNG", conversion_command(R::e1_object::plot_to_png, +[] { return plot_conversions::read_raster_options(image_png); })},
         {"VSK2TIFF", conversion_command(R::e1_object::plot_to_tiff, +[] { return plot_conversions::read_raster_options(image_tiff); })},
         {"VS2D_EMF", conversion_command(R::e1_object::plot_to_emf, +[] { return plot_conversions::read_metafile_options("VS2D_EMF"); })},
-        {"VS2D_VS3D", plain_command(R::e1_object::plot_to_3d)},
+        {"VS2D_VS3D", context_command(R::e1_object::plot_to_3d)},
         {"VS2D_WMF", conversion_command(R::e1_object::plot_to_wmf, +[] { return plot_conversions::read_metafile_options("VS2D_WMF"); })},
-        {"SHAPE2VSK", plain_command(R::e1_object::shape_to_plot)},
+        {"SHAPE2VSK", context_command(R::e1_object::shape_to_plot)},
         {"STRAT_2_TEXT", options_command(R::strat_to_text, read_strat_export_options)},
         {"STRAT_XFENCE", contact_section_command(R::e2_object::strat_xfence)},
         {"STRAT_EFENCE", options_command(R::e2_object::strat_efence, read_strat_efence_options)},
