@@ -48,13 +48,15 @@ bool take_told_outcome(const io_error& failure)
     return take_routine_outcome(failure);
 }
 
-// A lithology program: the boreholes' X, Y, Z recomputed where flagged,
-// its options read as it starts and the project box handed in.
+// A lithology program: the boreholes' X, Y, Z recomputed where flagged
+// (a borehole that cannot be recomputed fails the command before the
+// program), its options read as it starts and the project box handed in.
 command_routine lith_command(const R::lith_program_routine& id, lith_program_options (*read)())
 {
     return [id, read](const command_call& c) {
         if (!c.require(id, R::Tdm::CalculateXYZ)) return false;
-        c(R::Tdm::CalculateXYZ, true);
+        // A borehole that could not be recomputed has been told.
+        if (!take_told_outcome(c(R::Tdm::CalculateXYZ, true))) return false;
         lith_program_options options = read();
         const project_dimension_values box = open_project_box();
         return take_told_outcome(c(id, options, box, program_run_context()));
@@ -75,7 +77,7 @@ command_routine log_command(const R::log_program_routine& id, log_kind kind)
         if (!c.require(id, R::Tdm::CalculateXYZ)) return false;
         const bool striplog = kind == log_kind::striplog_2d || kind == log_kind::striplog_3d;
         const std::string borehole_name = striplog ? c.s("GENERAL", "BOREHOLE_NAME") : std::string();
-        c(R::Tdm::CalculateXYZ, true);
+        if (!take_told_outcome(c(R::Tdm::CalculateXYZ, true))) return false;
         log_program_options options = kind == log_kind::fence     ? read_log_fence_options()
                                       : kind == log_kind::profile ? read_log_profile_options()
                                                                   : read_striplog_program_options(
@@ -92,7 +94,7 @@ command_routine log_command(const R::log_program_routine& id, log_kind kind)
 bool branch_pick_strat(const command_call& c)
 {
     if (!c.require(R::e2_object::pick_strat, R::Tdm::CalculateXYZ)) return false;
-    c(R::Tdm::CalculateXYZ, true);
+    if (!take_told_outcome(c(R::Tdm::CalculateXYZ, true))) return false;
     const pick_contacts_options options = read_pick_contacts_options();
     return take_told_outcome(c(R::e2_object::pick_strat, options, open_project_box(), program_run_context()));
 }
@@ -142,8 +144,8 @@ command_routine sheet_to_database_command(const routine_id<io_error(datasheet_gr
     return [id](const command_call& c) {
         if (!c.require(id, R::TQU::Grid, R::Tdm::CalculateXYZ)) return false;
         const bool done = take_shown_outcome(c(id, c.grid(), program_run_context()));
-        c(R::Tdm::CalculateXYZ, true);
-        return done;
+        const bool recomputed = take_told_outcome(c(R::Tdm::CalculateXYZ, true));
+        return done && recomputed;
     };
 }
 
