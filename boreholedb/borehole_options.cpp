@@ -29,6 +29,12 @@ constexpr option_field<diagram_size_options> diagram_custom_size_field[] = {
 constexpr int32_t custom_diagram_scheme = 3;
 constexpr const char* diagram_size_section = "GENERAL";
 
+constexpr option_field<locate_borehole_options> locate_borehole_fields[] = {
+    {"EASTING", &locate_borehole_options::easting},
+    {"NORTHING", &locate_borehole_options::northing},
+};
+constexpr const char* locate_borehole_section = "LOCATE_BOREHOLE";
+
 const option_table_registration borehole_database_tables("borehole database", [] {
     std::vector<declared_key> keys;
     append_declared_keys(keys, path_resolution_switch_field, path_resolution_section);
@@ -36,6 +42,7 @@ const option_table_registration borehole_database_tables("borehole database", []
     append_declared_keys(keys, path_fixed_resolution_field, path_resolution_section);
     append_declared_keys(keys, diagram_scheme_field, diagram_size_section);
     append_declared_keys(keys, diagram_custom_size_field, diagram_size_section);
+    append_declared_keys(keys, locate_borehole_fields, locate_borehole_section);
     return keys;
 });
 
@@ -54,4 +61,9 @@ diagram_size_options read_diagram_size_options()
     diagram_size_options options = read_table(diagram_scheme_field, diagram_size_section);
     if (options.scheme == custom_diagram_scheme) read_options(options, diagram_custom_size_field, diagram_size_section);
     return options;
+}
+
+locate_borehole_options read_locate_borehole_options()
+{
+    return read_table(locate_borehole_fields, locate_borehole_section);
 }

@@ -19,3 +19,11 @@ struct diagram_size_options {
     double custom_size = 100; // CUSTOM_DIAGRAM_SIZE
 };
 diagram_size_options read_diagram_size_options();
+
+// LOCATE_HOLE: the point whose nearest enabled borehole becomes the
+// current row (LOCATE_BOREHOLE).
+struct locate_borehole_options {
+    double easting = 0;   // EASTING
+    double northing = 0;  // NORTHING
+};
+locate_borehole_options read_locate_borehole_options();

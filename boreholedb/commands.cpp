@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/borehole_options.h"
 #include "boreholedb/borehole_queries.h"
 #include "boreholedb/computed_coordinates.h"
 #include "boreholedb/database_reports.h"
@@ -56,10 +57,9 @@ void show_stratigraphy_report(const std::vector<std::string>& report)
 bool branch_locate_hole(const command_call& c)
 {
     if (!c.require(R::Tdm::FindNearestBorehole, R::qLocation::Locate)) return false;
-    const double easting = c.r("LOCATE_BOREHOLE", "EASTING");
-    const double northing = c.r("LOCATE_BOREHOLE", "NORTHING");
+    const locate_borehole_options options = read_locate_borehole_options();
     std::string name;
-    const int borehole = c(R::Tdm::FindNearestBorehole, true, name, easting, northing);
+    const int borehole = c(R::Tdm::FindNearestBorehole, true, name, options.easting, options.northing);
     if (borehole != 0 && c(R::qLocation::Locate, "BhId", borehole)) c.keep_current_row();
     return true;
 }
@@ -70,7 +70,12 @@ bool branch_strat_fill(const command_call& c)
                    R::Tdm::CalculateXYZ))
         return false;
     std::vector<std::string> report;
-    c(R::Tdm::FillStratigraphy, true, report);
+    if (const io_error filled = c(R::Tdm::FillStratigraphy, true, report); filled.failed()) {
+        // The database refused a statement: the command ends with its
+        // reason on the error screen, the layers added before it kept.
+        program_run_context().numbered_error(0, c.name() + ": " + filled.text);
+        return take_routine_outcome(false);
+    }
     show_stratigraphy_report(report);
     c(R::Tdm::CloseDatabase);
     c(R::Tdm::RefreshDatabase);
@@ -172,8 +177,10 @@ void register_boreholedb_commands()
     register_data_module_services();
     // BM_LOC_2_GU: the borehole locations copied into the utilities datasheet.
     register_routine(R::TfrmEditGrid::load_locations,
-                     [](datasheet_grid& grid, datasheet_column_kinds& kinds, int max_columns) {
-                         const location_cells cells = copy_locations_to_datasheet(max_columns);
+                     [](datasheet_grid& grid, datasheet_column_kinds& kinds, int max_columns) -> io_error {
+                         const io_result<location_cells> read = copy_locations_to_datasheet(max_columns);
+                         if (!read.ok()) return read.error;
+                         const location_cells& cells = read.value;
                          const int columns = cells.rows.empty() ? 1 : static_cast<int>(cells.rows[0].size());
                          if (grid.ColCount() < columns) grid.SetColCount(columns);
                          grid.SetRowCount(std::max(2, static_cast<int>(cells.rows.size())));
@@ -183,6 +190,7 @@ void register_boreholedb_commands()
                          for (int c : cells.symbol_columns)
                              if (c < static_cast<int>(kinds.size())) kinds[static_cast<size_t>(c)] = 5;
                          grid.Tag = 1;
+                         return {};
                      });
 }
 

@@ -84,11 +84,12 @@ std::string data_access_problem(int version_number, const std::string& version_t
            "Solution: Install the latest SQLite 3 library of your system (the package libsqlite3-0).";
 }
 
-void check_data_access_components()
+bool check_data_access_components(run_context& context)
 {
-    status_message("SQLite version " + sqlite_version_text());
+    context.status("SQLite version " + sqlite_version_text());
     const std::string problem = data_access_problem(sqlite_version_number(), sqlite_version_text());
-    if (!problem.empty()) message_box(dialog_kind::error, problem);
+    if (!problem.empty()) context.error(problem);
+    return problem.empty();
 }
 
 // ---- The module ----

@@ -41,7 +41,10 @@ data_module_services& data_module_hooks();
 // wrote compacted copies. The text of that error, empty when the version
 // is recent enough.
 std::string data_access_problem(int version_number, const std::string& version_text);
-void check_data_access_components();
+class run_context;
+// Tells the library's version as a status line and the problem as an
+// error; false when there is a problem.
+bool check_data_access_components(run_context& context);
 
 // True when part occurs in text, both upper-cased by the locale's rules.
 bool contains_text_ci(const std::string& text, const std::string& part);

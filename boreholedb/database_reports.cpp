@@ -254,7 +254,9 @@ void ReportDuplicatePoints(Tdm& data, report_lines& lines)
 
 // ---- The stratigraphy fill ----
 
-void FillStratigraphy(Tdm& data, bool all_types, report_lines& lines)
+namespace {
+
+void fill_missing_strat_layers(Tdm& data, bool all_types, report_lines& lines)
 {
     struct strat_type {
         int64_t id;
@@ -347,6 +349,18 @@ void FillStratigraphy(Tdm& data, bool all_types, report_lines& lines)
             if (!flag.run()) throw database_error(data.connection().last_error());
         }
     }
+}
+
+} // namespace
+
+io_error FillStratigraphy(Tdm& data, bool all_types, report_lines& lines)
+{
+    try {
+        fill_missing_strat_layers(data, all_types, lines);
+    } catch (const std::exception& e) {
+        return {io_error_code::cannot_write, e.what()};
+    }
+    return {};
 }
 
 // ---- The borehole report ----
@@ -613,6 +627,7 @@ void register_report_routines()
 {
     // Without a data module there is nothing to fill and nothing to report.
     register_routine(routine::Tdm::FillStratigraphy, [](bool all_types, std::vector<std::string>& lines) {
-        if (Tdm* m = current_data_module()) FillStratigraphy(*m, all_types, lines);
+        Tdm* m = current_data_module();
+        return m ? FillStratigraphy(*m, all_types, lines) : io_error{};
     });
 }

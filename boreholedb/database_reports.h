@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/io_error.h"
+
 class Tdm;
 
 using report_lines = std::vector<std::string>;
@@ -32,8 +34,9 @@ void ReportDuplicatePoints(Tdm& data, report_lines& lines);
 // Adds a zero-thickness layer for every stratigraphic type missing in a
 // borehole (with all_types false only the types shown in the legend),
 // flags the boreholes it changed for their coordinates and appends what
-// it did.
-void FillStratigraphy(Tdm& data, bool all_types, report_lines& lines);
+// it did. A statement the database refuses ends the fill (the rows added
+// before it stay, with their report lines) and is the error.
+io_error FillStratigraphy(Tdm& data, bool all_types, report_lines& lines);
 // The count and depth range of a borehole's rows of a point or interval
 // table (0 and 0 when it has none).
 void PointTableSummary(Tdm& data, const std::string& table, int64_t borehole, double& maximum_depth,

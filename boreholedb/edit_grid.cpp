@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "boreholedb/borehole_queries.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "boreholedb/db_sheets.h"
@@ -237,7 +238,7 @@ void write_cell(TAbstractDbWex& sheet, const std::string& field, const std::stri
     }
 }
 
-edit_grid::save_result edit_grid::Save(TAbstractDbWex& sheet)
+edit_grid::save_result edit_grid::Save(TAbstractDbWex& sheet, run_context& context)
 {
     // Each grid column goes to the first sheet column of its title.
     std::vector<std::string> mapped(static_cast<size_t>(col_count_));
@@ -247,7 +248,7 @@ edit_grid::save_result edit_grid::Save(TAbstractDbWex& sheet)
                 mapped[static_cast<size_t>(c)] = column.field_name;
                 break;
             }
-    if (sheet.MemorySet) return save_values(sheet, mapped);
+    if (sheet.MemorySet) return save_values(sheet, mapped, context);
     db_record_set* set = sheet.DataSet;
     if (!set || !set->active() || !set->connection()) return save_result::failed;
     db_connection& connection = *set->connection();
@@ -289,7 +290,7 @@ edit_grid::save_result edit_grid::Save(TAbstractDbWex& sheet)
             if (!set->post())
                 throw std::runtime_error(set->last_error().empty() ? "The row was not written." : set->last_error());
         }
-        status_message("Committing changes");
+        context.status("Committing changes");
         if (message_dialog(dialog_kind::confirmation, "Data has been copied back.  Last chance, keep these changes?",
                            dialog_button::yes | dialog_button::no, dialog_result::yes) == dialog_result::yes) {
             if (!connection.execute("COMMIT")) throw std::runtime_error(connection.last_error());
@@ -304,17 +305,18 @@ edit_grid::save_result edit_grid::Save(TAbstractDbWex& sheet)
         }
     } catch (const std::exception& e) {
         if (set->editing()) set->cancel();
-        message_box(dialog_kind::error, std::string("Could not complete writing changes.\n") + e.what());
+        context.error(std::string("Could not complete writing changes.\n") + e.what());
         if (in_transaction) connection.execute("ROLLBACK");
         sheet.Reopen();
         result = save_result::failed;
     }
     set->enable_controls();
-    status_message("");
+    context.status("");
     return result;
 }
 
-edit_grid::save_result edit_grid::save_values(TAbstractDbWex& sheet, const std::vector<std::string>& mapped)
+edit_grid::save_result edit_grid::save_values(TAbstractDbWex& sheet, const std::vector<std::string>& mapped,
+                                              run_context& context)
 {
     // The value sheet's own write-back stores each posted row in its
     // table; every post runs inside the one transaction, on the type
@@ -376,7 +378,7 @@ edit_grid::save_result edit_grid::save_values(TAbstractDbWex& sheet, const std::
                 if (!mapped[static_cast<size_t>(c)].empty()) write_cell(sheet, mapped[static_cast<size_t>(c)], Cell(c, r));
             if (!values.post()) throw std::runtime_error("The row was not written.");
         }
-        status_message("Committing changes");
+        context.status("Committing changes");
         if (message_dialog(dialog_kind::confirmation, "Data has been copied back.  Last chance, keep these changes?",
                            dialog_button::yes | dialog_button::no, dialog_result::yes) == dialog_result::yes) {
             if (!connection->execute("COMMIT")) throw std::runtime_error(connection->last_error());
@@ -391,16 +393,16 @@ edit_grid::save_result edit_grid::save_values(TAbstractDbWex& sheet, const std::
         }
     } catch (const std::exception& e) {
         if (sheet.data_editing()) values.cancel();
-        message_box(dialog_kind::error, std::string("Could not complete writing changes.\n") + e.what());
+        context.error(std::string("Could not complete writing changes.\n") + e.what());
         if (in_transaction) connection->execute("ROLLBACK");
         try {
             sheet.Reopen();
         } catch (const std::exception& again) {
-            message_box(dialog_kind::error, again.what());
+            context.error(again.what());
         }
         result = save_result::failed;
     }
-    status_message("");
+    context.status("");
     return result;
 }
 
@@ -529,7 +531,10 @@ std::vector<std::string> edit_grid::status_panels() const
             Mode == mode::range_select ? "Mode: Range select" : "Mode: Cell editing"};
 }
 
-location_cells copy_locations_to_datasheet(int max_columns)
+namespace {
+
+// The cells of copy_locations_to_datasheet; a database failure raises.
+location_cells read_location_cells(int max_columns)
 {
     location_cells out;
     TdmDict& dict = get_data_dictionary();
@@ -557,7 +562,8 @@ location_cells copy_locations_to_datasheet(int max_columns)
     out.rows.push_back(titles);
     if (!dm || !dm->connection().is_open()) return out;
     db_record_set& list = dm->qLocation;
-    if (!list.active()) list.open();
+    if (!list.active() && !list.open())
+        throw database_error("The borehole list cannot be read: " + dm->connection().last_error());
     const int64_t here = list.active() && list.row_index() >= 0 ? list.bookmark() : 0;
     int n = 1;
     for (list.first(); list.active() && !list.eof(); list.next(), ++n) {
@@ -583,4 +589,15 @@ location_cells copy_locations_to_datasheet(int max_columns)
     }
     if (here) list.goto_bookmark(here);
     return out;
+}
+
+} // namespace
+
+io_result<location_cells> copy_locations_to_datasheet(int max_columns)
+{
+    try {
+        return read_location_cells(max_columns);
+    } catch (const std::exception& e) {
+        return io_error{io_error_code::cannot_read, e.what()};
+    }
 }

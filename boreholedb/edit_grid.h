@@ -10,6 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "core/io_error.h"
+#include "core/run_context.h"
+
 class TAbstractDbWex;
 
 // The selected block of data cells, inclusive.
@@ -42,8 +45,9 @@ public:
     // Fills the grid from the sheet's data set, from its first record.
     void LoadSheet(TAbstractDbWex& sheet, const std::string& caption);
     // Writes the rows back (see the file's comment), asking the "Last
-    // chance" question before the commit. Errors are shown and taken back.
-    save_result Save(TAbstractDbWex& sheet);
+    // chance" question before the commit. Errors are told through the
+    // context and taken back.
+    save_result Save(TAbstractDbWex& sheet, run_context& context);
 
     // Clipboard text: the selected cells, tabs between, CR LF after each row.
     std::string copy_text() const;
@@ -66,7 +70,7 @@ public:
     std::vector<std::string> status_panels() const;
 
 private:
-    save_result save_values(TAbstractDbWex& sheet, const std::vector<std::string>& mapped);
+    save_result save_values(TAbstractDbWex& sheet, const std::vector<std::string>& mapped, run_context& context);
     void number_rows(int from);
     std::vector<std::string>& row_cells(int r);
 
@@ -93,5 +97,7 @@ struct location_cells {
     std::vector<int> symbol_columns;
 };
 // Reads the Location table through the dictionary's Field rows; at most
-// max_columns columns after the row numbers.
-location_cells copy_locations_to_datasheet(int max_columns);
+// max_columns columns after the row numbers. Without an open project
+// there are only the titles; a borehole list that cannot be read is the
+// error.
+io_result<location_cells> copy_locations_to_datasheet(int max_columns);

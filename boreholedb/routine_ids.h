@@ -18,7 +18,8 @@ inline constexpr routine_id<io_error(bool only_flagged_rows)> CalculateXYZ{"Tdm.
 // The BhId of the nearest (enabled) borehole, 0 when there is none.
 inline constexpr routine_id<int(bool enabled_only, std::string& name, double easting, double northing)>
     FindNearestBorehole{"Tdm.FindNearestBorehole"};
-inline constexpr routine_id<void(bool report, std::vector<std::string>& report_lines)> FillStratigraphy{
+// The failure of a statement the database refuses.
+inline constexpr routine_id<io_error(bool report, std::vector<std::string>& report_lines)> FillStratigraphy{
     "Tdm.FillStratigraphy"};
 inline constexpr routine_id<std::string()> ConnectionString{"Tdm.ConnectionString"};
 inline constexpr routine_id<db_connection&()> ADOConnection1{"Tdm.ADOConnection1"};
@@ -27,7 +28,9 @@ namespace qLocation {
 inline constexpr routine_id<bool(const std::string& field, int value)> Locate{"qLocation.Locate"};
 }
 namespace TfrmEditGrid {
-inline constexpr routine_id<void(datasheet_grid& grid, datasheet_column_kinds& kinds, int max_columns)>
+// The failure when the borehole list cannot be read; the grid is then
+// left as it was.
+inline constexpr routine_id<io_error(datasheet_grid& grid, datasheet_column_kinds& kinds, int max_columns)>
     load_locations{"TfrmEditGrid.load_locations"};
 }
 

@@ -102,7 +102,9 @@ bool branch_bm_loc_2_gu(const command_call& c)
         return false;
     c(R::TOV::switch_to_quenmark_utilities);
     c(R::TQU::new_datasheet, 0);
-    c(R::TfrmEditGrid::load_locations, c.grid(), c(R::TQU::column_kinds), 250);
+    // A borehole list that cannot be read leaves the new datasheet empty.
+    if (!take_shown_outcome(c(R::TfrmEditGrid::load_locations, c.grid(), c(R::TQU::column_kinds), 250)))
+        return false;
     c(R::TQU::encode_column_types);
     return true;
 }

@@ -217,15 +217,15 @@ void register_aquifer_programs()
     namespace E = routine::e2_object;
     register_routine(routine::e1_object::aquifer_plan, aquifer_plan);
     register_routine(E::aquifer_fence, [](const aquifer_fence_options& o, run_context& c) {
-        return e2_object().aquifer_fence(o, c);
+        return run_on_current_coordinates(c, [&](e2_object& e) { return e.aquifer_fence(o, c); });
     });
     register_routine(E::aquifer_model, [](const aquifer_model_options& o, run_context& c) {
-        return e2_object().aquifer_model(o, c);
+        return run_on_current_coordinates(c, [&](e2_object& e) { return e.aquifer_model(o, c); });
     });
     register_routine(E::aquifer_profile, [](const aquifer_date_options& o, run_context& c) {
-        return e2_object().aquifer_profile(o, c);
+        return run_on_current_coordinates(c, [&](e2_object& e) { return e.aquifer_profile(o, c); });
     });
     register_routine(E::aquifer_section, [](const aquifer_date_options& o, run_context& c) {
-        return e2_object().aquifer_section(o, c);
+        return run_on_current_coordinates(c, [&](e2_object& e) { return e.aquifer_section(o, c); });
     });
 }

@@ -48,22 +48,15 @@ bool take_told_outcome(const io_error& failure)
     return take_routine_outcome(failure);
 }
 
-// The boreholes' X, Y, Z recomputed where flagged, before a program draws
-// them; false (the reason shown, the command failed) when a borehole's
-// new coordinates could not be stored, so that nothing is drawn from
-// coordinates that are not current.
-bool recompute_flagged_xyz(const command_call& c)
-{
-    return take_routine_outcome(c(R::Tdm::CalculateXYZ, true));
-}
-
-// A lithology program: the boreholes' X, Y, Z recomputed where flagged,
-// its options read as it starts and the project box handed in.
+// A lithology program: the boreholes' X, Y, Z recomputed where flagged
+// (a borehole that cannot be recomputed fails the command before the
+// program), its options read as it starts and the project box handed in.
 command_routine lith_command(const R::lith_program_routine& id, lith_program_options (*read)())
 {
     return [id, read](const command_call& c) {
         if (!c.require(id, R::Tdm::CalculateXYZ)) return false;
-        if (!recompute_flagged_xyz(c)) return false;
+        // A borehole that could not be recomputed has been told.
+        if (!take_told_outcome(c(R::Tdm::CalculateXYZ, true))) return false;
         lith_program_options options = read();
         const project_dimension_values box = open_project_box();
         return take_told_outcome(c(id, options, box, program_run_context()));
@@ -84,7 +77,7 @@ command_routine log_command(const R::log_program_routine& id, log_kind kind)
         if (!c.require(id, R::Tdm::CalculateXYZ)) return false;
         const bool striplog = kind == log_kind::striplog_2d || kind == log_kind::striplog_3d;
         const std::string borehole_name = striplog ? c.s("GENERAL", "BOREHOLE_NAME") : std::string();
-        if (!recompute_flagged_xyz(c)) return false;
+        if (!take_told_outcome(c(R::Tdm::CalculateXYZ, true))) return false;
         log_program_options options = kind == log_kind::fence     ? read_log_fence_options()
                                       : kind == log_kind::profile ? read_log_profile_options()
                                                                   : read_striplog_program_options(
@@ -101,7 +94,7 @@ command_routine log_command(const R::log_program_routine& id, log_kind kind)
 bool branch_pick_strat(const command_call& c)
 {
     if (!c.require(R::e2_object::pick_strat, R::Tdm::CalculateXYZ)) return false;
-    if (!recompute_flagged_xyz(c)) return false;
+    if (!take_told_outcome(c(R::Tdm::CalculateXYZ, true))) return false;
     const pick_contacts_options options = read_pick_contacts_options();
     return take_told_outcome(c(R::e2_object::pick_strat, options, open_project_box(), program_run_context()));
 }
@@ -113,6 +106,13 @@ bool branch_append_2d(const command_call& c)
     const std::string parasite = c.s("PARASITE");
     const std::string output = c.s("OUTPUT");
     return take_shown_outcome(c(R::e1_object::append_2d, host, parasite, output));
+}
+
+// A program that reads its options itself as it starts, on the program's
+// context; its failure is shown and fails the command.
+command_routine context_command(const routine_id<io_error(run_context&)>& id)
+{
+    return [id](const command_call& c) { return c.require(id) && take_shown_outcome(c(id, program_run_context())); };
 }
 
 // A conversion with the options of its section, read as it starts.
@@ -144,8 +144,8 @@ command_routine sheet_to_database_command(const routine_id<io_error(datasheet_gr
     return [id](const command_call& c) {
         if (!c.require(id, R::TQU::Grid, R::Tdm::CalculateXYZ)) return false;
         const bool done = take_shown_outcome(c(id, c.grid(), program_run_context()));
-        const bool computed = take_routine_outcome(c(R::Tdm::CalculateXYZ, true));
-        return done && computed;
+        const bool recomputed = take_told_outcome(c(R::Tdm::CalculateXYZ, true));
+        return done && recomputed;
     };
 }
 
@@ -273,7 +273,7 @@ void register_diagramprograms_commands()
         {"AQ_SECTION", options_command(R::e2_object::aquifer_section, read_aquifer_date_options)},
         {"CAGE", plain_command(R::e1_object::cage)},
         {"DELORME", import_command(R::e1_object::delorme_import)},
-        {"DXFIMPORT", plain_command(R::e1_object::dxf_import)},
+        {"DXFIMPORT", context_command(R::e1_object::dxf_import)},
         {"FRAC_FENCE", options_command(R::e2_object::fracture_fence, read_fracture_model_options)},
         {"FRAC_MODEL", options_command(R::e2_object::fracture_model, read_fracture_model_options, read_fracture_scene_options)},
         {"FRAC_PLAN", options_command(R::e2_object::fracture_plan, read_fracture_model_options, read_fracture_plan_options)},
@@ -310,9 +310,9 @@ void register_diagramprograms_commands()
         {"VSK2PNG", conversion_command(R::e1_object::plot_to_png, +[] { return plot_conversions::read_raster_options(image_png); })},
         {"VSK2TIFF", conversion_command(R::e1_object::plot_to_tiff, +[] { return plot_conversions::read_raster_options(image_tiff); })},
         {"VS2D_EMF", conversion_command(R::e1_object::plot_to_emf, +[] { return plot_conversions::read_metafile_options("VS2D_EMF"); })},
-        {"VS2D_VS3D", plain_command(R::e1_object::plot_to_3d)},
+        {"VS2D_VS3D", context_command(R::e1_object::plot_to_3d)},
         {"VS2D_WMF", conversion_command(R::e1_object::plot_to_wmf, +[] { return plot_conversions::read_metafile_options("VS2D_WMF"); })},
-        {"SHAPE2VSK", plain_command(R::e1_object::shape_to_plot)},
+        {"SHAPE2VSK", context_command(R::e1_object::shape_to_plot)},
         {"STRAT_2_TEXT", options_command(R::strat_to_text, read_strat_export_options)},
         {"STRAT_XFENCE", contact_section_command(R::e2_object::strat_xfence)},
         {"STRAT_EFENCE", options_command(R::e2_object::strat_efence, read_strat_efence_options)},

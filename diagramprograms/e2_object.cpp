@@ -91,6 +91,18 @@ project_dimension_values open_project_box()
     return project_data ? static_cast<const project_dimension_values&>(*project_data) : project_dimension_values{};
 }
 
+io_error run_on_current_coordinates(run_context& context, const std::function<io_error(e2_object&)>& program)
+{
+    // The X, Y, Z recalculation comes before the options are read, as the
+    // programs did it when each read its options itself.
+    if (dm) {
+        const io_error recomputed = CalculateXYZ(*dm, true);
+        if (recomputed.failed()) return recomputed;
+    }
+    e2_object object(read_diagram_frame_options(), open_project_box(), context);
+    return program(object);
+}
+
 e2_object::e2_object() : e2_object(options_after_xyz_recalculation(), open_project_box(), program_run_context()) {}
 
 e2_object::~e2_object()

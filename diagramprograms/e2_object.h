@@ -60,6 +60,16 @@ struct pick_contacts_options;
 // A copy of the project's box (its dimensions), empty without a project.
 project_dimension_values open_project_box();
 
+class e2_object;
+// For the programs whose commands do not yet hand in the frame's options:
+// recomputes the X, Y, Z columns of the boreholes flagged NeedXYZCalc,
+// then runs the program on an object of the options read now (missing
+// settings give the getters' messages and their empty values) and the
+// open project's box, reporting through the context. A borehole that
+// cannot be recomputed has been told, and is the outcome: the program
+// does not run on stale coordinates.
+io_error run_on_current_coordinates(run_context& context, const std::function<io_error(e2_object&)>& program);
+
 // The cutoff that lets every defined value through (the missing value
 // -1e27 lies below it).
 inline constexpr double e2_no_cutoff = -9.99999e26;
@@ -147,11 +157,10 @@ public:
     // the stratigraphy types and makes the e1_object of its routines; the
     // object reports through the context, which outlives it.
     e2_object(const diagram_frame_options& options, const project_dimension_values& box, run_context& context);
-    // For the programs whose commands do not yet hand in their options:
-    // recomputes the X, Y, Z columns of the boreholes flagged NeedXYZCalc,
-    // reads the options now (missing settings give the getters' messages
-    // and their empty values), takes the open project's box and reports
-    // through the program's context.
+    // The object of the tests and tools that run a program alone: the
+    // coordinates recomputed as run_on_current_coordinates does, but
+    // without its outcome; the options read now, the open project's box,
+    // the program's context.
     e2_object();
     virtual ~e2_object();
     e2_object(const e2_object&) = delete;

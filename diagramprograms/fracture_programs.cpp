@@ -320,21 +320,30 @@ void register_fracture_programs()
 {
     namespace E = routine::e2_object;
     using model = const fracture_model_options&;
-    register_routine(E::fracture_fence, [](model o, run_context& c) { return e2_object().fracture_fence(o, c); });
-    register_routine(E::fracture_model, [](model o, const fracture_scene_options& d, run_context& c) {
-        return e2_object().fracture_model(o, d, c);
+    // Each runs once the boreholes' coordinates are current.
+    register_routine(E::fracture_fence, [](model o, run_context& c) {
+        return run_on_current_coordinates(c, [&](e2_object& e) { return e.fracture_fence(o, c); });
     });
-    register_routine(E::fracture_profile, [](model o, run_context& c) { return e2_object().fracture_profile(o, c); });
-    register_routine(E::fracture_section, [](model o, run_context& c) { return e2_object().fracture_section(o, c); });
+    register_routine(E::fracture_model, [](model o, const fracture_scene_options& d, run_context& c) {
+        return run_on_current_coordinates(c, [&](e2_object& e) { return e.fracture_model(o, d, c); });
+    });
+    register_routine(E::fracture_profile, [](model o, run_context& c) {
+        return run_on_current_coordinates(c, [&](e2_object& e) { return e.fracture_profile(o, c); });
+    });
+    register_routine(E::fracture_section, [](model o, run_context& c) {
+        return run_on_current_coordinates(c, [&](e2_object& e) { return e.fracture_section(o, c); });
+    });
     register_routine(E::fracture_plan, [](model o, const fracture_map_options& m, run_context& c) {
-        return e2_object().fracture_plan(o, m, c);
+        return run_on_current_coordinates(c, [&](e2_object& e) { return e.fracture_plan(o, m, c); });
     });
     register_routine(E::fracture_surface, [](model o, const fracture_map_options& m, run_context& c) {
-        return e2_object().fracture_surface(o, m, c);
+        return run_on_current_coordinates(c, [&](e2_object& e) { return e.fracture_surface(o, m, c); });
     });
     register_routine(E::fractures_to_sheet, [](datasheet_grid& grid, const fracture_sheet_options& o) {
-        return e2_object().fractures_to_sheet(grid, o);
+        return run_on_current_coordinates(program_run_context(),
+                                          [&](e2_object& e) { return e.fractures_to_sheet(grid, o); });
     });
-    register_routine(E::fractures_to_text,
-                     [](const fracture_text_options& o, run_context& c) { return e2_object().fractures_to_text(o, c); });
+    register_routine(E::fractures_to_text, [](const fracture_text_options& o, run_context& c) {
+        return run_on_current_coordinates(c, [&](e2_object& e) { return e.fractures_to_text(o, c); });
+    });
 }

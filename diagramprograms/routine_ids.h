@@ -85,7 +85,9 @@ inline constexpr routine_id<bool()> cage{"e1_object.cage"};
 inline constexpr routine_id<io_error(const contacts_3d_options&, run_context& context)> contacts_3d{
     "e1_object.contacts_3d"};
 inline constexpr routine_id<bool(datasheet_grid& grid)> delorme_import{"e1_object.delorme_import"};
-inline constexpr plain_routine dxf_import{"e1_object.dxf_import"};
+// DXFIMPORT, VS2D_VS3D and SHAPE2VSK read their options (plotwindow's) as
+// they start and give back their failure; the command shows it.
+inline constexpr routine_id<io_error(run_context& context)> dxf_import{"e1_object.dxf_import"};
 inline constexpr routine_id<bool(datasheet_grid& grid)> em38_import{"e1_object.em38_import"};
 inline constexpr routine_id<bool(datasheet_grid& grid)> garmin_text_import{"e1_object.garmin_text_import"};
 // The unit grid programs write into the current scene (not GRIDS_2_LOGS)
@@ -109,14 +111,14 @@ inline constexpr type_map_routine lith_surface{"e1_object.lith_surface"};
 inline constexpr routine_id<io_error(const lith_to_idata_options&, run_context&)> lith_to_idata{
     "e1_object.lith_to_idata"};
 inline constexpr data_plan_routine pdata_plan{"e1_object.pdata_plan"};
-inline constexpr plain_routine plot_to_3d{"e1_object.plot_to_3d"};
+inline constexpr routine_id<io_error(run_context& context)> plot_to_3d{"e1_object.plot_to_3d"};
 inline constexpr routine_id<io_error(const plot_conversions::raster_options&)> plot_to_bmp{"e1_object.plot_to_bmp"};
 inline constexpr routine_id<io_error(const plot_conversions::metafile_options&)> plot_to_emf{"e1_object.plot_to_emf"};
 inline constexpr routine_id<io_error(const plot_conversions::raster_options&)> plot_to_jpg{"e1_object.plot_to_jpg"};
 inline constexpr routine_id<io_error(const plot_conversions::raster_options&)> plot_to_png{"e1_object.plot_to_png"};
 inline constexpr routine_id<io_error(const plot_conversions::raster_options&)> plot_to_tiff{"e1_object.plot_to_tiff"};
 inline constexpr routine_id<io_error(const plot_conversions::metafile_options&)> plot_to_wmf{"e1_object.plot_to_wmf"};
-inline constexpr plain_routine shape_to_plot{"e1_object.shape_to_plot"};
+inline constexpr routine_id<io_error(run_context& context)> shape_to_plot{"e1_object.shape_to_plot"};
 // The datasheet transfers give back their failure; the command shows it.
 inline constexpr routine_id<io_error(datasheet_grid& grid, run_context&)> sheet_to_boreholes{
     "e1_object.sheet_to_boreholes"};

@@ -605,9 +605,12 @@ io_error sheet_to_locations(datasheet_grid& grid, run_context& context)
 
 io_error strat_to_sheet(datasheet_grid& grid, run_context& context)
 {
-    return run_transfer(context, false, [&grid](Tdm& data, std::vector<std::string>&) {
-        // The stratigraphy's coordinates must be current.
-        CalculateXYZ(data, true);
+    io_error recomputed;
+    const io_error transfer = run_transfer(context, false, [&grid, &recomputed](Tdm& data, std::vector<std::string>&) {
+        // The stratigraphy's coordinates must be current: a borehole that
+        // could not be recomputed (told already) leaves the sheet as it is.
+        recomputed = CalculateXYZ(data, true);
+        if (recomputed.failed()) return;
         db_record_set& list = data.qLocation;
         if (!list.active()) throw transfer_failure("The borehole list is not open.");
         const std::vector<strat_type> types = strat_types_by_g_value(data);
@@ -680,6 +683,7 @@ io_error strat_to_sheet(datasheet_grid& grid, run_context& context)
             }
         }
     });
+    return recomputed.failed() ? recomputed : transfer;
 }
 
 io_error table_to_sheet(datasheet_grid& grid, datasheet_column_kinds& kinds, TAbstractDbWex& sheet)

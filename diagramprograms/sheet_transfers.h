@@ -60,7 +60,8 @@ io_error sheet_to_boreholes(datasheet_grid& grid, run_context& context);
 // GU_LOC_2_BM: the sheet's borehole locations into the database.
 io_error sheet_to_locations(datasheet_grid& grid, run_context& context);
 // BM_2_GU: the enabled boreholes and their stratigraphy's elevations
-// into the sheet.
+// into the sheet, once the boreholes flagged NeedXYZCalc are recomputed;
+// a borehole that cannot be recomputed (told) fails it before any cell.
 io_error strat_to_sheet(datasheet_grid& grid, run_context& context);
 // BM_TAB_2_GU: the visible columns of a database sheet into the sheet.
 io_error table_to_sheet(datasheet_grid& grid, datasheet_column_kinds& kinds, TAbstractDbWex& sheet);

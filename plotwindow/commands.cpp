@@ -117,10 +117,8 @@ void register_plotwindow_commands()
     register_routine(R::update_plot_file, [](const plot_update_options& options, run_context& context) {
         return update_plot_file(options.input_file, options.output_file, context);
     });
-    // The id is a routine without an outcome: its failure fails the
-    // command that runs it from here.
-    register_routine(R::e1_object::shape_to_plot, [] {
-        take_shown_outcome(shape_to_plot(read_shape_to_plot_options(), program_run_context()).error);
+    register_routine(R::e1_object::shape_to_plot, [](run_context& context) {
+        return shape_to_plot(read_shape_to_plot_options(), context).error;
     });
     register_routine(R::compile_kgl_file, compile_kgl);
     register_plot_conversion_routines();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/number_text.h"
 #include "platform/safe_file_write.h"
 #include "plotfile/library_internal.h"
@@ -122,14 +123,15 @@ std::string pattern_import_room_text(int n, int room)
            int_to_text(room) + " patterns.";
 }
 
-bool copy_pattern_records(const std::string& target, const std::string& source, int from, int to, int insert)
+bool copy_pattern_records(const std::string& target, const std::string& source, int from, int to, int insert,
+                          run_context& context)
 {
     if (from > to) {
-        message_box(dialog_kind::warning, "The starting pattern index can't be greater than the ending index.");
+        context.warn("The starting pattern index can't be greater than the ending index.");
         return false;
     }
     if (same_library_file(target, source)) {
-        message_box(dialog_kind::warning, "Use the Edit Pattern/Import when the patterns are in the same file.");
+        context.warn("Use the Edit Pattern/Import when the patterns are in the same file.");
         return false;
     }
     const int n = to - from + 1;

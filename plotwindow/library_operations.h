@@ -8,6 +8,8 @@
 // message names the file and the record.
 #include <string>
 
+class run_context;
+
 // Places symbols first..last of the library at dest, dest + 1, ... and
 // empties (segment count 0) every source number outside that destination
 // range. Every source record is read before anything is written, so
@@ -34,7 +36,8 @@ std::string pattern_import_room_text(int n, int room);
 // than to, or a source that is the target itself, warn and copy nothing;
 // more patterns than there is room for asks whether to copy only as many
 // as fit (Cancel copies nothing). True when the copy ran.
-bool copy_pattern_records(const std::string& target, const std::string& source, int from, int to, int insert);
+bool copy_pattern_records(const std::string& target, const std::string& source, int from, int to, int insert,
+                          run_context& context);
 
 // Copies the library file to the new name through a temporary file beside
 // it, replacing a file of that name. Throws a message naming both files

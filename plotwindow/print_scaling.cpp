@@ -160,8 +160,7 @@ io_error print_plot_at_scale(QPagedPaintDevice& device, const scaled_print_job& 
 {
     const print_page page = page_of_device(device);
     try {
-        vsk2can_object renderer(read_setting_string("TABLES", "PATTERN_TABLE"),
-                                read_setting_string("TABLES", "SYMBOL_TABLE"));
+        vsk2can_object renderer(job.tables.pattern_table, job.tables.symbol_table);
         QPainter painter;
         if (!painter.begin(&device))
             return {io_error_code::cannot_write, "The printer could not be started for [" + job.plot_file + "]."};

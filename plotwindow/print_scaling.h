@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "plotwindow/plotwindow_options.h"
 #include "core/io_error.h"
 
 class QPagedPaintDevice;
@@ -115,6 +116,7 @@ struct scaled_print_job {
     bool outline_only = false;  // "Convert graphics to black && white."
     bool wide_plot = true;
     std::vector<page_offset> pages;
+    plot_library_tables tables;  // the libraries the plot is drawn with
 };
 
 // Replays the plot through the canvas renderer once for every page of

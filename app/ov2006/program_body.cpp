@@ -7,6 +7,7 @@
 #include "boreholedb/data_module.h"
 #include "boreholedb/edit_rules.h"
 #include "boreholedb/value_sheets.h"
+#include "core/run_context.h"
 #include "core/ui/about_box.h"
 #include "core/ui/main_window.h"
 #include "core/ui/splash_screen.h"
@@ -28,7 +29,8 @@ int program_body(int argc, char** argv)
     QApplication::setApplicationName("Orvane/2006");
     QApplication::setWindowIcon(program_icon());
 
-    check_data_access_components();
+    // The program goes on with an old library; the error has been shown.
+    check_data_access_components(program_run_context());
     dm = std::make_unique<Tdm>();
     bind_location_rules(*dm);
     bind_type_list_rules(*dm);

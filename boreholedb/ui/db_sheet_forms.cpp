@@ -936,7 +936,7 @@ void TfrmEditGrid::cmdSaveExecute()
 {
     if (!sheet_) return;
     take_cells();
-    if (model.Save(*sheet_) == edit_grid::save_result::kept) done(QDialog::Accepted);
+    if (model.Save(*sheet_, program_run_context()) == edit_grid::save_result::kept) done(QDialog::Accepted);
 }
 
 void edit_data_as_spreadsheet(TAbstractDbWex& sheet, const std::string& page_caption, QWidget* parent)

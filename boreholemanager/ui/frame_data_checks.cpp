@@ -175,7 +175,9 @@ void TBM::Statistics_Execute()
 void TBM::BhSummary_Execute()
 {
     if (!dm || !dm->qLocation.active() || dm->qLocation.empty()) return;
-    if (dm->qLocation.field("NeedXYZCalc").as_boolean()) CalculateXYZValues_Execute();
+    // A borehole whose coordinates could not be recomputed (told already)
+    // gets no summary of the stale ones.
+    if (dm->qLocation.field("NeedXYZCalc").as_boolean() && CalculateXYZ(*dm, false).failed()) return;
     try {
         std::vector<std::string> report;
         BoreholeReport(*dm, summary_fields(location_field_definitions()), report);

@@ -29,11 +29,8 @@ void register_plot_conversion_routines()
     register_routine(R::plot_file_to_dxf, [](const dxf_export_options& options, run_context& context) {
         return export_plot_to_dxf(options, context);
     });
-    // The id is a routine without an outcome: its failure (told as it
-    // happens) fails the command that runs it from here.
-    register_routine(R::e1_object::dxf_import, [] {
-        const io_result<std::string> plot = import_dxf_file(read_dxf_import_options(), program_run_context());
-        status_done();
-        take_shown_outcome(plot.error);
+    register_routine(R::e1_object::dxf_import, [](run_context& context) {
+        const io_result<std::string> plot = import_dxf_file(read_dxf_import_options(), context);
+        return plot.error;
     });
 }

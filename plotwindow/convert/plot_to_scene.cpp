@@ -343,11 +343,8 @@ io_error convert_plot_to_3d(const std::string& plot_file)
 
 void register_plot_to_scene_routine()
 {
-    // The id is a routine without an outcome: its failure fails the
-    // command that runs it from here.
-    register_routine(routine::e1_object::plot_to_3d, [] {
-        const io_error failure = convert_plot_to_3d(read_plot_to_scene_options(), program_run_context());
-        status_done();
-        take_shown_outcome(failure);
+    register_routine(routine::e1_object::plot_to_3d, [](run_context& context) {
+        const io_error failure = convert_plot_to_3d(read_plot_to_scene_options(), context);
+        return failure;
     });
 }

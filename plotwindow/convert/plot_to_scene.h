@@ -95,6 +95,6 @@ io_error convert_plot_to_3d(const plot_to_scene_options& options, run_context& c
 // libraries read now, on the program's context.
 io_error convert_plot_to_3d(const std::string& plot_file);
 
-// Registers e1_object.plot_to_3d (VS2D_VS3D); a failure is shown and
-// fails the command that runs it.
+// Registers e1_object.plot_to_3d (VS2D_VS3D), which gives back its
+// failure; the command shows it.
 void register_plot_to_scene_routine();

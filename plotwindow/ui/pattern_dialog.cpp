@@ -19,6 +19,7 @@
 
 #include "widgets/editor_platform.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/ui/help_viewer.h"
 #include "plotfile/pattern_library.h"
 #include "plotwindow/library_operations.h"
@@ -447,7 +448,7 @@ void TImportPatternsFrm::OkBtnClick()
     if (!file_exists(ImportFileNameEd->text().toStdString())) return;
     try {
         copied = copy_pattern_records(target_, ImportFileNameEd->text().toStdString(), ImportFromEd->value(),
-                                      ImportToEd->value(), InsertToEd->value());
+                                      ImportToEd->value(), InsertToEd->value(), program_run_context());
     } catch (const std::exception& e) {
         message_box(dialog_kind::error, e.what());
         return;

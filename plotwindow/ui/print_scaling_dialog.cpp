@@ -418,6 +418,7 @@ void TPrinterScalingForm::StartPrintingButtonClick()
     job.outline_only = ConvertToBW->isChecked();
     job.wide_plot = state.wide_plot();
     job.pages = state.page_offsets();
+    job.tables = read_plot_library_tables();
     begin_busy();
     const io_error failure = print_plot_at_scale(printer_, job);
     end_busy();

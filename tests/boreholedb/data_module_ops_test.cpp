@@ -12,6 +12,7 @@
 #include "boreholedb/routine_ids.h"
 #include "commands/command_services.h"
 #include "commands/kcl_processor.h"
+#include "core/run_context.h"
 #include "core/error_object.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
@@ -567,11 +568,10 @@ TEST(DataModuleStartup, SQLiteOlderThan327IsReported)
     const std::string problem = data_access_problem(3026000, "3.26.0");
     EXPECT_TRUE(problem.starts_with("ERROR: Your version of the SQLite database library (3.26.0) needs to be updated."))
         << problem;
-    test_env::status_capture status;
-    message_scope messages;
-    check_data_access_components();
-    EXPECT_EQ(status.lines, std::vector<std::string>{"SQLite version " + sqlite_version_text()});
-    EXPECT_TRUE(messages.messages.empty()) << "this machine's library is recent enough";
+    collecting_run_context context;
+    EXPECT_TRUE(check_data_access_components(context)) << "this machine's library is recent enough";
+    EXPECT_EQ(context.reports, (std::vector<std::pair<report_severity, std::string>>{
+                                   {report_severity::status, "SQLite version " + sqlite_version_text()}}));
     test_env::reset_services();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "boreholedb/data_module.h"
+#include "boreholedb/routine_ids.h"
 #include "core/number_text.h"
 #include "platform/database.h"
 #include "tests/boreholedb/project_test_support.h"
@@ -82,6 +83,32 @@ TEST_F(DatabaseReports, FillOfLegendTypesOnlyAndADuplicateOfTheLastType)
     EXPECT_EQ(report, (strings{"BoreHole: Only", "  \"A\" stratigraphic layer added with depth = 10.",
                                "  Duplicate stratigraphic layer \"B\""}));
     EXPECT_EQ(rows("SELECT StratTypeId FROM Stratigraphy WHERE Depth1 = Depth2"), (strings{"11"}));
+}
+
+TEST_F(DatabaseReports, ARefusedLayerEndsTheFillWithTheDatabasesReason)
+{
+    three_units();
+    sql("INSERT INTO Location (BhId, Name, NeedXYZCalc) VALUES (1, 'Alpha', 0), (2, 'Beta', 0);"
+        "INSERT INTO Stratigraphy (BhId, StratTypeId, Depth1, Depth2) VALUES (1, 12, 10, 20), (2, 12, 1, 2);"
+        "CREATE TRIGGER refuse_c BEFORE INSERT ON Stratigraphy WHEN NEW.StratTypeId = 13 "
+        "BEGIN SELECT RAISE(ABORT, 'no C here'); END;");
+    strings report;
+    const io_error failure = FillStratigraphy(*dm, true, report);
+    ASSERT_TRUE(failure.failed());
+    EXPECT_NE(failure.text.find("no C here"), std::string::npos) << failure.text;
+    // Alpha's A went in before its C was refused; Beta was not reached.
+    EXPECT_EQ(report, (strings{"BoreHole: Alpha", "  \"A\" stratigraphic layer added with depth = 10."}));
+    EXPECT_EQ(rows("SELECT BhId, StratTypeId FROM Stratigraphy WHERE Depth1 = Depth2"), (strings{"1,11"}));
+
+    // The program routine gives the failure to its command.
+    const auto* fill = find_routine(routine::Tdm::FillStratigraphy);
+    ASSERT_NE(fill, nullptr);
+    report.clear();
+    EXPECT_TRUE((*fill)(true, report).failed());
+    ASSERT_TRUE(dm->connection().execute("DROP TRIGGER refuse_c"));
+    report.clear();
+    EXPECT_FALSE((*fill)(true, report).failed());
+    EXPECT_EQ(rows("SELECT count(*) FROM Stratigraphy WHERE StratTypeId = 13"), (strings{"2"}));
 }
 
 TEST_F(DatabaseReports, OrderCheckNamesUnitsAboveTheYoungerOnes)

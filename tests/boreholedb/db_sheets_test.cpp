@@ -417,7 +417,7 @@ TEST_F(DbSheets, EditGridSaveKeepsHiddenFieldsAndIdentifiers)
     grid.paste("Gravel\t25\t30\r\n");
     message_scope scope;
     scope.answer = dialog_result::yes;
-    ASSERT_EQ(grid.Save(*lith), edit_grid::save_result::kept) << testing::PrintToString(scope.texts());
+    ASSERT_EQ(grid.Save(*lith, program_run_context()), edit_grid::save_result::kept) << testing::PrintToString(scope.texts());
     EXPECT_EQ(scope.questions.back().text, "Data has been copied back.  Last chance, keep these changes?");
     EXPECT_EQ(sqlite3("SELECT LithId, BhId, LithTypeId, Depth1, Depth2, Comment FROM Lithology ORDER BY BhId, Depth1"),
               "31,7,2,0.0,10.0,top soil\n32,7,1,10.0,25.0,clay\n34,7,3,25.0,30.0,\n33,8,1,0.0,5.0,other hole");
@@ -440,7 +440,7 @@ TEST_F(DbSheets, EditGridPatternCellsRoundTripAndBadNamesKeepNothing)
     {
         message_scope scope;
         scope.answer = dialog_result::yes;
-        ASSERT_EQ(grid.Save(*patterns), edit_grid::save_result::kept);
+        ASSERT_EQ(grid.Save(*patterns, program_run_context()), edit_grid::save_result::kept);
     }
     EXPECT_EQ(grid.Cell(3, 1), "3/2.5/16777215/65280/2");
     EXPECT_EQ(sqlite3(stored), before);
@@ -453,7 +453,7 @@ TEST_F(DbSheets, EditGridPatternCellsRoundTripAndBadNamesKeepNothing)
     lith_grid.SetCell(2, 1, "3");
     {
         message_scope scope;
-        EXPECT_EQ(lith_grid.Save(*lith), edit_grid::save_result::failed);
+        EXPECT_EQ(lith_grid.Save(*lith, program_run_context()), edit_grid::save_result::failed);
         ASSERT_EQ(scope.messages.size(), 1u);
         EXPECT_EQ(scope.messages[0].second, "Could not complete writing changes.\nCould not find \"Marble\" in LithType");
     }
@@ -462,7 +462,7 @@ TEST_F(DbSheets, EditGridPatternCellsRoundTripAndBadNamesKeepNothing)
     {
         message_scope scope;
         scope.answer = dialog_result::no;
-        EXPECT_EQ(lith_grid.Save(*lith), edit_grid::save_result::rolled_back);
+        EXPECT_EQ(lith_grid.Save(*lith, program_run_context()), edit_grid::save_result::rolled_back);
     }
     EXPECT_EQ(sqlite3("SELECT LithTypeId, Depth1 FROM Lithology"), "1,0.0");
     // All rows empty: the borehole's rows are deleted.
@@ -472,7 +472,7 @@ TEST_F(DbSheets, EditGridPatternCellsRoundTripAndBadNamesKeepNothing)
     {
         message_scope scope;
         scope.answer = dialog_result::yes;
-        EXPECT_EQ(lith_grid.Save(*lith), edit_grid::save_result::kept);
+        EXPECT_EQ(lith_grid.Save(*lith, program_run_context()), edit_grid::save_result::kept);
     }
     EXPECT_EQ(sqlite3("SELECT COUNT(*) FROM Lithology"), "0");
 }
@@ -480,7 +480,9 @@ TEST_F(DbSheets, EditGridPatternCellsRoundTripAndBadNamesKeepNothing)
 TEST_F(DbSheets, LocationsAsDatasheetCells)
 {
     sql("UPDATE Location SET SymbolTypeId = 14, Color = 255, Easting = 100.125 WHERE BhId = 7;");
-    const location_cells cells = copy_locations_to_datasheet(250);
+    const io_result<location_cells> read = copy_locations_to_datasheet(250);
+    ASSERT_TRUE(read.ok()) << read.error.text;
+    const location_cells& cells = read.value;
     ASSERT_EQ(cells.rows.size(), 3u);
     const auto& titles = cells.rows[0];
     EXPECT_EQ(titles[0], "Row#");
@@ -499,6 +501,15 @@ TEST_F(DbSheets, LocationsAsDatasheetCells)
     EXPECT_EQ(cells.rows[2][static_cast<size_t>(column("Symbol"))], "");
     EXPECT_EQ(cells.rows[1][static_cast<size_t>(column("Easting"))], "100.125");
     EXPECT_EQ(cells.rows[2][static_cast<size_t>(column("Elevation"))], "60.0");
+}
+
+TEST_F(DbSheets, ABoreholeListThatCannotBeReadIsTheError)
+{
+    dm->qLocation.close();
+    ASSERT_TRUE(dm->connection().execute("ALTER TABLE Location RENAME TO Gone"));
+    const io_result<location_cells> read = copy_locations_to_datasheet(250);
+    ASSERT_FALSE(read.ok());
+    EXPECT_NE(read.error.text.find("Location"), std::string::npos) << read.error.text;
 }
 
 // ---- Lookup tables ----

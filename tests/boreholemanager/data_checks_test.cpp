@@ -220,6 +220,23 @@ TEST_F(DataChecks, ReportsGoToTheProjectFolder)
     EXPECT_TRUE(dm->qLocation.active());
 }
 
+TEST_F(DataChecks, NoSummaryIsMadeOfCoordinatesThatCouldNotBeRecomputed)
+{
+    add_depth_data();
+    sql("UPDATE Location SET NeedXYZCalc = 1 WHERE BhId = 1;"
+        "CREATE TRIGGER lock_alpha BEFORE UPDATE ON Lithology WHEN OLD.BhId = 1 "
+        "BEGIN SELECT RAISE(ABORT, 'the lithology of Alpha is locked'); END;");
+    settings_store->write_bool("LOG_OPS", "AUTOMATIC_RESOLUTION", false);
+    settings_store->write_float("LOG_OPS", "RESOLUTION", 1);
+    make();
+    message_scope messages;
+    dm->qLocation.first();
+    ASSERT_EQ(dm->qLocation.field("Name").as_text(), "Alpha");
+    (*find_routine(routine::TBM::BhSummary_Execute))();
+    EXPECT_EQ(messages.texts(), strings{"the lithology of Alpha is locked\r"});
+    EXPECT_FALSE(report_exists("Untitled.Txt"));
+}
+
 TEST_F(DataChecks, TheSummaryAndTheIntegrityCheckShowTheirReportsInTheProgramsOwnWindow)
 {
     // No desktop program is asked to open them: the report window shows

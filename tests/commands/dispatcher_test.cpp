@@ -822,6 +822,7 @@ TEST_F(DispatcherBranch, TableToSheetOnTheLocationPageIsTheLocationCommand)
     register_routine(R::TfrmEditGrid::load_locations, [this](datasheet_grid& g, datasheet_column_kinds& k, int n) {
         note(std::string("load locations ") + (&g == &grid && &k == &kinds ? "into the datasheet " : "elsewhere ") +
              std::to_string(n));
+        return io_error{};
     });
     const std::vector<std::string> location_steps = {"utilities mode", "new datasheet 0",
                                                      "load locations into the datasheet 250", "encode column types"};

@@ -8,13 +8,19 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "boreholedb/project_dimensions.h"
+#include "boreholedb/routine_ids.h"
+#include "commands/command_table.h"
+#include "core/message_box.h"
 #include "core/run_context.h"
 #include "core/solid_model.h"
+#include "diagramprograms/commands.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_options.h"
 #include "diagramprograms/model_slices.h"
 #include "plotfile/diagram_writer.h"
@@ -377,6 +383,39 @@ TEST_F(LithPrograms, ModelWritesTheVoxelsOnlyWhenADiagramIsAsked)
     EXPECT_FALSE(e2.lith_model(options, box).failed());
     EXPECT_EQ(viewer_calls.size(), 1u) << "no second scene";
     EXPECT_EQ(e2.model_file, project_folder() + "/lith.mod");
+}
+
+} // namespace
+
+namespace {
+
+// A lithology command whose flagged boreholes cannot be recomputed ends
+// before its program: the program would draw the stale coordinates.
+TEST(LithCommandBranch, ABoreholeThatCannotBeRecomputedFailsTheCommandBeforeTheProgram)
+{
+    register_diagramprograms_commands();
+    int programs = 0;
+    register_routine(routine::e2_object::lith_profile,
+                     [&](lith_program_options&, const project_dimension_values&, run_context&) {
+                         ++programs;
+                         return io_error{};
+                     });
+    io_error recomputed = told_failure();
+    register_routine(routine::Tdm::CalculateXYZ, [&](bool only_flagged) {
+        EXPECT_TRUE(only_flagged);
+        return recomputed;
+    });
+    const command_routine* branch = find_command_routine("LITH_PROFILE");
+    ASSERT_NE(branch, nullptr);
+    std::optional<borehole_bookmark> bookmark;
+    message_scope messages;  // the options' settings this test's store lacks
+    EXPECT_FALSE((*branch)(command_call("LITH_PROFILE", bookmark)));
+    EXPECT_EQ(programs, 0);
+    recomputed = {};
+    EXPECT_TRUE((*branch)(command_call("LITH_PROFILE", bookmark)));
+    EXPECT_EQ(programs, 1);
+    unregister_routine(routine::e2_object::lith_profile.name);
+    unregister_routine(routine::Tdm::CalculateXYZ.name);
 }
 
 } // namespace

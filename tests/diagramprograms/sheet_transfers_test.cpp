@@ -396,6 +396,23 @@ TEST_F(StratToSheet, ARowWithADepthButNoCoordinatesEndsTheSheetThere)
     EXPECT_EQ(g.Tag, 1);
 }
 
+TEST_F(StratToSheet, ABoreholeThatCannotBeRecomputedFailsTheSheetBeforeAnyCell)
+{
+    // The stored elevations of B's stratigraphy are stale; its
+    // recomputation is refused, so none of them reaches the sheet.
+    sql("UPDATE Stratigraphy SET Z1 = 1, Z2 = 2 WHERE BhId = 1;"
+        "CREATE TRIGGER lock_b BEFORE UPDATE ON Stratigraphy WHEN OLD.BhId = 1 "
+        "BEGIN SELECT RAISE(ABORT, 'the stratigraphy of B is locked'); END;");
+    datasheet_grid g(100, 2);
+    EXPECT_FALSE(shown(sheet_transfers::strat_to_sheet(g, program_run_context())));
+    EXPECT_EQ(messages_text(), "the stratigraphy of B is locked\r\n");
+    EXPECT_EQ(g.Cell(1, 0), "") << "no title either";
+    EXPECT_EQ(g.Cell(1, 1), "");
+    ASSERT_TRUE(dm->connection().execute("DROP TRIGGER lock_b"));
+    EXPECT_TRUE(shown(sheet_transfers::strat_to_sheet(g, program_run_context())));
+    EXPECT_EQ(g.Cell(6, 2), "100.0");
+}
+
 TEST_F(StratToSheet, ARoundTripGivesEveryHoleItsDepthsBackInEitherLocale)
 {
     // E is surveyed 60 degrees below the horizontal from the collar: a

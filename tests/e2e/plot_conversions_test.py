@@ -2,7 +2,8 @@
 GDAL's ogrinfo and audited by python3-ezdxf, RESCALE_2D, CLIP compared
 with ogr2ogr -clipsrc, DXFIMPORT of ezdxf drawings and of our own
 export, and APPEND_2D of two rescaled plots into a third file and into
-the host, read back by decode_plot.py."""
+the host, read back by decode_plot.py; a damaged DXF, shapefile and plot
+each fail their line."""
 import json
 import os
 import re
@@ -11,7 +12,7 @@ import subprocess
 import sys
 import unittest
 
-from ov_run import ProgramRun
+from ov_run import CommandFileLog, ProgramRun
 
 TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 FIXTURE = os.path.join(TESTS, "..", "fuzz", "corpus", "plotfile", "several_kinds.vs6")
@@ -221,6 +222,69 @@ class PlotConversions(unittest.TestCase):
             if output == joined:
                 self.assertEqual(drawing(host), host_records, "the host is left alone")
         self.assertEqual(drawing(parasite), parasite_records)
+
+
+class DamagedConversionInputs(CommandFileLog, unittest.TestCase):
+    """A DXF, a shapefile and a plot that cannot be read each fail their
+    line with the file named, the lines after them still run, and the /HIDE
+    run ends with status 1."""
+
+    def setUp(self):
+        self.run_ = ProgramRun(os.environ["OV2006"])
+        self.addCleanup(self.run_.cleanup)
+        self.log = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
+        self.folder = os.path.join(self.run_.home, "damaged")
+        os.makedirs(self.folder)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def test_each_damaged_input_fails_its_line(self):
+        dxf = self.path("cut.dxf")
+        # The ENTITIES section runs to the end of the file (8 lines).
+        with open(dxf, "w", newline="") as f:
+            f.write("0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOINT\r\n10\r\n1.0\r\n")
+        shp = self.path("cut.shp")
+        with open(shp, "wb") as f:
+            f.write(b"\x00\x00\x27\x0a" + b"\x00" * 36)  # 40 of the header's 100 bytes
+        plot = self.path("text.vs6")
+        with open(plot, "w") as f:
+            f.write("This is no plot.\n")
+        good = self.path("good.dxf")
+        with open(good, "w", newline="") as f:
+            f.write("0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n10\r\n0.0\r\n20\r\n0.0\r\n"
+                    "11\r\n5.0\r\n21\r\n5.0\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n")
+        lines = ["DEFINE: GENERAL 2D_DISPLAY no", "DEFINE: GENERAL 3D_DISPLAY no",
+                 "DEFINE: DXF_IMPORT SHOW_WARNINGS 0",
+                 "DEFINE: DXF_IMPORT FILE_NAME " + dxf, "DEFINE: DXF_IMPORT VSK_FILE " + self.path("cut.vs6"),
+                 "EXECUTE: DXFIMPORT",
+                 "DEFINE: SHAPE2VSK SHP_NAME " + shp, "DEFINE: SHAPE2VSK 2D_OUTPUT " + self.path("shape.vs6"),
+                 "EXECUTE: SHAPE2VSK",
+                 "DEFINE: VSD_TO_VS3D INPUT_FILE " + plot, "DEFINE: GENERAL 3D_OUTPUT " + self.path("text.xml"),
+                 "EXECUTE: VS2D_VS3D",
+                 "DEFINE: DXF_IMPORT FILE_NAME " + good, "DEFINE: DXF_IMPORT VSK_FILE " + self.path("good.vs6"),
+                 "EXECUTE: DXFIMPORT"]
+        kcl = self.path("run.kcl")
+        with open(kcl, "w", newline="") as f:
+            f.write("\r\n".join(lines + ["EXIT:", ""]))
+        self.run_.start(kcl, "/HIDE")
+        rc, out = self.run_.wait_for_exit(90)
+        self.assertEqual(rc, 1, out)
+        log = self.log_lines()
+
+        def failed(index):
+            return "<<KCL>>%s in line %d failed." % (lines[index], index + 1)
+
+        dxf_line = lines.index("EXECUTE: DXFIMPORT")
+        self.assertIn(failed(dxf_line), log)
+        self.assertTrue([l for l in log if dxf in l and "line 8" in l], log)
+        self.assertIn(failed(lines.index("EXECUTE: SHAPE2VSK")), log)
+        self.assertTrue([l for l in log if shp in l and "shorter than its header" in l], log)
+        self.assertIn(failed(lines.index("EXECUTE: VS2D_VS3D")), log)
+        self.assertTrue([l for l in log if plot in l and l.startswith("ERROR:")], log)
+        # The good line after them ran, and did not fail.
+        self.assertEqual(len(records(self.path("good.vs6"), 43)), 1)
+        self.assertNotIn(failed(len(lines) - 1), log)
 
 if __name__ == "__main__":
     unittest.main()

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "plotfile/library_records.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/symbol_library.h"
@@ -209,7 +210,7 @@ TEST(PatternImport, ARangeThatDoesNotFitAsksAndCopiesWhatFits)
     {
         message_scope messages;
         messages.answer = dialog_result::cancel;
-        EXPECT_FALSE(copy_pattern_records(target, source, 200, 250, 230));
+        EXPECT_FALSE(copy_pattern_records(target, source, 200, 250, 230, program_run_context()));
         ASSERT_EQ(messages.questions.size(), 1u);
         EXPECT_EQ(messages.questions[0].text,
                   "You are importing more patterns (51) then you have room for (21).\r\nDescrease the number of "
@@ -221,7 +222,7 @@ TEST(PatternImport, ARangeThatDoesNotFitAsksAndCopiesWhatFits)
     {
         message_scope messages;
         messages.answer = dialog_result::ok;
-        EXPECT_TRUE(copy_pattern_records(other, source, 200, 250, 230));
+        EXPECT_TRUE(copy_pattern_records(other, source, 200, 250, 230, program_run_context()));
     }
     const QJsonArray back = read_back(other, "pat");
     ASSERT_EQ(back.size(), 251);
@@ -245,8 +246,10 @@ TEST(PatternImport, RefusalsAndAShortSource)
     };
     for (const auto& r : refusals) {
         message_scope messages;
-        EXPECT_FALSE(copy_pattern_records(target, r.source, r.from, r.to, r.insert));
-        EXPECT_EQ(messages.texts(), std::vector<std::string>{r.message});
+        collecting_run_context context;
+        EXPECT_FALSE(copy_pattern_records(target, r.source, r.from, r.to, r.insert, context));
+        EXPECT_EQ(context.texts(report_severity::warning), std::vector<std::string>{r.message});
+        EXPECT_TRUE(messages.texts().empty()) << "told through the context only";
         EXPECT_EQ(test_env::read_file(target), before);
     }
     EXPECT_TRUE(same_library_file(target, QString::fromStdString(target).toUpper().toStdString()))
@@ -254,7 +257,7 @@ TEST(PatternImport, RefusalsAndAShortSource)
 
     // Records 10..11 are held, 12..15 are not and are not written.
     message_scope messages;
-    EXPECT_TRUE(copy_pattern_records(target, source, 10, 15, 100));
+    EXPECT_TRUE(copy_pattern_records(target, source, 10, 15, 100, program_run_context()));
     EXPECT_TRUE(messages.texts().empty());
     const QJsonArray back = read_back(target, "pat");
     EXPECT_EQ(origin_of(back, 100), 10);

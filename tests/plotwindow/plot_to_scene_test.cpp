@@ -366,7 +366,8 @@ TEST_F(PlotToScene, TheCommandConvertsItsInputFile)
     register_plot_to_scene_routine();
     const auto* routine = find_routine(routine::e1_object::plot_to_3d);
     ASSERT_NE(routine, nullptr);
-    (*routine)();
+    collecting_run_context context;
+    EXPECT_FALSE((*routine)(context).failed());
     EXPECT_EQ(viewer_calls, std::vector<std::string>{project + "/untitled.xml"});
     EXPECT_EQ(elements(test_env::read_file(project + "/untitled.xml"), "LINES").size(), 1u);
 }

@@ -245,6 +245,7 @@ TEST_F(pdf_print_fixture, one_page_with_the_plot_where_the_offsets_put_it)
     {
         auto pdf = writer(pdf_file);
         scaled_print_job job;
+        job.tables = read_plot_library_tables();
         job.plot_file = red_box_plot();
         job.x_scale = job.y_scale = 20;  // 5 x 2.5 inches
         job.pages = {{0.5, 1.0}};
@@ -283,6 +284,7 @@ TEST_F(pdf_print_fixture, two_pages_across_each_with_its_part)
         ASSERT_EQ(s.pages_across(), 2);
         ASSERT_EQ(s.pages_down(), 1);
         scaled_print_job job;
+        job.tables = read_plot_library_tables();
         job.plot_file = red_box_plot();
         job.x_scale = s.x_scale;
         job.y_scale = s.y_scale;
@@ -315,6 +317,7 @@ TEST_F(pdf_print_fixture, a_missing_plot_is_named)
 {
     auto pdf = writer(folder + "/missing.pdf");
     scaled_print_job job;
+    job.tables = read_plot_library_tables();
     job.plot_file = folder + "/none.vs6";
     job.pages = {{0, 0}};
     const io_error failure = print_plot_at_scale(*pdf, job);
