@@ -12,6 +12,7 @@
 
 #include "datasheet/ascii_import.h"
 #include "core/datasheet_grid.h"
+#include "core/run_context.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ void BM_ascii2atd(benchmark::State& state)
     for (auto _ : state) {
         datasheet_grid grid(6, 2);
         AsciiImportObject importer;
-        if (importer.import_file(grid, file, 1, ",", false, false, 1)) state.SkipWithError("import failed");
+        collecting_run_context context;
+        if (importer.import_file(grid, file, 1, ",", false, false, 1, context)) state.SkipWithError("import failed");
         benchmark::DoNotOptimize(grid.Cell(5, line_count));
         state.counters["rows"] = grid.RowCount();
     }

@@ -112,7 +112,7 @@ std::vector<std::string_view> split_separated_line(std::string_view line, char s
 
 io_error AsciiImportObject::import_file(datasheet_grid& grid, const std::string& file_name, int format,
                                         const std::string& delimiter, bool includes_header, bool process_header,
-                                        int decimation_interval)
+                                        int decimation_interval, run_context& context)
 {
     if (format < 1 || format > 4)
         return {io_error_code::bad_value, "The input format " + int_to_text(format) +
@@ -123,7 +123,7 @@ io_error AsciiImportObject::import_file(datasheet_grid& grid, const std::string&
         return {io_error_code::bad_value, "The decimation interval " + int_to_text(decimation_interval) +
                                               " is below 1; 1 keeps every line."};
 
-    import_busy_scope busy("Reading data from " + file_name + " ...");
+    import_busy_scope busy(context, "Reading data from " + file_name + " ...");
     io_result<std::vector<std::string>> read = read_import_lines(file_name);
     if (!read) return read.error;
     const std::vector<std::string>& lines = read.value;
@@ -164,7 +164,7 @@ io_error AsciiImportObject::import_file(datasheet_grid& grid, const std::string&
     return {};
 }
 
-io_error run_ascii_import(const ascii_import_options& o, datasheet_grid& grid, run_context&)
+io_error run_ascii_import(const ascii_import_options& o, datasheet_grid& grid, run_context& context)
 {
     // The import replaces the sheet: unsaved changes are offered a save.
     if (!datasheet_save_question(grid)) return {};
@@ -172,7 +172,7 @@ io_error run_ascii_import(const ascii_import_options& o, datasheet_grid& grid, r
     {
         AsciiImportObject importer;
         failure = importer.import_file(grid, o.input_file, o.format, o.delimiter, o.includes_header, o.process_header,
-                                       o.decimation_interval);
+                                       o.decimation_interval, context);
     }
     if (failure) return failure;
     grid.Tag = 1;

@@ -33,7 +33,7 @@ public:
     // empty delimiter with format 4 and an interval below 1 are refused
     // before the sheet is touched, as is a file that cannot be read.
     io_error import_file(datasheet_grid& grid, const std::string& file_name, int format, const std::string& delimiter,
-                         bool includes_header, bool process_header, int decimation_interval);
+                         bool includes_header, bool process_header, int decimation_interval, run_context& context);
 };
 
 // The ASCII2ATD command: a sheet with unsaved changes is offered a save

@@ -90,7 +90,7 @@ io_error import_neic_catalogue(const neic_options& o, datasheet_grid& grid, run_
     const std::vector<std::string>& lines = read.value;
     std::vector<std::string> problems;
     std::optional<import_busy_scope> busy;
-    busy.emplace("Reading data from \"" + file + "\" file ...");
+    busy.emplace(context, "Reading data from \"" + file + "\" file ...");
     int row = 0;
     bool zone_fixed = !auto_zone;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -162,7 +162,7 @@ std::string segp1_angle_text(const std::string& field, int degree_digits)
     return out;
 }
 
-io_error import_segp1_shotpoints(const segp1_options& o, datasheet_grid& grid, run_context&)
+io_error import_segp1_shotpoints(const segp1_options& o, datasheet_grid& grid, run_context& context)
 {
     const std::string& file = o.input_file;
     const double minimum_distance = o.minimum_distance;
@@ -172,7 +172,7 @@ io_error import_segp1_shotpoints(const segp1_options& o, datasheet_grid& grid, r
     const io_result<std::vector<std::string>> read = read_import_lines(file);
     if (!read) return read.error;
     const std::vector<std::string>& lines = read.value;
-    import_busy_scope busy("Reading data from " + file + " ...");
+    import_busy_scope busy(context, "Reading data from " + file + " ...");
     int row = std::max(1, grid.Row);
     std::string current_line;
     bool has_line = false;
@@ -303,7 +303,7 @@ struct drillnest_column {
 io_error import_drillnest_export(const drillnest_options& options, datasheet_grid& grid, run_context& context)
 {
     const std::string& file_name = options.file_name;
-    import_busy_scope busy("Reading data from " + file_name + " ...");
+    import_busy_scope busy(context, "Reading data from " + file_name + " ...");
     const io_result<std::vector<std::string>> read = read_import_lines(file_name);
     if (!read) return read.error;
     const std::vector<std::string>& lines = read.value;

@@ -111,7 +111,7 @@ void run_random_column_for_grid(datasheet_grid& grid)
     settings_store->write_integer("RANDOM_COLUMN", "OUTPUT_COLUMN", grid.Col);
     if (!column_action_confirmed("RANDOM_COLUMN", grid)) return;
     fill_random_column(read_random_column_options(), grid, program_run_context());
-    status_done();
+    // The redraw ends the status line's progress.
     refresh_grid(&grid);
 }
 
@@ -120,6 +120,5 @@ void run_random_normal_column_for_grid(datasheet_grid& grid)
     settings_store->write_integer("RANDOM_NORMAL_COLUMN", "OUTPUT_COLUMN", grid.Col);
     if (!column_action_confirmed("RANDOM_NORMAL_COLUMN", grid)) return;
     fill_random_normal_column(read_random_normal_column_options(), grid, program_run_context());
-    status_done();
     refresh_grid(&grid);
 }

@@ -81,7 +81,7 @@ univariate_outcome univariate_of_column(const univariate_options& options, datas
     cells.cell = [&grid](int c, int r) { return grid.Cell(c, r); };
     TRealList* raw = nullptr;
     // A column without a number has been told by its error screen.
-    if (!column_to_real_list(cells, column, raw)) return {told_failure(), {}};
+    if (!column_to_real_list(cells, column, raw, context)) return {told_failure(), {}};
     const std::unique_ptr<TRealList> list(raw);
     // The report lands in the project folder (the current folder when
     // there is no project).

@@ -221,7 +221,7 @@ bool branch_lith_volume(const command_call& c)
     if (!c.require(R::setup_datasheet_layout, R::TQU::Grid, R::TQU::new_datasheet, R::report_lith_volumes,
                    R::TOV::switch_to_quenmark_utilities))
         return false;
-    c(R::setup_datasheet_layout, c.grid(), "GENERIC");
+    c(R::setup_datasheet_layout, c.grid(), "GENERIC", program_run_context());
     c(R::TQU::new_datasheet, 0);
     const bool done = take_shown_outcome(
         c(R::report_lith_volumes, read_unit_volume_options("LITH_VOLUME"), c.grid(), program_run_context()));
@@ -289,7 +289,7 @@ bool branch_neic_import(const command_call& c)
     if (!c.require(R::setup_datasheet_layout, R::TQU::Grid, R::import_neic,
                    R::TOV::switch_to_quenmark_utilities))
         return false;
-    if (!c(R::setup_datasheet_layout, c.grid(), "NEIC")) return false;
+    if (!c(R::setup_datasheet_layout, c.grid(), "NEIC", program_run_context())) return false;
     const bool done = take_shown_outcome(c(R::import_neic, read_neic_options(), c.grid(), program_run_context()));
     c(R::TOV::switch_to_quenmark_utilities);
     return done;
@@ -316,7 +316,7 @@ bool branch_pdata_export(const command_call& c)
 bool branch_polypro(const command_call& c)
 {
     if (!c.require(R::setup_datasheet_layout, R::TQU::Grid, R::planes_from_polylines)) return false;
-    if (!c(R::setup_datasheet_layout, c.grid(), "POLYPRO")) return false;
+    if (!c(R::setup_datasheet_layout, c.grid(), "POLYPRO", program_run_context())) return false;
     return take_shown_outcome(c(R::planes_from_polylines, polypro_options::from_settings(), c.grid(),
                                 program_run_context()));
 }
@@ -324,7 +324,7 @@ bool branch_polypro(const command_call& c)
 bool branch_segp1_imp(const command_call& c)
 {
     if (!c.require(R::setup_datasheet_layout, R::TQU::Grid, R::import_segp1)) return false;
-    c(R::setup_datasheet_layout, c.grid(), "SEG1");
+    c(R::setup_datasheet_layout, c.grid(), "SEG1", program_run_context());
     return take_shown_outcome(c(R::import_segp1, read_segp1_options(), c.grid(), program_run_context()));
 }
 
@@ -364,10 +364,13 @@ void register_datasheet_commands()
     register_utilities_datasheet_routines();
     command_hooks().kcl.load_datasheet = [] {
         const auto* load = find_routine(R::TQU::load_datasheet);
-        return load && (*load)();
+        if (!load) return false;
+        const bool loaded = (*load)(read_datasheet_file_options(), program_run_context());
+        status_done();
+        return loaded;
     };
     sheet_access_hooks().setup_layout = [](datasheet_grid& sheet, const std::string& layout) {
-        return setup_datasheet_layout(sheet, layout);
+        return setup_datasheet_layout(sheet, layout, program_run_context());
     };
     register_column_routines();
     register_cluster_routine();

@@ -137,13 +137,6 @@ io_error save_datasheet_file(datasheet_grid& grid, const datasheet_file_options&
     return {};
 }
 
-io_error save_datasheet_file(datasheet_grid& grid, datasheet_write_report& report)
-{
-    const io_error failure = save_datasheet_file(grid, read_datasheet_file_options(), report, program_run_context());
-    if (!failure) status_done();
-    return failure;
-}
-
 bool save_datasheet_file_reporting(datasheet_grid& grid, const datasheet_file_options& options, run_context& context)
 {
     datasheet_write_report report;

@@ -51,9 +51,6 @@ std::string datasheet_file_text(const datasheet_grid& grid, datasheet_write_repo
 // go to the context.
 io_error save_datasheet_file(datasheet_grid& grid, const datasheet_file_options& options,
                              datasheet_write_report& report, run_context& context);
-// The same to the file named by GENERAL/ATD_FILE_NAME under the
-// program's run context.
-io_error save_datasheet_file(datasheet_grid& grid, datasheet_write_report& report);
 
 // The answer of the old template import: the sheet's new column count,
 // 0 when the user gave up the load.

@@ -10,7 +10,6 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/run_context.h"
-#include "core/status.h"
 #include "datasheet/datasheet_file.h"
 #include "core/utilities_datasheet.h"
 #include "platform/safe_file_write.h"
@@ -138,29 +137,25 @@ filter_outcome write_filtered_datasheet(const filter_options& options, const dat
     return {{}, output};
 }
 
-void run_filter_command(datasheet_grid* grid, const std::function<bool(const std::string& menu)>& show_options)
+filter_run run_filter_command(datasheet_grid* grid, const std::function<bool(const std::string& menu)>& show_options,
+                              run_context& context)
 {
-    if (!grid) return;
-    if (show_options && !show_options("FILTER")) return;
+    if (!grid) return {};
+    if (show_options && !show_options("FILTER")) return {};
     const dialog_result answer =
         message_dialog(dialog_kind::warning, "Do you want to save the currently displayed spreadsheet?",
                        dialog_button::yes | dialog_button::no | dialog_button::abort, dialog_result::no);
-    if (answer == dialog_result::abort || answer == dialog_result::cancel) return;
-    if (answer == dialog_result::yes && !save_datasheet_file_reporting(*grid)) {
-        status_done();
-        return;
-    }
-    const filter_outcome outcome = write_filtered_datasheet(read_filter_options(), *grid, program_run_context());
-    if (outcome.failure.failed()) {
-        status_done();
-        return;
-    }
+    if (answer == dialog_result::abort || answer == dialog_result::cancel) return {};
+    if (answer == dialog_result::yes &&
+        !save_datasheet_file_reporting(*grid, read_datasheet_file_options(), context))
+        return {true, {}};
+    const filter_outcome outcome = write_filtered_datasheet(read_filter_options(), *grid, context);
+    if (outcome.failure.failed()) return {true, {}};
     const std::string& output = outcome.output;
     settings_store->write_string("GENERAL", "ATD_FILE_NAME", output);
-    load_datasheet_file(*grid, false);
+    context.error(load_datasheet_file(*grid, datasheet_file_options{output}, false, context));
     if (grid == &utilities_datasheet()) decode_column_types(utilities_column_kinds());
     // The rows are no longer those of any file the user chose to keep.
     grid->Tag = 1;
-    status_done();
-    status_message("Filtered rows written to " + output);
+    return {true, output};
 }

@@ -59,5 +59,14 @@ filter_outcome write_filtered_datasheet(const filter_options& options, const dat
 // The whole command on a grid (nothing for none): the options dialog of
 // menu "FILTER" (show_options; false stops), the question whether to save
 // the sheet first, the file, which becomes the sheet's file, the reload;
-// the sheet is marked modified.
-void run_filter_command(datasheet_grid* grid, const std::function<bool(const std::string& menu)>& show_options);
+// the sheet is marked modified. The status lines, the save's and the
+// write's failures go to the context. What came of it, for the frame to
+// end the status line: nothing ran when the dialog or the question was
+// given up; otherwise output names the file the sheet now shows, empty
+// when the save or the write failed.
+struct filter_run {
+    bool ran = false;
+    std::string output;
+};
+filter_run run_filter_command(datasheet_grid* grid, const std::function<bool(const std::string& menu)>& show_options,
+                              run_context& context);

@@ -70,18 +70,18 @@ void dbf_export_state::fill()
     }
 }
 
-bool dbf_export_state::ok()
+dbf_export_state::outcome dbf_export_state::ok()
 {
     // The table is written under a temporary name beside it and renamed
     // over the old one once complete.
     if (!dbf_output_path_valid(file_name)) {
         context_.error("The DBF output path is not valid.");
-        return false;
+        return outcome::stay_open;
     }
     file_replacement replacement(file_name);
     if (!replacement.ready()) {
         context_.error("The DBF output path is not valid.");
-        return false;
+        return outcome::stay_open;
     }
     const std::string& scratch = replacement.temporary();
     dbf_busy_scope busy;
@@ -133,8 +133,9 @@ bool dbf_export_state::ok()
     if (failure.empty())
         if (const std::string why = replacement.commit(); !why.empty())
             failure = "Cannot replace \"" + file_name + "\". " + why;
-    if (!failure.empty()) context_.error(failure);
-    return true;
+    if (failure.empty()) return outcome::written;
+    context_.error(failure);
+    return outcome::failed;
 }
 
 dbf_import_state::dbf_import_state(datasheet_grid& grid, text_width width, run_context& context)

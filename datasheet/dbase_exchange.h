@@ -34,12 +34,14 @@ public:
     void fill();
     void clear() { entries.clear(); }
 
-    // The export of OK: false when the path is not valid (the message has
-    // been told through the context, the dialog stays open); a table that
-    // cannot be written is told there too, and the dialog closes. The table is written beside the
-    // file under a temporary name and renamed over it once complete, so a
-    // failed export leaves any old file as it was and no empty one.
-    bool ok();
+    // The export of OK: stay_open when the path is not valid (the message
+    // has been told through the context); failed when the table cannot be
+    // written (told there too; the dialog closes as after a written one).
+    // The table is written beside the file under a temporary name and
+    // renamed over it once complete, so a failed export leaves any old
+    // file as it was and no empty one.
+    enum class outcome { stay_open, written, failed };
+    outcome ok();
 
     std::vector<dbf_export_entry> entries;
     int last_titled_column = 0;

@@ -60,7 +60,7 @@ struct em38_scratch_file {
 io_error em38_object::import_lines(const std::string& data_file, const std::string& line_file, datasheet_grid& grid,
                                    run_context& context)
 {
-    import_busy_scope busy("Importing data from " + data_file + " ...");
+    import_busy_scope busy(context, "Importing data from " + data_file + " ...");
     io_result<std::vector<std::string>> line_text = read_import_lines(line_file);
     if (!line_text) return line_text.error;
     io_result<std::vector<std::string>> data = read_import_lines(data_file);
@@ -169,7 +169,7 @@ io_error run_em38_import(const std::string& data_file, const std::string& line_f
 
 io_error import_em38_time_magnitude(const std::string& file, datasheet_grid& grid, run_context& context)
 {
-    import_busy_scope busy("Loading " + file + " file into memory ...");
+    import_busy_scope busy(context, "Loading " + file + " file into memory ...");
     io_result<std::vector<std::string>> read = read_import_lines(file);
     if (!read) return read.error;
     const std::vector<std::string>& lines = read.value;

@@ -150,7 +150,7 @@ io_error import_delorme_log(const std::string& file, bool include_time, const st
                             bool include_elevation, bool include_heading, datasheet_grid& grid,
                             run_context& context)
 {
-    import_busy_scope busy("Importing data from " + file + " ...");
+    import_busy_scope busy(context, "Importing data from " + file + " ...");
     std::error_code ec;
     if (file.empty() || !std::filesystem::exists(file, ec)) return {};
     TDelormeReader reader(file);
@@ -244,7 +244,7 @@ std::string garmin_time_text(const std::string& field)
 io_error import_garmin_text(const std::string& file, bool import_waypoints, int ellipsoid, bool metric, int zone,
                             bool automatic_zone, datasheet_grid& grid, run_context& context)
 {
-    import_busy_scope busy("Loading " + file + " file into memory ...");
+    import_busy_scope busy(context, "Loading " + file + " file into memory ...");
     io_result<std::vector<std::string>> read = read_import_lines(file);
     if (!read) return read.error;
     const std::vector<std::string>& lines = read.value;

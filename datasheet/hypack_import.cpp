@@ -130,7 +130,7 @@ int hypack_save_points(datasheet_grid& grid, const std::vector<hypack_point>& st
 io_error run_hypack_import(const hypack_options& o, datasheet_grid& grid, run_context& context)
 {
     // Each raw file shows its own status line.
-    import_busy_scope busy("");
+    import_busy_scope busy(context, "");
     std::vector<hypack_point> store;
     if (o.multifile) {
         io_result<std::vector<std::string>> table = read_import_lines(o.file_table);

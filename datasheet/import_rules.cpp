@@ -6,6 +6,7 @@
 #include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "core/datasheet_grid.h"
 #include "core/utilities_datasheet.h"
@@ -66,17 +67,13 @@ void set_import_titles(datasheet_grid& grid, int first_column, std::initializer_
 
 double import_real_field(const std::string& text) { return str_to_real_def(text, undefined_value); }
 
-import_busy_scope::import_busy_scope(const std::string& status_text)
+import_busy_scope::import_busy_scope(run_context& context, const std::string& status_text) : context_(context)
 {
     begin_busy();
-    if (!status_text.empty()) status_message(status_text);
+    if (!status_text.empty()) context_.status(status_text);
 }
 
-import_busy_scope::~import_busy_scope()
-{
-    status_done();
-    end_busy();
-}
+import_busy_scope::~import_busy_scope() { end_busy(); }
 
 void import_busy_scope::progress(double fraction)
 {
@@ -85,7 +82,7 @@ void import_busy_scope::progress(double fraction)
     const int percent = static_cast<int>(std::nearbyint(fraction * 100.0));
     if (percent == last_percent_) return;
     last_percent_ = percent;
-    status_progress(fraction);
+    context_.progress(fraction);
 }
 
 namespace {

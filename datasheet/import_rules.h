@@ -18,11 +18,13 @@
 
 #include "core/io_error.h"
 
+class run_context;
+
 class datasheet_grid;
 
 // The file's bytes. An empty name gives error #1025, a file that cannot be
 // opened (or a folder) error #1026 and one that cannot be read to its end
-// a read error, each naming the file, ready for show_io_error.
+// a read error, each naming the file, for the caller to tell.
 io_result<std::string> read_import_bytes(const std::string& file_name);
 // The file's lines without their line ends (LF, CR LF and lone CR alike),
 // each decoded as UTF-8 when valid and otherwise from Windows-1252; the
@@ -50,11 +52,12 @@ void set_import_titles(datasheet_grid& grid, int first_column, std::initializer_
 double import_real_field(const std::string& text);
 
 // The busy state of one import: begin_busy and the status line (none for
-// an empty text) on construction; status_done and end_busy when it ends, also when the
-// import ends early or throws.
+// an empty text, told through the context) on construction; end_busy when
+// it ends, also when the import ends early or throws. The status line's
+// progress ends with the command that runs the import.
 class import_busy_scope {
 public:
-    explicit import_busy_scope(const std::string& status_text);
+    import_busy_scope(run_context& context, const std::string& status_text);
     ~import_busy_scope();
     import_busy_scope(const import_busy_scope&) = delete;
     import_busy_scope& operator=(const import_busy_scope&) = delete;
@@ -63,6 +66,7 @@ public:
     void progress(double fraction);
 
 private:
+    run_context& context_;
     int last_percent_ = -1;
 };
 

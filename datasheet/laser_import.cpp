@@ -80,14 +80,14 @@ TAtlanta::TAtlanta(datasheet_grid& g, const laser_import_options& o) : grid(g)
     log_file = folder.empty() ? user_folder + "Untitled.Txt" : folder + "/Untitled.Txt";
 }
 
-io_result<int64_t> TAtlanta::import_records(run_context&)
+io_result<int64_t> TAtlanta::import_records(run_context& context)
 {
     std::error_code ec;
     if (file_name.empty() || !std::filesystem::is_regular_file(file_name, ec))
         return io_error{io_error_code::not_found, "Error: Unable to find " + file_name + " file."};
     int64_t errors = 0;
     {
-        import_busy_scope busy("Reading data from " + file_name + " ...");
+        import_busy_scope busy(context, "Reading data from " + file_name + " ...");
         io_result<std::vector<std::string>> read = read_import_lines(file_name);
         if (!read) return read.error;
         std::ofstream log(log_file, std::ios::binary | std::ios::trunc);

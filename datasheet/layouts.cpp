@@ -9,7 +9,7 @@
 #include "core/number_text.h"
 #include "core/services.h"
 #include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "datasheet/datasheet_file.h"
 #include "core/utilities_datasheet.h"
 #include "platform/safe_file_write.h"
@@ -65,7 +65,6 @@ void finish_new_sheet(datasheet_grid& grid)
     decode_column_types(utilities_column_kinds());
     grid.Tag = 1;
     reset_datasheet_file_name();
-    status_done();
 }
 
 std::string drop_leading(const std::string& text, const char* characters)
@@ -171,7 +170,7 @@ void apply_column_template(datasheet_grid& grid, const column_template* tmpl)
     for (const column_template_field& f : tmpl->fields) set_datasheet_column(grid, ++k, f.name, 60, f.letter);
 }
 
-bool setup_datasheet_layout(datasheet_grid& grid, const std::string& layout)
+bool setup_datasheet_layout(datasheet_grid& grid, const std::string& layout, run_context& context)
 {
     if (!save_question_allows(grid)) return false;
     if (layout.empty()) {
@@ -188,25 +187,30 @@ bool setup_datasheet_layout(datasheet_grid& grid, const std::string& layout)
             set_datasheet_column(grid, int(k) + 1, col.title, col.width, col.letter);
         }
     }
-    status_message("Initializing all cells ...");
+    context.status("Initializing all cells ...");
     for (int r = 1; r < grid.RowCount(); ++r)
         for (int c = 1; c < grid.ColCount(); ++c) grid.SetCell(c, r, "");
     finish_new_sheet(grid);
     return true;
 }
 
+bool setup_datasheet_layout(datasheet_grid& grid, const std::string& layout)
+{
+    return setup_datasheet_layout(grid, layout, program_run_context());
+}
 
-bool new_datasheet_with_layout(datasheet_grid& grid)
+
+bool new_datasheet_with_layout(datasheet_grid& grid, run_context& context)
 {
     if (!save_question_allows(grid)) return false;
     settings_store->write_string("GENERAL", "ATD_FILE_NAME", "");
     if (!choose_template(grid)) return false;
-    status_message("Initializing all cells ...");
+    context.status("Initializing all cells ...");
     const bool was_visible = grid.Visible;
     grid.Visible = false;
     for (int c = 1; c < grid.ColCount(); ++c) {
         for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(c, r, std::string());
-        status_progress(double(c) / grid.ColCount());
+        context.progress(double(c) / grid.ColCount());
     }
     grid.Visible = was_visible;
     finish_new_sheet(grid);

@@ -16,6 +16,8 @@
 #include "core/io_error.h"
 #include "core/datasheet_grid.h"
 
+class run_context;
+
 struct column_template_field {
     std::string name;
     char letter = 'T';  // the type field's first character, T when empty
@@ -63,11 +65,16 @@ datasheet_layout_services& datasheet_layout_hooks();
 // cell, decodes the utilities datasheet's column kinds, marks the sheet
 // modified and unnamed. False when the question or the template dialog
 // is cancelled, or the question is answered Yes and the sheet cannot be
-// saved (the sheet is then kept as it is).
+// saved (the sheet is then kept as it is). The status line goes to the
+// context.
+bool setup_datasheet_layout(datasheet_grid& grid, const std::string& layout, run_context& context);
+// The same under the program's run context (the survey sheet of
+// hydrosurvey/ sets its layout through it).
 bool setup_datasheet_layout(datasheet_grid& grid, const std::string& layout);
 
 // The New command of the utilities frame: the save question, the file
 // name emptied (also when the dialog is then cancelled), the template
 // dialog, and the data of every column emptied with the titles kept.
-// False when the question or the dialog is cancelled.
-bool new_datasheet_with_layout(datasheet_grid& grid);
+// False when the question or the dialog is cancelled. The status line
+// and the progress go to the context.
+bool new_datasheet_with_layout(datasheet_grid& grid, run_context& context);

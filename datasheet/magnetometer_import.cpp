@@ -44,7 +44,7 @@ void put_dump_cell(datasheet_grid& grid, bool include, int column, int row, cons
 
 io_error import_gsm19_dump(const gsm19_options& o, datasheet_grid& grid, run_context& context)
 {
-    import_busy_scope busy("Reading data from " + o.input_file + " ...");
+    import_busy_scope busy(context, "Reading data from " + o.input_file + " ...");
     io_result<std::vector<std::string>> read = read_import_lines(o.input_file);
     if (!read) return read.error;
     const std::vector<std::string>& lines = read.value;
@@ -73,7 +73,7 @@ io_error import_gsm19_dump(const gsm19_options& o, datasheet_grid& grid, run_con
 
 io_error import_scintrex_dump(const std::string& file, datasheet_grid& grid, run_context& context)
 {
-    import_busy_scope busy("Reading data from " + file + " ...");
+    import_busy_scope busy(context, "Reading data from " + file + " ...");
     io_result<std::vector<std::string>> read = read_import_lines(file);
     if (!read) return read.error;
     const std::vector<std::string>& lines = read.value;

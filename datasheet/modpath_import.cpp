@@ -8,14 +8,15 @@
 #include "core/number_text.h"
 #include "core/datasheet_grid.h"
 #include "datasheet/import_options.h"
+#include "core/run_context.h"
 #include "datasheet/import_rules.h"
 
-io_error import_modpath_pathlines(const modpath_options& o, datasheet_grid& grid)
+io_error import_modpath_pathlines(const modpath_options& o, datasheet_grid& grid, run_context& context)
 {
     std::error_code ec;
     if (o.input_file.empty() || !std::filesystem::exists(o.input_file, ec))
         return {io_error_code::not_found, "Error: Unable to find " + o.input_file + " file."};
-    import_busy_scope busy("Reading data from " + o.input_file + " ...");
+    import_busy_scope busy(context, "Reading data from " + o.input_file + " ...");
     io_result<std::vector<std::string>> read = read_import_lines(o.input_file);
     if (!read) return read.error;
     import_token_reader tokens(read.value, 1);
@@ -53,5 +54,5 @@ io_error import_modpath_pathlines(const modpath_options& o, datasheet_grid& grid
 
 bool run_modpath_import(datasheet_grid& grid)
 {
-    return take_shown_outcome(import_modpath_pathlines(read_modpath_options(), grid));
+    return take_shown_outcome(import_modpath_pathlines(read_modpath_options(), grid, program_run_context()));
 }

@@ -7,6 +7,7 @@
 #include "core/io_error.h"
 
 class datasheet_grid;
+class run_context;
 
 struct modpath_options {
     std::string input_file;
@@ -19,7 +20,7 @@ struct modpath_options {
 // Size. A file that is not there is refused; a record that is not ten
 // numbers ends the import with an error naming the file and line; the
 // rows before it stay.
-io_error import_modpath_pathlines(const modpath_options& options, datasheet_grid& grid);
+io_error import_modpath_pathlines(const modpath_options& options, datasheet_grid& grid, run_context& context);
 
 // The command with the options of section MODPATH_IMPORT, read as it
 // starts; false when the import failed, its reason shown.

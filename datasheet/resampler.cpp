@@ -4,7 +4,6 @@
 #include <charconv>
 #include <string>
 
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/run_context.h"
 #include "core/settings_store.h"
@@ -144,7 +143,7 @@ io_result<bool> TResampler::run()
     return true;
 }
 
-void resample_grid_rows(datasheet_grid& grid, bool intervals)
+void resample_grid_rows(datasheet_grid& grid, bool intervals, run_context& context)
 {
     const int depth_column = intervals ? 2 : 1;
     double start = resample_missing, end = resample_missing;
@@ -163,19 +162,18 @@ void resample_grid_rows(datasheet_grid& grid, bool intervals)
         }
     }
     if (start >= end) {
-        message_box(dialog_kind::error, resample_order_message);
+        context.error(resample_order_message);
         return;
     }
     if (resample_is_missing(start) || resample_is_missing(end)) {
-        message_box(dialog_kind::error, "No valid depth data has been found in this table.");
+        context.error("No valid depth data has been found in this table.");
         return;
     }
     write_setting_real("RESAMPLE", "STARTING_DEPTH", start);
     write_setting_real("RESAMPLE", "ENDING_DEPTH", end);
     const auto& show = column_computation_hooks().show_options;
     if (show && !show("RESAMPLE", grid)) return;
-    const io_error failure = resample_grid(read_depth_resample_options(), intervals, grid, program_run_context());
-    program_run_context().error(failure);
+    context.error(resample_grid(read_depth_resample_options(), intervals, grid, context));
 }
 
 io_error resample_grid(const depth_resample_options& o, bool intervals, datasheet_grid& grid, run_context&)
@@ -195,5 +193,5 @@ io_error resample_grid(const depth_resample_options& o, bool intervals, datashee
     return rewritten.error;
 }
 
-void resample_grid_depths(datasheet_grid& grid) { resample_grid_rows(grid, false); }
-void resample_grid_intervals(datasheet_grid& grid) { resample_grid_rows(grid, true); }
+void resample_grid_depths(datasheet_grid& grid) { resample_grid_rows(grid, false, program_run_context()); }
+void resample_grid_intervals(datasheet_grid& grid) { resample_grid_rows(grid, true, program_run_context()); }

@@ -36,11 +36,13 @@ private:
 // The whole command over a grid: the table's own depth range proposed in
 // RESAMPLE/STARTING_DEPTH and ENDING_DEPTH, the options of menu
 // "RESAMPLE" (column_computation_hooks().show_options; Cancel stops), the
-// resampler run and the sheet marked modified; a failure is shown.
-void resample_grid_rows(datasheet_grid& grid, bool intervals);
+// resampler run and the sheet marked modified; a failure is told through
+// the context.
+void resample_grid_rows(datasheet_grid& grid, bool intervals, run_context& context);
 // The resampling of the options over the sheet, then the sheet marked
 // modified; an interval that is not above 0 fails before the sheet is
 // touched.
 io_error resample_grid(const depth_resample_options& options, bool intervals, datasheet_grid& grid, run_context& context);
+// The two menu actions under the program's run context.
 void resample_grid_depths(datasheet_grid& grid);
 void resample_grid_intervals(datasheet_grid& grid);

@@ -15,6 +15,7 @@ struct borehole_survey_options;
 struct burstmap_options;
 struct cluster_options;
 struct cluster_outcome;
+struct datasheet_file_options;
 struct conversion_options;
 struct drillnest_options;
 struct dxf_lines_options;
@@ -48,8 +49,10 @@ inline constexpr routine_id<void(int layout_flag)> new_datasheet{"TQU.new_datash
 inline constexpr plain_routine clear_rows{"TQU.clear_rows"};
 inline constexpr plain_routine decode_column_types{"TQU.decode_column_types"};
 inline constexpr plain_routine encode_column_types{"TQU.encode_column_types"};
-// Loads the file named by GENERAL/ATD_FILE_NAME into the sheet.
-inline constexpr routine_id<bool()> load_datasheet{"TQU.load_datasheet"};
+// Loads the datasheet file into the sheet: false when it cannot be read,
+// the reason told through the context.
+inline constexpr routine_id<bool(const datasheet_file_options& options, run_context& context)> load_datasheet{
+    "TQU.load_datasheet"};
 }
 // The "Import Old Template Data ..." dialog: the sheet's new column count,
 // 0 when cancelled.
@@ -60,7 +63,9 @@ inline constexpr routine_id<cluster_outcome(const cluster_options& options, data
 inline constexpr routine_id<io_error(int kind, double centre_x, double centre_y, const std::array<double, 11>& layout,
                                      run_context& context)>
     create_sample_boreholes{"create_sample_boreholes"};
-inline constexpr grid_routine datasheet_to_dbf{"datasheet_to_dbf"};
+// The GU_2_DBF dialog: false when its table could not be written (the
+// reason shown); a cancelled dialog is no failure.
+inline constexpr routine_id<bool(datasheet_grid& grid)> datasheet_to_dbf{"datasheet_to_dbf"};
 inline constexpr routine_id<io_error(const text_export_options& options, datasheet_grid& grid, run_context& context)>
     datasheet_to_text{"datasheet_to_text"};
 inline constexpr grid_routine dbf_to_datasheet{"dbf_to_datasheet"};
@@ -179,8 +184,8 @@ inline constexpr routine_id<io_error(const linestat_options& options, datasheet_
 inline constexpr routine_id<io_error(const xls_exchange_options& options, datasheet_grid& grid, run_context& context)>
     run_xls_to_datasheet{"run_xls_to_datasheet"};
 // False when the user keeps the current datasheet.
-inline constexpr routine_id<bool(datasheet_grid& grid, const std::string& layout)> setup_datasheet_layout{
-    "setup_datasheet_layout"};
+inline constexpr routine_id<bool(datasheet_grid& grid, const std::string& layout, run_context& context)>
+    setup_datasheet_layout{"setup_datasheet_layout"};
 inline constexpr plain_routine show_map_digitizer{"show_map_digitizer"};
 inline constexpr routine_id<io_error(const standardize_column_options& options, datasheet_grid& grid,
                                      run_context& context)>

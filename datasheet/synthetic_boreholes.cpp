@@ -347,8 +347,12 @@ io_error run_bogus_sand_gravel(int passes, double centre_x, double centre_y, con
     // through its own, so the two never wait for each other.
     dm->CloseDatabase();
     const io_error written = write_sand_gravel_logs(file, boreholes, parameters, box, type_ids, context);
-    if (dm->RefreshDatabase()) CalculateXYZ(*dm, false);
-    return written;
+    // The boreholes' coordinates are recomputed for the new logs; a
+    // database that does not open again (its reason shown there) or a
+    // borehole that cannot be written fails the command as the logs do.
+    if (!dm->RefreshDatabase()) return written ? written : told_failure();
+    const io_error computed = CalculateXYZ(*dm, false);
+    return written ? written : computed;
 }
 
 void register_synthetic_borehole_routine() { register_routine(routine::create_sample_boreholes, run_bogus_sand_gravel); }

@@ -4,6 +4,7 @@
 
 #include "commands/program_routines.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "datasheet/utilities_datasheet.h"
 #include "platform/safe_file_write.h"
@@ -24,9 +25,10 @@ void renumber_grid_rows(datasheet_grid& grid)
     for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(0, r, int_to_text_grouped(r));
 }
 
-io_error read_tab_text_into_grid(datasheet_grid& grid, std::string_view raw, const std::string& file_name)
+io_error read_tab_text_into_grid(datasheet_grid& grid, std::string_view raw, const std::string& file_name,
+                                 run_context& context)
 {
-    status_message("Reading data from " + file_name + " ...");
+    context.status("Reading data from " + file_name + " ...");
     const std::string text = decode_file_text(raw);
     // The size the fields need first, so that the grid grows once.
     long long rows = 1, columns = 1, fields = 1;
@@ -70,7 +72,7 @@ io_error read_tab_text_into_grid(datasheet_grid& grid, std::string_view raw, con
     return {};
 }
 
-io_error load_tab_text_into_grid(datasheet_grid& grid, const std::string& file_name)
+io_error load_tab_text_into_grid(datasheet_grid& grid, const std::string& file_name, run_context& context)
 {
     if (!std::filesystem::exists(file_name)) {
         grid.SetCell(0, 1, "1");
@@ -80,7 +82,14 @@ io_error load_tab_text_into_grid(datasheet_grid& grid, const std::string& file_n
     if (bool opened = false; !read_whole_file(file_name, bytes, opened))
         return opened ? io_error{io_error_code::cannot_read, "Unable to read the table \"" + file_name + "\"."}
                       : io_error{io_error_code::cannot_open, "Unable to open the table \"" + file_name + "\"."};
-    return read_tab_text_into_grid(grid, bytes, file_name);
+    return read_tab_text_into_grid(grid, bytes, file_name, context);
+}
+
+io_error load_tab_text_into_grid(datasheet_grid& grid, const std::string& file_name)
+{
+    const io_error outcome = load_tab_text_into_grid(grid, file_name, program_run_context());
+    if (grid.Visible) status_done();
+    return outcome;
 }
 
 void grid_used_extent(const datasheet_grid& grid, int& last_row, int& last_column)
@@ -113,13 +122,21 @@ std::string tab_text_of_grid(const datasheet_grid& grid, datasheet_write_report&
     return out;
 }
 
-io_error save_grid_as_tab_text(datasheet_grid& grid, const std::string& file_name, datasheet_write_report& report)
+io_error save_grid_as_tab_text(datasheet_grid& grid, const std::string& file_name, datasheet_write_report& report,
+                               run_context& context)
 {
-    status_message("Saving data in " + file_name + " file ...");
+    context.status("Saving data in " + file_name + " file ...");
     const std::string failure = write_file_safely(file_name, tab_text_of_grid(grid, report));
     if (!failure.empty())
         return {io_error_code::cannot_write, "Unable to save the table \"" + file_name + "\": " + failure};
     grid.Tag = 0;
     refresh_if_visible(grid);
     return {};
+}
+
+io_error save_grid_as_tab_text(datasheet_grid& grid, const std::string& file_name, datasheet_write_report& report)
+{
+    const io_error outcome = save_grid_as_tab_text(grid, file_name, report, program_run_context());
+    if (!outcome && grid.Visible) status_done();
+    return outcome;
 }

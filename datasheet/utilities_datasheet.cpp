@@ -1,7 +1,6 @@
 #include "datasheet/utilities_datasheet.h"
 
 #include "core/run_context.h"
-#include "core/status.h"
 #include "core/utilities_datasheet.h"
 #include "datasheet/datasheet_file.h"
 #include "datasheet/layouts.h"
@@ -11,7 +10,6 @@
 void refresh_datasheet_view(datasheet_grid& grid)
 {
     if (&grid == &utilities_datasheet()) repaint_utilities_datasheet();
-    status_done();
 }
 
 void register_utilities_datasheet_routines()
@@ -31,8 +29,10 @@ void register_utilities_datasheet_routines()
     register_routine(Q::decode_column_types, [] { decode_column_types(utilities_column_kinds()); });
     register_routine(Q::encode_column_types, [] { encode_column_types(utilities_column_kinds()); });
     register_routine(Q::set_modified_flag, [](int flag) { utilities_datasheet().Tag = flag; });
-    register_routine(Q::load_datasheet, [] {
-        const bool loaded = load_datasheet_file(utilities_datasheet(), false);
+    register_routine(Q::load_datasheet, [](const datasheet_file_options& options, run_context& context) {
+        const io_error failure = load_datasheet_file(utilities_datasheet(), options, false, context);
+        context.error(failure);
+        const bool loaded = !failure;
         decode_column_types(utilities_column_kinds());
         repaint_utilities_datasheet();
         return loaded;
@@ -46,5 +46,7 @@ void register_utilities_datasheet_routines()
                          return io_error{};
                      });
     register_routine(routine::setup_datasheet_layout,
-                     [](datasheet_grid& grid, const std::string& layout) { return setup_datasheet_layout(grid, layout); });
+                     [](datasheet_grid& grid, const std::string& layout, run_context& context) {
+                         return setup_datasheet_layout(grid, layout, context);
+                     });
 }

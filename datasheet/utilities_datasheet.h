@@ -5,7 +5,8 @@
 class datasheet_grid;
 
 // After a routine filled a grid: the utilities datasheet is repainted (any
-// other grid paints itself) and the status line's progress ends.
+// other grid paints itself). The caller that shows the sheet ends the
+// status line's progress: a command's ends with it.
 void refresh_datasheet_view(datasheet_grid& grid);
 
 // Registers the utilities sheet's routines: TQU.Grid, column_kinds,

@@ -305,10 +305,9 @@ bool grid_branch(const io_error& e, datasheet_grid& sheet, const std::string& ou
 }
 
 // A solid utility's branch: the failure shown, or the model shown with
-// its title and display kind.
+// its title and display kind. The status line ends with the command.
 bool solid_branch(const io_error& e, const std::string& model_file, const char* title, int kind)
 {
-    status_done();
     if (!take_shown_outcome(e)) return false;
     show_solid_block_diagram(model_file, title, kind);
     return true;
@@ -492,9 +491,7 @@ void register_utility_runner_routines()
         return take_shown_outcome(runner_float(o, read_scene_options(), program_run_context()));
     });
     register_routine(E::flowlines, [](datasheet_grid& g) {
-        const bool done = scene_branch(read_flowline_options, run_flowlines, g);
-        status_done();
-        return done;
+        return scene_branch(read_flowline_options, run_flowlines, g);
     });
     register_routine(E::h_panels, [](datasheet_grid& g) {
         return scene_branch(read_horizontal_panel_options, runner_horizontal_panels, g);
@@ -509,9 +506,7 @@ void register_utility_runner_routines()
         return scene_branch(read_vertical_tank_options, runner_vertical_tanks, g);
     });
     register_routine(E::perimeter_3d, [](datasheet_grid& g) {
-        const bool done = scene_branch(read_perimeter_options, run_perimeter_3d, g);
-        status_done();
-        return done;
+        return scene_branch(read_perimeter_options, run_perimeter_3d, g);
     });
     register_routine(E::picture_cube, [](datasheet_grid& g) {
         return scene_branch(read_picture_cube_options, runner_picture_cubes, g);

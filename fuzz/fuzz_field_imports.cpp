@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 0:
     case 1: {
         AsciiImportObject importer;
-        check(importer.import_file(grid, file, which == 0 ? 1 : 2, "", n % 2 == 0, true, 1 + static_cast<int>(n % 3)));
+        check(importer.import_file(grid, file, which == 0 ? 1 : 2, "", n % 2 == 0, true, 1 + static_cast<int>(n % 3),
+                                    program_run_context()));
         break;
     }
     case 2: {
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 12: {
         modpath_options o;
         o.input_file = file;
-        check(import_modpath_pathlines(o, grid));
+        check(import_modpath_pathlines(o, grid, program_run_context()));
         break;
     }
     }

@@ -6,13 +6,15 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/run_context.h"
 #include "datasheet/tab_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     datasheet_grid grid(2, 2);
-    const io_error error = read_tab_text_into_grid(grid, bytes, "fuzz.tab");
+    collecting_run_context context;
+    const io_error error = read_tab_text_into_grid(grid, bytes, "fuzz.tab", context);
     if (error) {
         if (error.text.empty()) std::abort();
         return 0;
@@ -21,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     datasheet_write_report report;
     const std::string text = tab_text_of_grid(grid, report);
     datasheet_grid back(2, 2);
-    if (read_tab_text_into_grid(back, text, "again.tab")) std::abort();
+    if (read_tab_text_into_grid(back, text, "again.tab", context)) std::abort();
     int last_row = 0, width = 0;
     grid_used_extent(grid, last_row, width);
     for (int r = 1; r <= last_row; ++r)

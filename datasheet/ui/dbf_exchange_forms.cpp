@@ -118,10 +118,12 @@ void TDBFExportFrm::OKBtnClick()
     for (int k = 0; k < FieldList->count() && k < static_cast<int>(state_.entries.size()); ++k)
         state_.entries[static_cast<size_t>(k)].numeric = FieldList->item(k)->checkState() == Qt::Checked;
     state_.file_name = FileName->text().toStdString();
-    if (!state_.ok()) {
+    const dbf_export_state::outcome outcome = state_.ok();
+    if (outcome == dbf_export_state::outcome::stay_open) {
         BrowseButton->setFocus();
         return;
     }
+    failed_ = outcome == dbf_export_state::outcome::failed;
     status_done();
     accept();
 }
@@ -249,10 +251,11 @@ void TDbfImportFrm::OKBtnClick()
     }
 }
 
-void run_dbf_export(datasheet_grid& grid)
+bool run_dbf_export(datasheet_grid& grid)
 {
     TDBFExportFrm form(grid, QApplication::activeWindow());
     run_modal_form(form);
+    return !form.failed();
 }
 
 void run_dbf_import(datasheet_grid& grid)
@@ -263,7 +266,7 @@ void run_dbf_import(datasheet_grid& grid)
 
 void register_dbf_exchange_forms()
 {
-    register_routine(routine::datasheet_to_dbf, [](datasheet_grid& grid) { run_dbf_export(grid); });
+    register_routine(routine::datasheet_to_dbf, [](datasheet_grid& grid) { return run_dbf_export(grid); });
     register_routine(routine::dbf_to_datasheet, [](datasheet_grid& grid) { run_dbf_import(grid); });
     // GU_2_XLS asks where the workbook goes; a batch run takes the proposed
     // name without a dialog.

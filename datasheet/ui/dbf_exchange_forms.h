@@ -21,6 +21,8 @@ public:
     void BrowseButtonClick();
     void OKBtnClick();
     dbf_export_state& state() { return state_; }
+    // True once OK's table could not be written (the dialog has closed).
+    bool failed() const { return failed_; }
 
     QLineEdit* FileName;
     QPushButton* BrowseButton;
@@ -31,6 +33,7 @@ public:
 
 private:
     dbf_export_state state_;
+    bool failed_ = false;
 };
 
 class TDbfImportFrm : public QDialog {
@@ -63,8 +66,11 @@ private:
     dbf_import_state state_;
 };
 
-// GU_2_DBF and DBF_2_GU: the dialog over the grid, shown modally.
-void run_dbf_export(datasheet_grid& grid);
+// GU_2_DBF and DBF_2_GU: the dialog over the grid, shown modally. The
+// export is false when its table could not be written. The import cannot
+// fail once its table is read: a table that cannot be read is told at
+// Scan, and the dialog stays open.
+bool run_dbf_export(datasheet_grid& grid);
 void run_dbf_import(datasheet_grid& grid);
 
 // Makes the two dialogs the routines of GU_2_DBF and DBF_2_GU, and the

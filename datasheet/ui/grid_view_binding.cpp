@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <map>
 
+#include "core/status.h"
+#include "datasheet/datasheet_filter.h"
 #include "datasheet/grid_operations.h"
 
 namespace {
@@ -129,4 +131,10 @@ void install_grid_view_hooks()
         }
         return control;
     };
+}
+
+void end_filter_run(const filter_run& run)
+{
+    if (run.ran) status_done();
+    if (!run.output.empty()) status_message("Filtered rows written to " + run.output);
 }

@@ -8,6 +8,7 @@
 #include "core/datasheet_grid.h"
 
 class QTableView;
+struct filter_run;
 
 // reset repaints the view from the grid (the model's reset). The binding
 // ends when the view is destroyed.
@@ -15,3 +16,7 @@ void bind_grid_view(datasheet_grid& grid, QTableView* view, std::function<void()
 
 // The repaint, in-cell editor and focused-control hooks of the bound views.
 void install_grid_view_hooks();
+
+// The end of a frame's Filter action on the status line: the progress
+// ends once it ran, and the file the filtered rows went to is named.
+void end_filter_run(const filter_run& run);

@@ -1,5 +1,7 @@
 #include "datasheet/ui/memo_frame.h"
 
+#include <array>
+
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QHBoxLayout>
@@ -16,6 +18,9 @@
 #include "core/io_error.h"
 #include "core/error_object.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
+#include "core/settings_store.h"
+#include "core/status.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/ui/grid_view_binding.h"
 #include "core/utilities_datasheet.h"
@@ -196,7 +201,9 @@ void TMemoFrame::refresh()
 
 void TMemoFrame::setup(const std::string& title, const std::string& default_extension, const std::string& filter)
 {
-    sheet_.setup(title, default_extension, filter);
+    std::array<int32_t, 10> widths{};
+    for (int c = 1; c <= 10; ++c) widths[std::size_t(c - 1)] = read_setting_integer("FIELDMAP", memo_sheet_width_key(c));
+    sheet_.setup(title, default_extension, filter, widths);
     show_title();
     expand();
     refresh();
@@ -238,7 +245,8 @@ bool TMemoFrame::close_sheet()
 
 void TMemoFrame::clear_sheet()
 {
-    sheet_.clear();
+    sheet_.clear(program_run_context());
+    status_done();
     refresh();
 }
 
@@ -257,6 +265,14 @@ bool choose_memo_file(const memo_sheet& sheet, bool save, std::string& chosen)
     return run_file_chooser(c, chosen);
 }
 
+// A file read or written: its failure shown, otherwise the status line
+// done once a shown sheet has its cells.
+void finish_memo_file_step(const datasheet_grid& grid, const io_error& outcome)
+{
+    if (outcome) show_io_error(outcome);
+    else if (grid.Visible) status_done();
+}
+
 } // namespace
 
 void TMemoFrame::open_file()
@@ -264,7 +280,7 @@ void TMemoFrame::open_file()
     if (sheet_.modified() && !ask_to_save()) return;
     std::string file;
     if (!choose_memo_file(sheet_, false, file)) return;
-    show_io_error(sheet_.open(file));
+    finish_memo_file_step(sheet_.Grid, sheet_.open(file, program_run_context()));
     show_title();
     refresh();
 }
@@ -273,7 +289,7 @@ void TMemoFrame::save_file_as()
 {
     std::string file;
     if (!choose_memo_file(sheet_, true, file)) return;
-    show_io_error(sheet_.save_as(file));
+    finish_memo_file_step(sheet_.Grid, sheet_.save_as(file, program_run_context()));
     show_title();
 }
 
@@ -283,7 +299,7 @@ void TMemoFrame::save_file()
         save_file_as();
         return;
     }
-    show_io_error(sheet_.save_as(sheet_.file_name()));
+    finish_memo_file_step(sheet_.Grid, sheet_.save_as(sheet_.file_name(), program_run_context()));
 }
 
 void TMemoFrame::export_to_utilities()

@@ -22,6 +22,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "core/ui/main_menu.h"
 #include "core/ui/main_window.h"
@@ -615,7 +616,8 @@ bool TQU::ask_to_save() { return datasheet_save_question(Grid); }
 bool TQU::new_with_layout()
 {
     show_editor(false, false);
-    const bool ok = new_datasheet_with_layout(Grid);
+    const bool ok = new_datasheet_with_layout(Grid, program_run_context());
+    if (ok) status_done();
     repaint_sheet();
     update_caption();
     return ok;
@@ -641,7 +643,11 @@ void TQU::new_datasheet(int layout_flag)
 bool TQU::load_datasheet()
 {
     show_editor(false, false);
-    const bool loaded = load_datasheet_file(Grid, false);
+    run_context& context = program_run_context();
+    const io_error failure = load_datasheet_file(Grid, read_datasheet_file_options(), false, context);
+    context.error(failure);
+    status_done();
+    const bool loaded = !failure;
     if (loaded) decode_column_types(column_kinds);
     repaint_sheet();
     return loaded;
@@ -759,7 +765,8 @@ void TQU::print_Execute()
 void TQU::filter_Execute()
 {
     show_editor(false, false);
-    run_filter_command(&Grid, [](const std::string& menu) { return show_menu_options(menu); });
+    end_filter_run(run_filter_command(&Grid, [](const std::string& menu) { return show_menu_options(menu); },
+                                      program_run_context()));
     repaint_sheet();
     update_caption();
 }

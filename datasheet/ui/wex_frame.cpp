@@ -24,6 +24,7 @@
 #include <tuple>
 
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "datasheet/column_computations.h"
 #include "datasheet/datasheet_filter.h"
 #include "datasheet/grid_operations.h"
@@ -231,10 +232,13 @@ struct wex_action_row {
 
 void wex_filter(datasheet_grid& grid)
 {
-    run_filter_command(&grid, [&grid](const std::string& menu) {
-        const auto& show = column_computation_hooks().show_options;
-        return !show || show(menu, grid);
-    });
+    end_filter_run(run_filter_command(
+        &grid,
+        [&grid](const std::string& menu) {
+            const auto& show = column_computation_hooks().show_options;
+            return !show || show(menu, grid);
+        },
+        program_run_context()));
 }
 
 void wex_refresh(datasheet_grid& grid) { refresh_grid(&grid); }

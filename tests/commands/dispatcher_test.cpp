@@ -948,7 +948,7 @@ TEST_F(DispatcherBranch, AsciiExportScopeFollowsTheChoice)
 TEST_F(DispatcherBranch, TheLayoutStepEndsOneImportButNotTheOther)
 {
     install_datasheet();
-    register_routine(R::setup_datasheet_layout, [this](datasheet_grid&, const std::string& layout) {
+    register_routine(R::setup_datasheet_layout, [this](datasheet_grid&, const std::string& layout, run_context&) {
         note("layout " + layout);
         return false;
     });

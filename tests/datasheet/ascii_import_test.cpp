@@ -39,7 +39,7 @@ struct AsciiImport : sheet_fixture {
                  const std::string& delimiter = "")
     {
         AsciiImportObject importer;
-        return importer.import_file(grid, path, format, delimiter, header, process, interval);
+        return importer.import_file(grid, path, format, delimiter, header, process, interval, context);
     }
 };
 
@@ -170,9 +170,9 @@ TEST_F(AsciiImport, FieldsPastTheLastColumnAreDropped)
 {
     datasheet_grid narrow(3, 2);
     AsciiImportObject importer;
-    ASSERT_FALSE(importer.import_file(narrow, file("a,b,c,d\n"), 1, "", false, false, 1));
+    ASSERT_FALSE(importer.import_file(narrow, file("a,b,c,d\n"), 1, "", false, false, 1, context));
     EXPECT_EQ(row_of(narrow, 1, 3), (strings{"1", "a", "b"}));
-    ASSERT_FALSE(importer.import_file(narrow, file("a b c d\n"), 2, "", false, false, 1));
+    ASSERT_FALSE(importer.import_file(narrow, file("a b c d\n"), 2, "", false, false, 1, context));
     EXPECT_EQ(row_of(narrow, 1, 3), (strings{"1", "a", "b"}));
 }
 
@@ -249,8 +249,11 @@ TEST_F(AsciiImport, TheCommandReadsItsSettingsMarksTheSheetAndReportsFailures)
     EXPECT_EQ(grid.Tag, 1);
     EXPECT_EQ(row_of(grid, 1, 3), (strings{"1", "a", "b"}));
     EXPECT_EQ(grid.Cell(1, 2), "");
-    ASSERT_FALSE(status.lines.empty());
-    EXPECT_EQ(status.lines.front(), "Reading data from " + folder + "/in.txt ...");
+    // The status line goes to the import's context, not past it.
+    const std::vector<std::string> lines = context.texts(report_severity::status);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Reading data from " + folder + "/in.txt ...");
+    EXPECT_TRUE(status.lines.empty());
 
     grid.Tag = 0;
     settings_store->write_string("ASCII2ATD", "INPUT_FILE", folder + "/gone.txt");

@@ -218,7 +218,9 @@ TEST_F(SegP1Import, TwoLinesOfFivePointsFromTheSelectedRow)
     message_scope scope;
     ASSERT_FALSE(import_segp1_shotpoints(options(path, 15), grid, context));
     EXPECT_TRUE(scope.texts().empty());
-    EXPECT_TRUE(context.reports.empty());
+    // Nothing to tell but the status line.
+    EXPECT_EQ(context.texts(report_severity::status), std::vector<std::string>{"Reading data from " + path + " ..."});
+    EXPECT_EQ(context.reports.size(), 1u);
     EXPECT_EQ(grid.Cell(1, 1), "above");
     const char* expected[][3] = {
         {"L1", "1/10", "L1-101"}, {"L1", "3/30", ""}, {"L1", "2/20", "103"}, {"L1", "3/30", ""}, {"L1", "4/40", "L1-105"},
@@ -288,7 +290,12 @@ TEST_F(DrillnestImport, FieldsSlicesCommentsAndSelectedRow)
     message_scope scope;
     ASSERT_FALSE(import(grid));
     EXPECT_TRUE(scope.texts().empty());
-    EXPECT_TRUE(context.reports.empty());
+    // Nothing to tell but the status line and the progress.
+    EXPECT_TRUE(context.texts(report_severity::warning).empty());
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
+    EXPECT_TRUE(context.texts(report_severity::information).empty());
+    ASSERT_EQ(context.texts(report_severity::status).size(), 1u);
+    EXPECT_EQ(context.steps.back(), 1.0);
     EXPECT_EQ(grid.Cell(1, 0) + "|" + grid.Cell(2, 0) + "|" + grid.Cell(3, 0) + "|" + grid.Cell(4, 0) + "|" +
                   grid.Cell(5, 0),
               "Easting|Northing|Symbol|Formation top|A really long field ");

@@ -51,7 +51,7 @@ TEST_F(DatasheetFile, WritesEveryColumnBlockAndTheRowsUpToTheLastText)
     grid.Tag = 1;
     const std::string path = use_file("out.atd");
     datasheet_write_report report;
-    ASSERT_FALSE(save_datasheet_file(grid, report));
+    ASSERT_FALSE(save_datasheet_file(grid, read_datasheet_file_options(), report, program_run_context()));
     const std::string expected = "<HEADER>\r\n" + block(1, "East", 80, 'T') + block(2, "Colour", 60, 'C') +
                                  block(3, "", 64, 'S') + "</HEADER>\r\n" + "\r\n\t255\r\n\r\nx\t\t1/0\r\n";
     EXPECT_EQ(test_env::read_file(path), expected);
@@ -66,7 +66,7 @@ TEST_F(DatasheetFile, ARowFiveOnlySheetComesBackWithFourEmptyRows)
     grid.SetCell(2, 5, "only");
     use_file("five.atd");
     datasheet_write_report report;
-    ASSERT_FALSE(save_datasheet_file(grid, report));
+    ASSERT_FALSE(save_datasheet_file(grid, read_datasheet_file_options(), report, program_run_context()));
     datasheet_grid back(10, 10);
     message_scope scope;
     ASSERT_TRUE(load_datasheet_file(back, false));
@@ -116,10 +116,10 @@ TEST_F(DatasheetFile, RowNumbersAreGroupedAndTheTotalIsRowCount)
     test_env::status_capture status;
     ASSERT_TRUE(load(bytes, grid, scope));
     EXPECT_EQ(grid.Cell(0, 1200), int_to_text_grouped(1200));
-    // The total is the last line before the view's refresh ends the status.
+    // The total is the last status line; the frame or the command that
+    // loaded the sheet ends the status line after it.
     ASSERT_GE(status.lines.size(), 2u);
-    EXPECT_EQ(status.lines[status.lines.size() - 2], "Total Rows = " + int_to_text_grouped(1201));
-    EXPECT_EQ(status.lines.back(), "");
+    EXPECT_EQ(status.lines.back(), "Total Rows = " + int_to_text_grouped(1201));
 }
 
 TEST_F(DatasheetFile, HeaderValuesAndWhatIsIgnored)
@@ -249,7 +249,7 @@ TEST_F(DatasheetFile, AFailedWriteKeepsTheFlagAndTheList)
     grid.Tag = 1;
     settings_store->write_string("GENERAL", "ATD_FILE_NAME", folder + "/no/such/folder/x.atd");
     datasheet_write_report report;
-    const io_error e = save_datasheet_file(grid, report);
+    const io_error e = save_datasheet_file(grid, read_datasheet_file_options(), report, program_run_context());
     EXPECT_EQ(e.code, io_error_code::cannot_write);
     EXPECT_NE(e.text.find("x.atd"), std::string::npos);
     EXPECT_EQ(grid.Tag, 1);
@@ -266,7 +266,7 @@ TEST_F(DatasheetFile, LineBreaksInCellsAndDataBeyondTheFileColumns)
     grid.SetCell(103, 2, "lost");
     use_file("wide.atd");
     datasheet_write_report report;
-    ASSERT_FALSE(save_datasheet_file(grid, report));
+    ASSERT_FALSE(save_datasheet_file(grid, read_datasheet_file_options(), report, program_run_context()));
     EXPECT_EQ(report.changed_cells, 2);
     EXPECT_EQ(report.first_lost_cell, "column 103, row 2");
     EXPECT_NE(report.warning().find("2 cell(s)"), std::string::npos);
@@ -291,7 +291,7 @@ TEST_F(DatasheetFile, KindTenIsWrittenAsTextAndKindsRoundTrip)
     datasheet_grid grid(12, 2);
     use_file("kinds.atd");
     datasheet_write_report report;
-    ASSERT_FALSE(save_datasheet_file(grid, report));
+    ASSERT_FALSE(save_datasheet_file(grid, read_datasheet_file_options(), report, program_run_context()));
     datasheet_column_type_letters.fill('X');
     message_scope scope;
     ASSERT_TRUE(load_datasheet_file(grid, false));

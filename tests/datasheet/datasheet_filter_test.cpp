@@ -9,6 +9,7 @@
 #include "core/message_box.h"
 #include "core/services.h"
 #include "datasheet/datasheet_file.h"
+#include "core/run_context.h"
 #include "datasheet/datasheet_filter.h"
 #include "core/utilities_datasheet.h"
 #include "tests/datasheet/sheet_fixture.h"
@@ -157,12 +158,19 @@ TEST_F(filter_fixture, RunAsksWritesReloadsAndMarksModified)
         message_scope messages;
         messages.answer = c.answer;
         int dialogs = 0;
-        run_filter_command(&g, [&](const std::string& menu) {
-            EXPECT_EQ(menu, "FILTER");
-            ++dialogs;
-            return true;
-        });
+        collecting_run_context context;
+        const filter_run run = run_filter_command(
+            &g,
+            [&](const std::string& menu) {
+                EXPECT_EQ(menu, "FILTER");
+                ++dialogs;
+                return true;
+            },
+            context);
         EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(run.ran, c.filtered);
+        EXPECT_EQ(run.output, c.filtered ? project + "/Untitled.atd" : "");
+        EXPECT_TRUE(context.texts(report_severity::error).empty());
         ASSERT_FALSE(messages.questions.empty());
         EXPECT_EQ(messages.questions[0].text, "Do you want to save the currently displayed spreadsheet?");
         EXPECT_EQ(test_env::read_file(own) != "original", c.saved) << int(c.answer);
@@ -185,8 +193,9 @@ TEST_F(filter_fixture, CancelledDialogAndNoGridChangeNothing)
 {
     datasheet_grid g = sheet({"1"});
     message_scope messages;
-    run_filter_command(&g, [](const std::string&) { return false; });
-    run_filter_command(nullptr, [](const std::string&) { return true; });
+    collecting_run_context context;
+    EXPECT_FALSE(run_filter_command(&g, [](const std::string&) { return false; }, context).ran);
+    EXPECT_FALSE(run_filter_command(nullptr, [](const std::string&) { return true; }, context).ran);
     EXPECT_TRUE(messages.questions.empty());
     EXPECT_EQ(g.Cell(3, 1), "1");
     EXPECT_FALSE(std::filesystem::exists(project + "/Untitled.atd"));

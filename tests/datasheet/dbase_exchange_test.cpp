@@ -12,6 +12,7 @@
 #include "datasheet/dbase_exchange.h"
 #include "platform/dbase_table.h"
 #include "tests/datasheet/sheet_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -73,7 +74,7 @@ TEST_F(DbaseExchange, ExportWritesTheTitledColumnsAsFieldsAndTheValues)
     state.entries[3].numeric = false;
     state.file_name = folder + "/out.dbf";
     message_scope scope;
-    ASSERT_TRUE(state.ok());
+    ASSERT_EQ(state.ok(), dbf_export_state::outcome::written);
     EXPECT_TRUE(scope.questions.empty());
 
     dbase_reader table;
@@ -127,7 +128,7 @@ TEST_F(DbaseExchange, UnreadableNumbersAskWhetherToAbort)
         state.file_name = folder + "/ask.dbf";
         message_scope scope;
         scope.answer = answer;
-        ASSERT_TRUE(state.ok());
+        ASSERT_EQ(state.ok(), dbf_export_state::outcome::written);
         dbase_reader table;
         ASSERT_EQ(table.open(state.file_name), "");
         if (answer == dialog_result::yes) {
@@ -153,11 +154,37 @@ TEST_F(DbaseExchange, NumbersAreReadInTheLocaleAfterCommasGo)
     state.fill();
     state.file_name = folder + "/de.dbf";
     message_scope scope;
-    ASSERT_TRUE(state.ok());
+    ASSERT_EQ(state.ok(), dbf_export_state::outcome::written);
     dbase_reader table;
     ASSERT_EQ(table.open(state.file_name), "");
     // The decimal comma stays a decimal separator; the grouping goes.
     EXPECT_EQ(table.text(0, 0), "1234.500000");
+}
+
+TEST_F(DbaseExchange, ATableThatCannotBeWrittenFailsAndKeepsTheOldOne)
+{
+    std::vector<std::vector<std::string>> rows(200, std::vector<std::string>{"12.5", "a name"});
+    datasheet_grid grid = titled_sheet({"Depth", "Name"}, rows);
+    const std::string old = folder + "/old.dbf";
+    test_env::write_file(old, "old");
+    collecting_run_context context;
+    dbf_export_state state(grid, context);
+    state.fill();
+    state.entries[1].numeric = false;
+    state.file_name = old;
+    dbf_export_state::outcome outcome;
+    {
+        file_size_limit limit(512);
+        outcome = state.ok();
+    }
+    EXPECT_EQ(outcome, dbf_export_state::outcome::failed);
+    ASSERT_EQ(context.texts(report_severity::error).size(), 1u);
+    EXPECT_NE(context.texts(report_severity::error)[0].find("old.dbf"), std::string::npos)
+        << context.texts(report_severity::error)[0];
+    EXPECT_EQ(test_env::read_file(old), "old");
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1) << "no scratch table stays beside the old one";
 }
 
 TEST_F(DbaseExchange, AnInvalidPathKeepsTheDialogAndAnOldTable)
@@ -168,7 +195,7 @@ TEST_F(DbaseExchange, AnInvalidPathKeepsTheDialogAndAnOldTable)
     for (const std::string bad : {std::string(), folder + "/no such folder/x.dbf", folder}) {
         state.file_name = bad;
         message_scope scope;
-        EXPECT_FALSE(state.ok()) << bad;
+        EXPECT_EQ(state.ok(), dbf_export_state::outcome::stay_open) << bad;
         EXPECT_EQ(scope.texts(), std::vector<std::string>{"The DBF output path is not valid."}) << bad;
     }
     // An old table is replaced only once the new one is complete, and no
@@ -177,7 +204,7 @@ TEST_F(DbaseExchange, AnInvalidPathKeepsTheDialogAndAnOldTable)
     test_env::write_file(old, "old");
     state.file_name = old;
     message_scope scope;
-    ASSERT_TRUE(state.ok());
+    ASSERT_EQ(state.ok(), dbf_export_state::outcome::written);
     dbase_reader table;
     EXPECT_EQ(table.open(old), "");
     int files = 0;

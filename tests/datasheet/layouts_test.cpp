@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "datasheet/layouts.h"
 #include "core/utilities_datasheet.h"
@@ -180,7 +181,14 @@ TEST_F(ColumnTemplates, NewWithLayoutEmptiesTheFileNameEvenWhenCancelled)
         g.SetCell(1, 0, "Keep");
         g.SetCell(2, 3, "data");
         datasheet_layout_hooks().choose_template = [&](datasheet_grid&) { return ok; };
-        EXPECT_EQ(new_datasheet_with_layout(g), ok);
+        collecting_run_context context;
+        EXPECT_EQ(new_datasheet_with_layout(g, context), ok);
+        // The cells are emptied column by column, each a step of the progress.
+        const std::vector<double> steps = ok ? std::vector<double>{0.2, 0.4, 0.6, 0.8} : std::vector<double>();
+        EXPECT_EQ(context.steps, steps);
+        const std::vector<std::string> lines =
+            ok ? std::vector<std::string>{"Initializing all cells ..."} : std::vector<std::string>();
+        EXPECT_EQ(context.texts(report_severity::status), lines);
         EXPECT_EQ(g.Cell(1, 0), "Keep");
         EXPECT_EQ(g.Cell(2, 3), ok ? "" : "data");
         const std::string name = settings_store->read_string("GENERAL", "ATD_FILE_NAME", "?");
@@ -195,6 +203,7 @@ TEST_F(ColumnTemplates, NewWithLayoutEmptiesTheFileNameEvenWhenCancelled)
     g.Tag = 1;
     message_scope messages;
     messages.answer = dialog_result::cancel;
-    EXPECT_FALSE(new_datasheet_with_layout(g));
+    collecting_run_context context;
+    EXPECT_FALSE(new_datasheet_with_layout(g, context));
     EXPECT_EQ(settings_store->read_string("GENERAL", "ATD_FILE_NAME", "?"), "/x/old.atd");
 }

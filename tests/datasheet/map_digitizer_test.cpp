@@ -2,6 +2,7 @@
 // and the data sheet its results go to.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/variable_table.h"
 #include "datasheet/map_digitizer.h"
@@ -39,6 +41,14 @@ struct MapDigitizer : ::testing::Test {
     recording_canvas canvas;
     std::unique_ptr<map_digitizer> dig;
 
+    // The data columns' widths as the frame reads them.
+    static std::array<int32_t, 10> stored_widths()
+    {
+        std::array<int32_t, 10> widths{};
+        for (int c = 1; c <= 10; ++c) widths[std::size_t(c - 1)] = read_setting_integer("FIELDMAP", memo_sheet_width_key(c));
+        return widths;
+    }
+
     void SetUp() override
     {
         saved = std::move(settings_store);
@@ -50,7 +60,7 @@ struct MapDigitizer : ::testing::Test {
             message_scope defaults;
             ASSERT_FALSE(create_default_settings());
         }
-        sheet.setup("Data Window", "txt", "ASCII Text (*.txt)|*.txt|All files (*.*)|*.*");
+        sheet.setup("Data Window", "txt", "ASCII Text (*.txt)|*.txt|All files (*.*)|*.*", stored_widths());
         dig = std::make_unique<map_digitizer>(sheet, canvas);
     }
     void TearDown() override
@@ -268,7 +278,9 @@ TEST_F(MapDigitizer, TheDataSheetGrowsARowAtATimeAndKeepsItsPlaceWhenCleared)
     EXPECT_EQ(sheet.Grid.Cell(2, rows), "b");
     EXPECT_EQ(sheet.Grid.Col, 2);
     EXPECT_TRUE(sheet.modified());
-    sheet.clear();
+    collecting_run_context context;
+    sheet.clear(context);
+    EXPECT_EQ(context.texts(report_severity::status), std::vector<std::string>{"Clearing datasheet .."});
     EXPECT_FALSE(sheet.modified());
     EXPECT_EQ(sheet.Grid.Cell(2, rows), "");
     sheet.append_cell("c");
@@ -279,11 +291,11 @@ TEST_F(MapDigitizer, TheDataSheetGrowsARowAtATimeAndKeepsItsPlaceWhenCleared)
     EXPECT_EQ(read_setting_integer("FIELDMAP", "COLUMN_04_WIDTH"), 222);
 
     const std::string file = test_env::make_folder("memo") + "data.txt";
-    ASSERT_FALSE(sheet.save_as(file));
+    ASSERT_FALSE(sheet.save_as(file, context));
     EXPECT_EQ(sheet.title_text(), "Data Window (data.txt)");
     memo_sheet other;
-    other.setup("Data Window", "txt", "");
-    ASSERT_FALSE(other.open(file));
+    other.setup("Data Window", "txt", "", stored_widths());
+    ASSERT_FALSE(other.open(file, context));
     EXPECT_EQ(other.Grid.Cell(3, rows), "c");
     EXPECT_FALSE(other.modified());
     EXPECT_EQ(other.output_row(), 0);

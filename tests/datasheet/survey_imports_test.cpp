@@ -509,7 +509,7 @@ TEST_F(SurveyImport, ModpathRecordsRunOverLinesAndTitlesFollowTheData)
     o.time_decimals = 0;
     o.max_time = 100;
     o.sphere_size = 2.5;
-    ASSERT_FALSE(import_modpath_pathlines(o, grid));
+    ASSERT_FALSE(import_modpath_pathlines(o, grid, context));
     EXPECT_EQ(survey_cells(grid, 0, 1, 7), (strings{"Path", "X", "Y", "Z", "Time", "Color", "Size"}));
     // Time 0 takes the top of the spectrum (red), MAX_TIME its start (magenta).
     EXPECT_EQ(survey_cells(grid, 1, 1, 7), (strings{"1,234", "1,010.5", "2,020.3", "7.0", "0", "255", "2.5"}));
@@ -522,20 +522,20 @@ TEST_F(SurveyImport, ModpathStopsAtARecordThatIsNoNumbers)
 {
     modpath_options o;
     o.input_file = file("head\n1 1 1 1 1 1 1 1 1 1\n2 1 1 x 1 1 1 1 1 1\n", "bad.txt");
-    const io_error e = import_modpath_pathlines(o, grid);
+    const io_error e = import_modpath_pathlines(o, grid, context);
     EXPECT_EQ(e.code, io_error_code::bad_format);
     EXPECT_NE(e.text.find("bad.txt\", line 3"), std::string::npos);
     EXPECT_EQ(grid.Cell(1, 1), "1");
     EXPECT_EQ(grid.Cell(1, 0), "");
 
     o.input_file = file("head\n", "empty.txt");
-    ASSERT_FALSE(import_modpath_pathlines(o, grid));
+    ASSERT_FALSE(import_modpath_pathlines(o, grid, context));
     EXPECT_EQ(grid.Cell(7, 0), "Size");
 
     // A file that is not there is the import's failure; nothing is shown.
     message_scope scope;
     o.input_file = folder + "/none.txt";
-    const io_error missing = import_modpath_pathlines(o, grid);
+    const io_error missing = import_modpath_pathlines(o, grid, context);
     EXPECT_EQ(missing.code, io_error_code::not_found);
     EXPECT_EQ(missing.text, "Error: Unable to find " + o.input_file + " file.");
     EXPECT_TRUE(scope.texts().empty());

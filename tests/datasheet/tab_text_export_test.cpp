@@ -37,11 +37,15 @@ TEST_F(TabAndExport, ThreeByTwoRoundTripWithItsExtraField)
     grid.Tag = 1;
     const std::string path = folder + "/t.tab";
     datasheet_write_report report;
-    ASSERT_FALSE(save_grid_as_tab_text(grid, path, report));
+    collecting_run_context context;
+    ASSERT_FALSE(save_grid_as_tab_text(grid, path, report, context));
     EXPECT_EQ(test_env::read_file(path), "a\tb\t\r\n\tm\t\r\nc\td\t\r\n");
     EXPECT_EQ(grid.Tag, 0);
     datasheet_grid back(2, 2);
-    ASSERT_FALSE(load_tab_text_into_grid(back, path));
+    ASSERT_FALSE(load_tab_text_into_grid(back, path, context));
+    // The status lines name the file written and then read.
+    EXPECT_EQ(context.texts(report_severity::status),
+              (std::vector<std::string>{"Saving data in " + path + " file ...", "Reading data from " + path + " ..."}));
     EXPECT_EQ(back.ColCount(), 4);  // the trailing TAB's empty field
     EXPECT_EQ(back.RowCount(), 6);  // the end-of-file field's row and one more
     EXPECT_EQ(back.Cell(1, 1) + back.Cell(2, 1) + back.Cell(2, 2) + back.Cell(1, 3) + back.Cell(2, 3), "abmcd");
@@ -63,7 +67,8 @@ TEST_F(TabAndExport, TabReaderEdgeCases)
         datasheet_grid grid(4, 3);
         grid.SetCell(2, 2, "keep");
         grid.SetCell(0, 0, "title");
-        ASSERT_FALSE(read_tab_text_into_grid(grid, c.bytes, "t.tab"));
+        collecting_run_context context;
+        ASSERT_FALSE(read_tab_text_into_grid(grid, c.bytes, "t.tab", context));
         EXPECT_EQ(grid.Cell(0, 0), "title");
         expect_grid(grid, c);
     }
@@ -73,17 +78,18 @@ TEST_F(TabAndExport, HiddenGridMissingFileAndEmptyGrid)
 {
     datasheet_grid hidden(3, 3);
     hidden.Visible = false;
-    ASSERT_FALSE(read_tab_text_into_grid(hidden, "a\r\nb\r\n", "t.tab"));
+    collecting_run_context context;
+    ASSERT_FALSE(read_tab_text_into_grid(hidden, "a\r\nb\r\n", "t.tab", context));
     EXPECT_EQ(hidden.Cell(0, 1), "");
     datasheet_grid grid(3, 3);
     grid.SetCell(1, 2, "x");
-    ASSERT_FALSE(load_tab_text_into_grid(grid, folder + "/missing.tab"));
+    ASSERT_FALSE(load_tab_text_into_grid(grid, folder + "/missing.tab", context));
     EXPECT_EQ(grid.Cell(0, 1), "1");
     EXPECT_EQ(grid.Cell(1, 2), "x");
     EXPECT_EQ(grid.RowCount(), 3);
     datasheet_grid empty(5, 5);
     datasheet_write_report report;
-    ASSERT_FALSE(save_grid_as_tab_text(empty, folder + "/e.tab", report));
+    ASSERT_FALSE(save_grid_as_tab_text(empty, folder + "/e.tab", report, context));
     EXPECT_EQ(test_env::read_file(folder + "/e.tab"), "");
     int last_row = -1, last_col = -1;
     grid_used_extent(empty, last_row, last_col);
@@ -99,7 +105,8 @@ TEST_F(TabAndExport, TabWriterBlanksLineBreaksAndRefusesHugeTables)
     datasheet_grid big(2, 2);
     // One line of 20,000 fields and 2,000 more lines: 40 million cells.
     const std::string lines = std::string(20000, '\t') + std::string(2000, '\n');
-    const io_error e = read_tab_text_into_grid(big, lines, "wide.tab");
+    collecting_run_context context;
+    const io_error e = read_tab_text_into_grid(big, lines, "wide.tab", context);
     EXPECT_EQ(e.code, io_error_code::too_large);
     EXPECT_NE(e.text.find("wide.tab"), std::string::npos);
     EXPECT_EQ(big.ColCount(), 2);

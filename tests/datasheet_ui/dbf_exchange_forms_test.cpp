@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <memory>
 
 #include "commands/program_routines.h"
@@ -17,6 +18,7 @@
 #include "datasheet/routine_ids.h"
 #include "datasheet/ui/dbf_exchange_forms.h"
 #include "platform/dbase_table.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 #include "tests/widgets/editor_test_support.h"
 
@@ -72,7 +74,7 @@ TEST_F(DbfForms, ExportDialogWritesTheCheckedFieldsAsNumbers)
     });
     const auto* run = find_routine(routine::datasheet_to_dbf);
     ASSERT_NE(run, nullptr);
-    (*run)(grid);
+    EXPECT_TRUE((*run)(grid));
     EXPECT_EQ(scope.texts(), std::vector<std::string>{"The DBF output path is not valid."});
     dbase_reader table;
     ASSERT_EQ(table.open(file), "");
@@ -83,6 +85,32 @@ TEST_F(DbfForms, ExportDialogWritesTheCheckedFieldsAsNumbers)
                                  "AB: String (80.0)", "DEPTHFT (Real) = 1234.5", "AB (String) = New York",
                                  "DEPTHFT (Real) = 7"})
         EXPECT_NE(info.find(expected), std::string::npos) << expected << "\n" << info;
+}
+
+// GU_2_DBF fails when its table runs out of room: the dialog closes, the
+// reason is shown, and the routine's false fails the command's line.
+TEST_F(DbfForms, ExportThatCannotWriteItsTableFailsTheRoutine)
+{
+    datasheet_grid grid(100, 201);
+    for (int c = 1; c < 100; ++c) grid.SetCell(c, 0, "");
+    grid.SetCell(1, 0, "Depth");
+    for (int r = 1; r <= 200; ++r) grid.SetCell(1, r, "12.5");
+    const std::string file = folder + "/full.dbf";
+    register_dbf_exchange_forms();
+    message_scope scope;
+    editor_test::form_driver driver([&](QDialog& dialog) {
+        auto& form = dynamic_cast<TDBFExportFrm&>(dialog);
+        form.FileName->setText(QString::fromStdString(file));
+        file_size_limit limit(512);
+        form.OKBtn->click();
+        return form.result();
+    });
+    const auto* run = find_routine(routine::datasheet_to_dbf);
+    ASSERT_NE(run, nullptr);
+    EXPECT_FALSE((*run)(grid));
+    ASSERT_EQ(scope.texts().size(), 1u);
+    EXPECT_NE(scope.texts()[0].find("Cannot write file"), std::string::npos) << scope.texts()[0];
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(DbfForms, ImportDialogReadsATableOfShapelib)
