@@ -134,7 +134,6 @@ io_error morph_grids(datasheet_grid& sheet, const grid_morph_options& o, run_con
         if (!e) e = grid_grid_math(1, temp_a, temp_b, frame_grid);
         if (e) return e;
         run.make_morph_frame(frame_grid, frame);
-        if (context.cancelled()) return {};
         if (!o.save_grids) remove_file_quietly(frame_grid);
         pump_events();
         if (context.cancelled()) {
