@@ -242,7 +242,7 @@ void BM_gridmap_contours_file(benchmark::State& state)
             if (!range.ok()) state.SkipWithError("the grid file could not be read");
             g_primal_object writer(system + "ov_pat.pat", system + "ov_sym.sym");
             writer.begin_plot(scratch("gridmap.vs6"));
-            const auto r = draw_grid_contours(grid_file, writer);
+            const auto r = draw_grid_contours(read_contour_layer_options(), grid_file, writer, program_run_context());
             if (!r.ok() || !r.value) state.SkipWithError("contouring failed");
             writer.finish();
         }

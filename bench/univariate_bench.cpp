@@ -15,6 +15,7 @@
 
 #include "core/globals.h"
 #include "core/ini_store.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "diagrams/histogram.h"
 #include "diagrams/univariate_statistics.h"
@@ -50,7 +51,7 @@ void BM_statistics(benchmark::State& state)
     for (auto _ : state) {
         univar_object stats;
         stats.values = &list;
-        benchmark::DoNotOptimize(stats.compute());
+        benchmark::DoNotOptimize(stats.compute(program_run_context()));
         state.counters["mean"] = stats.mean;
         state.counters["sd"] = stats.std_dev;
     }

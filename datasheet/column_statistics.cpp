@@ -95,7 +95,7 @@ univariate_outcome univariate_of_column(const univariate_options& options, datas
         stats.max_filter = options.max_filter;
         stats.max_cutoff = options.max_cutoff;
         context.status("Computing statistics ...");
-        stats.compute();
+        stats.compute(context);
         context.status("Generating report ...");
         if (!stats.report(file, options.primary_title, options.secondary_title)) {
             context.error("The report " + file + " could not be written.");

@@ -95,6 +95,13 @@ aquifer_plan_options read_aquifer_plan_options() { return read_with_dates(aquife
 aquifer_fence_options read_aquifer_fence_options() { return read_with_dates(aquifer_fence_fields); }
 aquifer_model_options read_aquifer_model_options() { return read_with_dates(aquifer_model_fields); }
 fracture_model_options read_fracture_model_options() { return read_table(fracture_model_fields); }
+
+fracture_model_options read_fracture_cut_options()
+{
+    fracture_model_options o = read_fracture_model_options();
+    o.intervals = read_interval_confirmation_options();
+    return o;
+}
 fracture_scene_options read_fracture_scene_options() { return read_table(fracture_scene_fields); }
 fracture_map_options read_fracture_plan_options() { return read_table(fracture_plan_fields); }
 fracture_map_options read_fracture_surface_options() { return read_table(fracture_surface_fields); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands/declared_options.h"
+#include "gridtools/contour_options.h"
 #include "striplogs/point_extractors.h"
 
 // The water grids' reading date or range (AQ_DATES); AQ_PROFILE and
@@ -44,8 +45,12 @@ struct fracture_model_options {
     bool builds_model() const { return new_model != 0; }
     // The model file that the options name.
     const std::string& model_file() const { return builds_model() ? new_model_name : old_model_name; }
+    // FRAC_PROFILE and FRAC_SECTION: the interval confirmation before the
+    // cut (read_fracture_cut_options).
+    interval_confirmation_options intervals;
 };
 fracture_model_options read_fracture_model_options();
+fracture_model_options read_fracture_cut_options();
 
 // FRAC_MODEL: the scene of the model, with its title, surface and voxel
 // style, only with INCLUDE_DIAGRAM.

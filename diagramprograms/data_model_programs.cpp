@@ -102,7 +102,7 @@ io_error run_data_cut(e2_object& e2, const data_model_source& source, const data
     data_model_choice choice;
     if (io_error e = chosen_model_with_range(e2.e1(), source, options, choice)) return e;
     e2.model_file = choice.model_file;
-    if (!confirm_contour_intervals(choice.low, choice.high)) return told_failure();
+    if (!confirm_contour_intervals(options.intervals, choice.low, choice.high)) return told_failure();
     return (profile ? e2.model_profile() : e2.model_section()) ? io_error{} : told_failure();
 }
 

@@ -190,7 +190,7 @@ io_error e2_object::fracture_profile(const fracture_model_options& options, run_
     if (io_error e = choose_fracture_model(options, context)) return e;
     double low = 0, high = 0;
     if (!scan_solid_file_g_range(model_file, low, high)) return told_failure();
-    if (!confirm_contour_intervals(low, high)) return told_failure();
+    if (!confirm_contour_intervals(options.intervals, low, high)) return told_failure();
     return model_profile() ? io_error{} : told_failure();
 }
 
@@ -200,7 +200,7 @@ io_error e2_object::fracture_section(const fracture_model_options& options, run_
     if (io_error e = choose_fracture_model(options, context)) return e;
     double low = 0, high = 0;
     if (!scan_solid_file_g_range(model_file, low, high)) return told_failure();
-    if (!confirm_contour_intervals(low, high)) return told_failure();
+    if (!confirm_contour_intervals(options.intervals, low, high)) return told_failure();
     return model_section() ? io_error{} : told_failure();
 }
 

@@ -85,6 +85,7 @@ solid_cut_options read_solid_cut_options(bool profile)
 {
     solid_cut_options o;
     read_options(o, solid_cut_fields, solid_cut_sections[profile ? 0 : 1]);
+    o.intervals = read_interval_confirmation_options();
     return o;
 }
 
@@ -166,6 +167,7 @@ data_model_options read_data_model_options(data_track_kind kind, data_program pr
         break;
     case data_program::profile:
     case data_program::section:
+        o.intervals = read_interval_confirmation_options();
         break;
     }
     return o;

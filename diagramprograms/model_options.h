@@ -10,6 +10,7 @@
 #include "core/run_context.h"
 #include "core/style_records.h"
 #include "diagramprograms/strat_model_options.h"
+#include "gridtools/contour_options.h"
 #include "scene/scene_options.h"
 
 // GRID_PROFILE: the grid, its smoothing and its line.
@@ -38,6 +39,8 @@ struct generic_legend_options {
 // SOLID_PROFILE and SOLID_SECTION (S_PROFILE and S_SECTION MODEL_NAME).
 struct solid_cut_options {
     std::string model_file;
+    // The confirmation of the intervals that the cut's contours take.
+    interval_confirmation_options intervals;
 };
 solid_cut_options read_solid_cut_options(bool profile);
 
@@ -99,6 +102,8 @@ struct data_model_options {
     int32_t gridmap_2d = 0;
     // The fence's and the model's scene.
     scene_options scene;
+    // _PROFILE and _SECTION: the confirmation of the cut's intervals.
+    interval_confirmation_options intervals;
 };
 data_model_options read_data_model_options(data_track_kind kind, data_program program);
 

@@ -94,7 +94,7 @@ io_error solid_cut(e2_object& e2, const solid_cut_options& options, bool profile
         return told_failure();
     // The intervals are stored for the contours; a cancel does not stop
     // the cut.
-    confirm_contour_intervals(box.g_min, box.g_max);
+    confirm_contour_intervals(options.intervals, box.g_min, box.g_max);
     return (profile ? e2.model_profile() : e2.model_section()) ? io_error{} : told_failure();
 }
 

@@ -118,7 +118,8 @@ void register_grid_diagrams()
         const std::unique_ptr<TRealList> list = real_list(values);
         univar_object u;
         u.values = list.get();
-        if (!u.compute()) return false;
+        // The hook has no run context of its own to hand over.
+        if (!u.compute(program_run_context())) return false;
         result = {u.minimum, u.maximum, u.mean, u.std_dev, u.median, u.skewness, u.kurtosis};
         return true;
     };

@@ -79,7 +79,7 @@ io_error run_fracture_rose(const fracture_rose_options& options, run_context& co
 io_error run_rose_map(const fracture_rose_options& options, run_context& context)
 {
     location_row_keeper keep;
-    const double size = project_diagram_size();
+    const double size = project_diagram_size(options.diagram_size);
     const double hw = size * options.rose_width * 0.005;
     const double hh = size * options.rose_height * 0.005;
     if (rose_sector_count(options.rose.cell_width) == 0) {

@@ -202,6 +202,8 @@ ternary_options read_ternary_options()
 {
     ternary_options o = read_table(ternary_fields, "TERNARY");
     o.points = read_pointmap_options();
+    o.intervals = read_interval_confirmation_options();
+    o.contour_lines = read_contour_layer_options();
     return o;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/style_records.h"
+#include "gridtools/contour_options.h"
 
 // What the point-map layer draws and how.
 struct pointmap_options {
@@ -97,6 +98,9 @@ struct ternary_options {
     bool plot_point_labels = false; // RADLAB/PLOT_LABELS
     // The samples' symbols and labels.
     pointmap_options points;
+    // The density surface's interval confirmation and contour lines.
+    interval_confirmation_options intervals;
+    contour_layer_options contour_lines;
 };
 ternary_options read_ternary_options();
 

@@ -259,10 +259,10 @@ io_error stereo_object::run()
     const bool has_density = (include_contours || include_colorfill) && density.refusal.empty();
     const stereo_fill_style fill{fill_false_colour, fill_true_colour, fill_table, fill_scheme};
     if (include_colorfill && has_density)
-        contour_density(plot, density, true, skip_low_values, low_cutoff, fill, context);
+        contour_density(plot, density, true, skip_low_values, low_cutoff, fill, intervals, context);
     background(plot);
     if (include_contours && has_density)
-        contour_density(plot, density, false, skip_low_values, low_cutoff, fill, context);
+        contour_density(plot, density, false, skip_low_values, low_cutoff, fill, intervals, context);
     if (plot_great_circles) {
         context_->status("Plotting great circles ...");
         for (const stereo_record& r : records)

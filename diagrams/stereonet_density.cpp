@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/run_context.h"
-#include "core/settings_store.h"
 #include "gridtools/contour_intervals.h"
 #include "gridtools/trimap.h"
 #include "plotfile/compound_writer.h"
@@ -202,21 +201,23 @@ triangle_stream density_triangles(const stereo_density& d, bool skip_low, double
 }
 
 void contour_density(g_object& plot, const stereo_density& d, bool fill, bool skip_low, double low_cutoff,
-                     const stereo_fill_style& style, run_context& context)
+                     const stereo_fill_style& style, const interval_confirmation_options& intervals,
+                     run_context& context)
 {
     if (!d.refusal.empty()) {
         context.status(d.refusal);
         return;
     }
     triangle_stream stream = density_triangles(d, skip_low, low_cutoff, context);
-    if (!confirm_contour_intervals(d.z_min, d.z_max)) return;
+    const std::optional<suggested_intervals> confirmed = confirm_contour_intervals(intervals, d.z_min, d.z_max);
+    if (!confirmed) return;
     if (fill) {
         plot.triangles.Clear();
         for (size_t i = 1; i < stream.size(); ++i) plot.triangles.AddTriangle(stream[i].p1, stream[i].p2, stream[i].p3);
         colour_scale_fields scale;
-        // The interval the confirmation above has just stored (suggested
-        // for the range, or the user's): it cannot be read before it.
-        scale.ContourInterval = read_setting_real("COLORFILL", "CONTOUR_INTERVAL");
+        // The colour interval the confirmation settled on (suggested for
+        // the range, or the user's).
+        scale.ContourInterval = confirmed->colour;
         scale.FalseColor = style.false_colour;
         scale.TrueColor = style.true_colour;
         scale.TableName = style.table;

@@ -11,6 +11,7 @@
 
 class g_object;
 class run_context;
+struct interval_confirmation_options;
 
 struct stereo_density_options {
     bool step_function = false;
@@ -48,6 +49,8 @@ struct stereo_fill_style {
     int32_t scheme = 0;
 };
 // The colour fill (fill) or the contours of the density into the plot,
-// after the intervals are confirmed; nothing when they are not.
+// after the intervals are confirmed; nothing when they are not. The fill
+// takes the colour interval the confirmation settles on.
 void contour_density(g_object& plot, const stereo_density& density, bool fill, bool skip_low, double low_cutoff,
-                     const stereo_fill_style& style, run_context& context);
+                     const stereo_fill_style& style, const interval_confirmation_options& intervals,
+                     run_context& context);

@@ -232,6 +232,7 @@ stereo_options read_stereo_options()
 {
     stereo_options o = read_table(stereo_fields);
     if (!o.skip_low_values) o.low_cutoff = -9.99999e26;
+    o.intervals = read_interval_confirmation_options();
     const stereo_point_layers layers = read_table(stereo_point_layer_fields);
     o.plot_points = layers.symbols || layers.labels;
     if (o.plot_points) o.point_layer = read_pointmap_options();
@@ -282,6 +283,7 @@ fracture_rose_options read_fracture_rose_options()
 fracture_rose_options read_rose_map_options()
 {
     fracture_rose_options o = read_table(rose_map_fields);
+    o.diagram_size = read_diagram_size_options();
     o.rose = read_rose_options(false);
     o.legend = read_statistics_legend_options("ROSE");
     return o;

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "boreholedb/borehole_options.h"
 #include "core/style_records.h"
 #include "diagrams/legend_options.h"
 #include "diagrams/point_diagram_options.h"
+#include "gridtools/contour_options.h"
 #include "plotfile/plot_format.h"
 #include "plotwindow/plotwindow_options.h"
 
@@ -88,6 +90,8 @@ struct fracture_rose_options {
     statistics_legend_options legend;
     double rose_width = 0, rose_height = 0;
     bool plot_border = false;
+    // ROSE_MAP: the project size that the roses are scaled by.
+    diagram_size_options diagram_size;
 };
 fracture_rose_options read_fracture_rose_options();
 fracture_rose_options read_rose_map_options();
@@ -154,6 +158,8 @@ struct stereo_options {
     int32_t fill_false_colour = 0, fill_true_colour = 0;
     std::string fill_table;
     int32_t fill_scheme = 0;
+    // The density's interval confirmation.
+    interval_confirmation_options intervals;
     bool plot_small_circles = false;
     int32_t small_circle_spacing = 0;
     bool plot_points = false;  // SYMAP PLOT_SYMBOLS or RADLAB PLOT_LABELS

@@ -225,10 +225,13 @@ bool ternary_object::write_density_surface()
         return false;
     }
     z_min = range.value.zmin, z_max = range.value.zmax;
-    if (!confirm_contour_intervals(z_min, z_max)) return false;
+    const std::optional<suggested_intervals> confirmed = confirm_contour_intervals(o.intervals, z_min, z_max);
+    if (!confirmed) return false;
     if (o.include_colorfill && !draw_grid_color_fill(density_grid, writer)) return false;
     if (o.include_contours) {
-        const io_result<bool> drawn = draw_grid_contours(density_grid, writer);
+        contour_layer_options lines = o.contour_lines;
+        take_confirmed_intervals(lines, *confirmed);
+        const io_result<bool> drawn = draw_grid_contours(lines, density_grid, writer, context);
         if (!drawn.ok()) {
             context.error(drawn.error);
             failure = told_failure();

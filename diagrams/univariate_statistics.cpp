@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/compensated_sum.h"
-#include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
@@ -33,10 +32,6 @@ int anomaly_class(double x, double mean, double sd)
 
 } // namespace
 
-bool univar_object::compute()
-{
-    return compute(program_run_context());
-}
 
 bool univar_object::compute(run_context& context)
 {
@@ -202,6 +197,6 @@ bool column_to_real_list(const datasheet_cells& grid, int column, TRealList*& li
         list = values.release();
         return true;
     }
-    show_error_screen(1058, "Column #" + int_to_text_grouped(column) + " holds no numbers.");
+    context.numbered_error(1058, "Column #" + int_to_text_grouped(column) + " holds no numbers.");
     return false;
 }

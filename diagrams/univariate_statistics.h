@@ -54,10 +54,6 @@ public:
     // changes. When every value is equal the standard deviation is 0:
     // skewness and kurtosis are then 0 and every value is background.
     bool compute(run_context& context);
-    // The same under the program's run context: for the statistics of
-    // other folders (the datasheet's column statistics, the variogram
-    // geostatistics) that have no context of their own to hand over.
-    bool compute();
 
     // Writes the report of the last computation to the file (created or
     // overwritten): the titles that are not empty, the statistics, the
@@ -78,10 +74,10 @@ private:
 // The readable numbers of one datasheet column (rows 1 to the last, as
 // parse_coordinate_text reads them: a trailing S or W makes them
 // negative; empty and text cells are skipped) in row order. True with a
-// new list that the caller owns; a column without a single number shows
-// error screen 1058 (a numbered error with its description from the
-// error table, which the run context cannot carry), gives false and
-// leaves list null. The step is reported through the context.
+// new list that the caller owns; a column without a single number is
+// numbered error 1058 through the context (the program's shows its error
+// screen), gives false and leaves list null. The step is reported
+// through the context.
 bool column_to_real_list(const datasheet_cells& grid, int column, TRealList*& list, run_context& context);
 // The same under the program's run context: for the datasheet's column
 // statistics.

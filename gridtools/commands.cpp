@@ -3,6 +3,10 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "core/globals.h"
+#include "core/run_context.h"
+#include "core/status.h"
+#include "gridding/grid_map.h"
 #include "gridtools/datasheet_residuals.h"
 #include "gridtools/drainage.h"
 #include "gridtools/grid_morph.h"
@@ -26,6 +30,23 @@
 #include "core/datasheet_grid.h"
 
 namespace R = routine;
+
+// The end of a grid utility's command (the datasheet's grid utilities end
+// through finish_and_map too).
+bool show_and_map(const io_error& e, const grid_output_map_options& map, datasheet_grid& sheet,
+                  const std::string& grid_file)
+{
+    status_done();
+    program_run_context().error(e);
+    if (e.failed()) return false;
+    if (map.create_diagram) show_grid_map(&sheet, map.two_d != 0, grid_file);
+    return true;
+}
+
+void finish_and_map(const io_error& e, datasheet_grid& sheet, const std::string& grid_file)
+{
+    show_and_map(e, read_grid_output_map_options(), sheet, grid_file);
+}
 
 namespace {
 
@@ -53,6 +74,42 @@ command_routine sheet_command(const routine_id<io_error(datasheet_grid&, const O
     return [id, read](const command_call& c) {
         return c.require(id, R::TQU::Grid) && take_shown_outcome(c(id, c.grid(), read(), program_run_context()));
     };
+}
+
+// The program's run context that also counts the main window's Cancel as
+// a cancel: the morph polls it between frames. A Cancel that stopped the
+// morph is over with it; one the morph never saw stays for the command
+// file run around it.
+class morph_run_context final : public run_context {
+public:
+    explicit morph_run_context(run_context& parent) : parent_(parent) {}
+    ~morph_run_context() override
+    {
+        if (main_window_cancel_seen_) abort_requested = false;
+    }
+    morph_run_context(const morph_run_context&) = delete;
+    morph_run_context& operator=(const morph_run_context&) = delete;
+
+    void report(report_severity severity, const std::string& text) override { parent_.report(severity, text); }
+    void progress(double fraction) override { parent_.progress(fraction); }
+    bool cancelled() const override
+    {
+        if (parent_.cancelled()) return true;
+        if (abort_requested) main_window_cancel_seen_ = true;
+        return abort_requested;
+    }
+    void numbered_error(int code, const std::string& text) override { parent_.numbered_error(code, text); }
+
+private:
+    run_context& parent_;
+    mutable bool main_window_cancel_seen_ = false;
+};
+
+bool branch_grid_morph(const command_call& c)
+{
+    if (!c.require(R::make_grid_morph, R::TQU::Grid)) return false;
+    morph_run_context context(program_run_context());
+    return take_shown_outcome(c(R::make_grid_morph, c.grid(), read_grid_morph_options(), context));
 }
 
 // The map tells its failure through the run context.
@@ -143,7 +200,7 @@ void register_gridtools_commands()
                                           &grid_limit_filter_object::grid_c)},
         {"GRID_MIN_AREA", mapped_grid_command(R::grid_min_area_filter, read_grid_min_area_options,
                                              &grid_min_area_filter_object::output_file)},
-        {"GRID_MORPH", sheet_command(R::make_grid_morph, read_grid_morph_options)},
+        {"GRID_MORPH", branch_grid_morph},
         {"GRID_RESID", sheet_command(R::grid_residuals, read_grid_residuals_options)},
         {"GRID_SLOPE", options_command(R::grid_slope_aspect, read_slope_aspect_options)},
         {"IDATA_VOLUME", branch_idata_volume},

@@ -839,8 +839,3 @@ io_result<bool> draw_grid_contours(const contour_layer_options& options, const s
     layer.plot_writer = &plot_writer;
     return layer.draw_contours(context);
 }
-
-io_result<bool> draw_grid_contours(const std::string& grid_file, g_primal_object& plot_writer)
-{
-    return draw_grid_contours(read_contour_layer_options(), grid_file, plot_writer, program_run_context());
-}

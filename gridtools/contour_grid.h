@@ -326,8 +326,3 @@ int32_t contour_thread_count();
 // file that does not load is an error that names it.
 io_result<bool> draw_grid_contours(const contour_layer_options& options, const std::string& grid_file,
                                    g_primal_object& plot_writer, run_context& context);
-// The same with the options as the settings have them now, under the
-// program's run context: the map layer hook of the grid map and the
-// callers in other folders, which confirm the intervals (and so write
-// them) just before they draw.
-io_result<bool> draw_grid_contours(const std::string& grid_file, g_primal_object& plot_writer);

@@ -107,8 +107,3 @@ void take_confirmed_intervals(contour_layer_options& layer, const suggested_inte
     layer.contour_interval = confirmed.contour;
     layer.labelling_interval = confirmed.labeling;
 }
-
-bool confirm_contour_intervals(double z_min, double z_max)
-{
-    return confirm_contour_intervals(read_interval_confirmation_options(), z_min, z_max).has_value();
-}

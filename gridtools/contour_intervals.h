@@ -69,8 +69,3 @@ std::optional<suggested_intervals> confirm_contour_intervals(const interval_conf
 // The confirmed contour and labelling intervals in the contour layer's
 // options read before the confirmation.
 void take_confirmed_intervals(contour_layer_options& layer, const suggested_intervals& confirmed);
-
-// The same with the options as the settings have them now, for the callers
-// in other folders and the grid map's hook; false only when the user
-// cancels.
-bool confirm_contour_intervals(double z_min, double z_max);

@@ -8,7 +8,6 @@
 
 #include "commands/program_routines.h"
 #include "core/error_object.h"
-#include "core/error_report.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
 #include "commands/declared_options.h"
@@ -522,14 +521,15 @@ io_error grid_export_object::write_vistapro(const grid_object& grid) const
 bool run_grid_export(const grid_export_options& options)
 {
     grid_export_object o(options);
-    const grid_export_outcome outcome = o.run(program_run_context());
+    run_context& context = program_run_context();
+    const grid_export_outcome outcome = o.run(context);
     if (!outcome.error) return true;
     if (outcome.error_screen)
-        show_error_screen(0, outcome.error.text);
+        context.numbered_error(0, outcome.error.text);
     else if (outcome.kind == dialog_kind::warning)
-        program_run_context().warn(outcome.error.text);
+        context.warn(outcome.error.text);
     else
-        program_run_context().error(outcome.error);
+        context.error(outcome.error);
     return false;
 }
 

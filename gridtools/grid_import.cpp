@@ -12,7 +12,6 @@
 #include <string>
 
 #include "commands/program_routines.h"
-#include "core/error_report.h"
 #include "core/geometry.h"
 #include "core/raster/raster.h"
 #include "commands/declared_options.h"
@@ -500,8 +499,9 @@ io_error grid_import_object::import_surfer_7(std::string_view bytes)
 bool run_grid_import(datasheet_grid* sheet, const grid_import_options& options)
 {
     grid_import_object import(options);
-    const io_error e = import.run(sheet, program_run_context());
-    if (e.failed() && !e.text.empty()) show_error_screen(0, e.text);
+    run_context& context = program_run_context();
+    const io_error e = import.run(sheet, context);
+    if (e.failed() && !e.text.empty()) context.numbered_error(0, e.text);
     return !e.failed();
 }
 

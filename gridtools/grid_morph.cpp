@@ -7,7 +7,6 @@
 #include "commands/program_routines.h"
 #include "core/error_object.h"
 #include "core/general_routines.h"
-#include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/run_context.h"
@@ -126,7 +125,6 @@ io_error morph_grids(datasheet_grid& sheet, const grid_morph_options& o, run_con
     const std::string temp_b = make_temp_file_name("TEMPB");
     const int32_t total = o.total_frames;
     int32_t frame = 1;
-    bool abort_asked = false;
     for (int32_t k = 1; k <= total - 2; ++k) {
         const double f = static_cast<double>(k) / total, g = 1 - f;
         ++frame;
@@ -136,19 +134,12 @@ io_error morph_grids(datasheet_grid& sheet, const grid_morph_options& o, run_con
         if (!e) e = grid_grid_math(1, temp_a, temp_b, frame_grid);
         if (e) return e;
         run.make_morph_frame(frame_grid, frame);
-        if (context.cancelled()) return {};
         if (!o.save_grids) remove_file_quietly(frame_grid);
         pump_events();
-        // The main window's Cancel, which the run context does not see.
-        if (abort_requested) {
-            abort_asked = true;
-            break;
+        if (context.cancelled()) {
+            context.status("Aborted by user.");
+            return {};
         }
-    }
-    if (abort_asked) {
-        abort_requested = false;
-        context.status("Aborted by user.");
-        return {};
     }
     run.make_morph_frame(o.final_grid, total);
     return list_morph_frames(sheet, run.list_file, o.delay);

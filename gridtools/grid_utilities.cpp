@@ -10,7 +10,6 @@
 #include "core/general_routines.h"
 #include "core/geometry.h"
 #include "core/run_context.h"
-#include "core/status.h"
 #include "gridding/grid_map.h"
 #include "core/grid_object.h"
 #include "gridding/grid_operations.h"
@@ -233,23 +232,6 @@ io_error compute_slope_aspect_grids(const std::string& input_file, const std::st
 io_error run_grid_absolute(const grid_absolute_options& o, run_context&)
 {
     return grid_absolute_values(o.input_file, o.output_file);
-}
-
-// ---- The end of a command ----
-
-bool show_and_map(const io_error& e, const grid_output_map_options& map, datasheet_grid& sheet,
-                  const std::string& grid_file)
-{
-    status_done();
-    program_run_context().error(e);
-    if (e.failed()) return false;
-    if (map.create_diagram) show_grid_map(&sheet, map.two_d != 0, grid_file);
-    return true;
-}
-
-void finish_and_map(const io_error& e, datasheet_grid& sheet, const std::string& grid_file)
-{
-    show_and_map(e, read_grid_output_map_options(), sheet, grid_file);
 }
 
 void register_grid_utility_routines()

@@ -95,9 +95,10 @@ struct grid_output_map_options {
 };
 grid_output_map_options read_grid_output_map_options();
 
-// The end of a grid utility's command: the status line cleared, the
-// failure shown, or, when create_diagram is set, the output grid mapped
-// with show_grid_map. False when the program failed.
+// The end of a grid utility's command, with the command branches
+// (commands.cpp): the status line cleared, the failure shown, or, when
+// create_diagram is set, the output grid mapped with show_grid_map. False
+// when the program failed.
 bool show_and_map(const io_error& e, const grid_output_map_options& map, datasheet_grid& sheet,
                   const std::string& grid_file);
 // The same with the options read now (the datasheet's grid utilities

@@ -103,13 +103,14 @@ borehole_map_options read_borehole_map_options()
     borehole_map_options o = read_table(borehole_map_fields);
     o.intervals = read_interval_confirmation_options();
     o.contours = read_contour_layer_options();
+    o.diagram_size = read_diagram_size_options();
     return o;
 }
 
 wellmap_object::wellmap_object(const borehole_map_options& options, run_context& context)
     : borehole_map_options(options), context_(&context)
 {
-    project_size = project_diagram_size();
+    project_size = project_diagram_size(diagram_size);
     symbol_size *= project_size * 0.01;
     title_font.height *= project_size * 0.01;
     context.status("Project Range = " + format_real(6, project_size));

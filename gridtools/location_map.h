@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "boreholedb/borehole_options.h"
 #include "core/style_records.h"
 #include "gridding/triangulation.h"
 #include "gridtools/contour_options.h"
@@ -35,6 +36,8 @@ struct borehole_map_options {
     // The surface's interval confirmation and contour lines.
     interval_confirmation_options intervals;
     contour_layer_options contours;
+    // The project size that the symbols and titles are scaled by.
+    diagram_size_options diagram_size;
 };
 borehole_map_options read_borehole_map_options();
 

@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include "core/error_object.h"
-#include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
@@ -445,7 +444,7 @@ bool trimap_object::run(datasheet_grid* sheet)
         return false;
     }
     if (include_contours && control_points.size() < 4) {
-        show_error_screen(1055, "");
+        context.numbered_error(1055, "");
         return false;
     }
     if (surface) {

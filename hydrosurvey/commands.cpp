@@ -52,6 +52,14 @@ bool branch_drawdown_kt3d(const command_call& c)
     return take_shown_outcome(failure);
 }
 
+// DRAWDOWN_CALC: the calculator's form over the values as the command
+// starts.
+bool branch_drawdown_calc(const command_call& c)
+{
+    return c.require(R::drawdown_calculator) &&
+           take_routine_outcome(c(R::drawdown_calculator, read_drawdown_calculator_options()));
+}
+
 } // namespace
 
 void register_hydrosurvey_commands()
@@ -66,7 +74,7 @@ void register_hydrosurvey_commands()
     register_survey_routines();
     register_survey_setup_routines();
     register_command_routines({
-        {"DRAWDOWN_CALC", plain_command(R::drawdown_calculator)},
+        {"DRAWDOWN_CALC", branch_drawdown_calc},
         {"DRAWDOWN_GRID", options_grid_command(R::run_drawdown_grid, read_drawdown_grid_options)},
         {"DRAWDOWN_KT3D", branch_drawdown_kt3d},
         {"HYDROGRAPH", options_grid_command(R::run_hydrograph, read_hydrograph_options)},

@@ -9,7 +9,6 @@
 
 #include "commands/program_routines.h"
 #include "core/error_object.h"
-#include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
 #include "core/ini_store.h"
@@ -85,11 +84,11 @@ theis_status drawdown_value(double& drawdown, double x, double y, double well_x,
     return theis_status::ok;
 }
 
-// Error 256 is a numbered error screen, which the run context has no form
-// for; the power-limit message goes to the context.
+// u = 0 is numbered error 256; it and a u beyond the power limit tell the
+// power-limit message.
 void show_theis_failure(theis_status s, run_context& context)
 {
-    if (s == theis_status::zero_u) show_error_screen(256, "");
+    if (s == theis_status::zero_u) context.numbered_error(256, "");
     if (s == theis_status::zero_u || s == theis_status::power_limit) context.error(power_limit_text);
 }
 
@@ -143,10 +142,13 @@ bool theis_products_negligible(double transmissivity_x, double transmissivity_y,
 
 // ---- The single-well calculator ----
 
-void drawdown_calculator::load_settings()
+void drawdown_calculator::load_settings(const drawdown_calculator_options& options)
 {
-    imperial = read_setting_boolean(section, "IMPERIAL_UNITS");
-    for (int e = 0; e < edit_count; ++e) texts[e] = format_real(6, read_setting_real(section, keys[e]));
+    imperial = options.imperial;
+    const double values[edit_count] = {options.pumping_rate, options.well_radius, options.transmissivity,
+                                       options.storativity,  options.thickness,   options.duration,
+                                       options.increments};
+    for (int e = 0; e < edit_count; ++e) texts[e] = format_real(6, values[e]);
     table = {};
     table[0] = {"Distance", "Drawdown"};
 }
@@ -172,11 +174,11 @@ void drawdown_calculator::compute_drawdown(run_context& context, const std::opti
     };
     read_all();
     if (!(v[well_radius] > 0)) {
-        show_error_screen(1048, "");
+        context.numbered_error(1048, "");
         texts[well_radius] = "0.5";
         read_all();
     } else if (!(v[thickness] > 0)) {
-        show_error_screen(1049, "");
+        context.numbered_error(1049, "");
         texts[thickness] = "100";
         read_all();
     }
@@ -278,17 +280,18 @@ void drawdown_calculator::draw_diagram(double distance_min, double distance_max,
     plot.finish(true, true, 1.0);
 }
 
-void run_drawdown_calc()
+bool run_drawdown_calc(const drawdown_calculator_options& options)
 {
     const auto& show = drawdown_hooks().show_form;
     if (!show) {
         report_not_available("DRAWDOWN_CALC");
-        return;
+        return false;
     }
     drawdown_calculator calculator;
-    calculator.load_settings();
+    calculator.load_settings(options);
     show(calculator);
     calculator.store_settings();
+    return true;
 }
 
 // ---- The drawdown grid ----
@@ -466,6 +469,6 @@ io_error run_drawdown_grid(const drawdown_grid_options& options, datasheet_grid&
 
 void register_drawdown_routines()
 {
-    register_routine(routine::drawdown_calculator, [] { run_drawdown_calc(); });
+    register_routine(routine::drawdown_calculator, run_drawdown_calc);
     register_routine(routine::run_drawdown_grid, run_drawdown_grid);
 }

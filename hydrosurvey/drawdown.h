@@ -21,9 +21,10 @@ class datasheet_grid;
 class run_context;
 
 // W(u) in extended precision by the two closed approximations (u < 1 and
-// u >= 1). u = 0 shows error 256 and fails; u above 11356 tells the
-// power-limit message through the context and fails (after error 256 for
-// u = 0). failed is set on failure and left alone otherwise.
+// u >= 1). u = 0 is numbered error 256 through the context and fails;
+// u above 11356 tells the power-limit message through the context and
+// fails (after error 256 for u = 0). failed is set on failure and left
+// alone otherwise.
 long double theis_well_function(long double u, bool& failed, run_context& context);
 
 // The drawdown at (x, y) of a well at (well_x, well_y); false when the
@@ -46,8 +47,9 @@ public:
     enum edit { pumping_rate, well_radius, transmissivity, storativity, thickness, duration, increments, edit_count };
     static constexpr int table_rows = 50;
 
-    // FormCreate: the DRAWDOWN settings into the edits (6 decimals).
-    void load_settings();
+    // FormCreate: the DRAWDOWN values read as the command started into the
+    // edits (6 decimals).
+    void load_settings(const drawdown_calculator_options& options);
     // FormDestroy: every edit read (-1.7e308 when no number) and stored.
     void store_settings() const;
 
@@ -59,8 +61,8 @@ public:
 
     // Fills the table; with diagram options the cone of depression is
     // drawn as a new plot "Drawdown" too. A radius or thickness that is no
-    // positive number shows its numbered error screen and is replaced; a
-    // table of zeros is a warning to the context.
+    // positive number is its numbered error through the context and is
+    // replaced; a table of zeros is a warning to the context.
     void compute_drawdown(run_context& context, const std::optional<drawdown_diagram_options>& diagram = {});
 
     std::array<std::string, edit_count> texts;
@@ -81,9 +83,10 @@ struct drawdown_services {
 };
 drawdown_services& drawdown_hooks();
 
-// DRAWDOWN_CALC: the form created (settings loaded), shown and destroyed
-// (settings stored).
-void run_drawdown_calc();
+// DRAWDOWN_CALC: the form created (the values read as the command started
+// loaded), shown and destroyed (its values stored). False, and the command
+// fails, when the form is not available in this build.
+bool run_drawdown_calc(const drawdown_calculator_options& options);
 
 // One well of the drawdown grid, in this order (72 bytes).
 struct drawdown_well {

@@ -468,13 +468,19 @@ io_error TKT3D::Draw2D(datasheet_grid& grid)
     io_error failure;
     if (options.contours_2d) {
         const bool fill = options.include_colorfill, contours = options.include_contours;
-        if ((fill || contours) && !confirm_contour_intervals(z_min, z_max)) {
-            plot.finish(true, true, 1.0);
-            return {};
+        contour_layer_options lines = options.contour_lines;
+        if (fill || contours) {
+            const std::optional<suggested_intervals> confirmed =
+                confirm_contour_intervals(options.intervals, z_min, z_max);
+            if (!confirmed) {
+                plot.finish(true, true, 1.0);
+                return {};
+            }
+            take_confirmed_intervals(lines, *confirmed);
         }
         if (fill) draw_grid_color_fill(options.wl_grid, plot);
         if (contours)
-            if (const io_result<bool> drawn = draw_grid_contours(options.wl_grid, plot); drawn.error) {
+            if (const io_result<bool> drawn = draw_grid_contours(lines, options.wl_grid, plot, context_); drawn.error) {
                 context_.error(drawn.error);
                 failure = told_failure();
             }

@@ -64,4 +64,10 @@ const option_table_registration kt3d_option_table("drawdown_kt3d", [] {
 
 } // namespace
 
-kt3d_options read_kt3d_options() { return read_table(kt3d_option_fields, kt3d_option_section); }
+kt3d_options read_kt3d_options()
+{
+    kt3d_options o = read_table(kt3d_option_fields, kt3d_option_section);
+    o.intervals = read_interval_confirmation_options();
+    o.contour_lines = read_contour_layer_options();
+    return o;
+}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/style_records.h"
+#include "gridtools/contour_options.h"
 
 struct kt3d_options {
     // DRAWDOWN_KT3D: the output names and the datasheet columns.
@@ -35,5 +36,9 @@ struct kt3d_options {
     bool flat_surface = false, boolean_colours = false, skirt = false;
     double flat_surface_elevation = 0;
     int32_t boolean_false_colour = 0, boolean_true_colour = 0;
+    // The 2D plot's interval confirmation and contour lines (the lines at
+    // the intervals the confirmation settles on).
+    interval_confirmation_options intervals;
+    contour_layer_options contour_lines;
 };
 kt3d_options read_kt3d_options();

@@ -8,7 +8,6 @@
 #include "core/map_projections.h"
 #include "core/number_text.h"
 #include "core/run_context.h"
-#include "core/status.h"
 #include "core/text_file_reader.h"
 #include "core/datasheet_grid.h"
 #include "core/utilities_datasheet.h"
@@ -332,12 +331,10 @@ io_result<int> import_land_file(const std::string& file, const land_import_optio
     return run.row - 1;
 }
 
-void import_land_grid(datasheet_grid& grid)
+io_error import_land_grid(datasheet_grid& grid, run_context& context)
 {
     const land_import_request request = read_land_import_options();
-    run_context& context = program_run_context();
-    context.error(import_land_file(request.file, request.options, grid, context).error);
-    status_done();
+    return import_land_file(request.file, request.options, grid, context).error;
 }
 
 int build_ideal_sections(const ideal_grid_options& o, datasheet_grid& grid)
@@ -392,13 +389,13 @@ int build_ideal_sections(const ideal_grid_options& o, datasheet_grid& grid)
     return row - 1;
 }
 
-void interpolate_land_grid(datasheet_grid& grid)
+io_error interpolate_land_grid(datasheet_grid& grid, run_context&)
 {
     const ideal_grid_options o = read_land_interpolate_options();
     if (build_ideal_sections(o, grid) == 0)
-        program_run_context().error("No land grid was made: the reference corner or the LAND limits give no "
-                                    "township (UTM datum " + std::to_string(o.datum) + ").");
-    status_done();
+        return {io_error_code::bad_value, "No land grid was made: the reference corner or the LAND limits give no "
+                                          "township (UTM datum " + std::to_string(o.datum) + ")."};
+    return {};
 }
 
 io_result<std::vector<land_record>> read_land_table(const std::string& file, std::vector<std::string>* warnings)

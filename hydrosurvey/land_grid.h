@@ -51,11 +51,12 @@ struct land_import_options {
 // to the context; a bad field is the reader's question whether to go on.
 io_result<int> import_land_file(const std::string& file, const land_import_options& options, datasheet_grid& grid,
                                 run_context& context);
-// LAND_IMPORT of the reference-table editor: the options read
-// (read_land_import_options), then the file imported under the program's
-// run context, which shows a file that does not open. The editor's item
-// takes a routine of this shape.
-void import_land_grid(datasheet_grid& grid);
+// LAND_IMPORT of the reference-table editor, after its options dialog:
+// the options read (read_land_import_options), then the file imported
+// under the context; a file that does not open is the failure returned,
+// which the editor shows. The editor's item takes a routine of this shape
+// (land_grid_step).
+io_error import_land_grid(datasheet_grid& grid, run_context& context);
 
 struct ideal_grid_options {
     int range = 1, township = 1;  // signed reference township
@@ -68,10 +69,14 @@ struct ideal_grid_options {
 // township's corner and a township of six survey miles; returns the rows
 // written.
 int build_ideal_sections(const ideal_grid_options& options, datasheet_grid& grid);
-// LAND_INTERPOLATE of the reference-table editor: the options read
-// (read_land_interpolate_options), the sections built, and an error shown
-// when they give none.
-void interpolate_land_grid(datasheet_grid& grid);
+// LAND_INTERPOLATE of the reference-table editor, after its options
+// dialog: the options read (read_land_interpolate_options) and the
+// sections built; none built is the failure returned.
+io_error interpolate_land_grid(datasheet_grid& grid, run_context& context);
+
+// What the reference-table editor runs over its grid after a land-grid
+// options dialog; it shows the failure.
+using land_grid_step = io_error (*)(datasheet_grid& grid, run_context& context);
 
 // One record of the table as the locators read it: the texts cut to 4, 4
 // and 2 characters, the eight corner values SW, NW, NE, SE (x, y).

@@ -6,6 +6,7 @@
 
 #include "commands/program_routines.h"
 #include "core/io_error.h"
+#include "hydrosurvey/drawdown_calc_options.h"
 #include "hydrosurvey/hydro_options.h"
 #include "hydrosurvey/kt3d.h"
 
@@ -20,7 +21,10 @@ using hydro_routine = routine_id<io_error(const Options& options, run_context& c
 template <class Options>
 using hydro_grid_routine = routine_id<io_error(const Options& options, datasheet_grid& grid, run_context& context)>;
 
-inline constexpr plain_routine drawdown_calculator{"drawdown_calculator"};
+// The calculator's form, over the values its command read; false when the
+// form is not available.
+inline constexpr routine_id<bool(const drawdown_calculator_options& options)> drawdown_calculator{
+    "drawdown_calculator"};
 inline constexpr hydro_grid_routine<hydrochem_options> ion_balance{"ion_balance"};
 inline constexpr hydro_routine<spot_options> locate_boreholes_from_land_grid{"locate_boreholes_from_land_grid"};
 inline constexpr hydro_grid_routine<drawdown_grid_options> run_drawdown_grid{"run_drawdown_grid"};

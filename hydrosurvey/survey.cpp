@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "commands/program_routines.h"
-#include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
@@ -406,8 +405,7 @@ io_error survey_object::plot_3d()
 io_error survey_object::reduce(bool write_xyz_output, bool plot_2d_output, bool plot_3d_output)
 {
     if (allocate_stations() == 0) {
-        // A numbered error screen, which the run context has no form for.
-        show_error_screen(1053, "");
+        context_.numbered_error(1053, "");
         return told_failure();
     }
     skipped.clear();

@@ -6,23 +6,24 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/structural_trig.h"
+#include "toolbox/toolbox_options.h"
 
 namespace {
-const char* const two_point_inputs[] = {"TwoPointX1", "TwoPointY1", "TwoPointZ1",
+const char* const two_point_input_names[] = {"TwoPointX1", "TwoPointY1", "TwoPointZ1",
                                         "TwoPointX2", "TwoPointY2", "TwoPointZ2"};
 const char* const two_point_keys[] = {"X1", "Y1", "Z1", "X2", "Y2", "Z2"};
 }  // namespace
 
 two_points_calculator::two_points_calculator()
 {
-    add_inputs({std::begin(two_point_inputs), std::end(two_point_inputs)});
+    add_inputs({std::begin(two_point_input_names), std::end(two_point_input_names)});
     add_outputs({"TwoPointHorizontalDistance", "TwoPointDirectDistance", "TwoPointVerticalDistance",
                  "TwoPointForesightAzimuth", "TwoPointForesightQuadrant", "TwoPointBacksightAzimuth",
                  "TwoPointBacksightQuadrant", "TwoPointInclinationDegrees", "TwoPointInclinationPercent"});
     // All six are read before the first computation stores them again.
-    double stored[6];
-    for (int i = 0; i < 6; ++i) stored[i] = read_setting_real("GEOTRIG", two_point_keys[i]);
-    for (int i = 0; i < 6; ++i) set_text(two_point_inputs[i], format_real(2, stored[i]));
+    const two_point_inputs stored = read_two_point_inputs();
+    const double values[6] = {stored.x1, stored.y1, stored.z1, stored.x2, stored.y2, stored.z2};
+    for (int i = 0; i < 6; ++i) set_text(two_point_input_names[i], format_real(2, values[i]));
     update();
 }
 
@@ -55,7 +56,7 @@ void two_points_calculator::update()
         set_text("TwoPointInclinationDegrees", format_real(2, degrees));
         set_text("TwoPointInclinationPercent", percent >= 8888.0 ? "Infinite" : format_real(1, percent));
     }
-    for (int i = 0; i < 6; ++i) write_setting_real("GEOTRIG", two_point_keys[i], real(two_point_inputs[i]));
+    for (int i = 0; i < 6; ++i) write_setting_real("GEOTRIG", two_point_keys[i], real(two_point_input_names[i]));
 }
 
 three_points_calculator::three_points_calculator()

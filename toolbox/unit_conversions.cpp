@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/error_report.h"
 #include "core/file_routines.h"
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "platform/text_encoding.h"
 #include "platform/safe_file_write.h"
 
@@ -30,7 +30,8 @@ io_result<std::string> read_unit_conversion_table()
     return out;
 }
 
-conversion_category read_conversion_category(const std::string& text, const std::string& header)
+conversion_category read_conversion_category(const std::string& text, const std::string& header,
+                                             run_context& context)
 {
     conversion_category category;
     size_t pos = 0;
@@ -63,7 +64,7 @@ conversion_category read_conversion_category(const std::string& text, const std:
         pos = end;
         if (factor == 0) continue;  // a unit of no size converts nothing
         if (++entries > max_conversion_units) {
-            show_error_screen(0, "MaxConversions exceeded.");
+            context.numbered_error(0, "MaxConversions exceeded.");
             continue;
         }
         trim_leading_blanks(name);

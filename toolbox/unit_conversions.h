@@ -7,6 +7,8 @@
 
 #include "core/io_error.h"
 
+class run_context;
+
 // Rows 1 to 49 of a converter hold units; a category never stores more.
 inline constexpr int max_conversion_units = 49;
 
@@ -21,9 +23,11 @@ std::string unit_conversion_table_path();
 
 // The category whose header line (cut behind its first ":") equals header:
 // the entries after it up to a negative number. Each entry past the 49th
-// shows "MaxConversions exceeded." and is dropped; a zero factor is
-// skipped, a token that is not a number ends the category.
-conversion_category read_conversion_category(const std::string& table_text, const std::string& header);
+// is the error "MaxConversions exceeded." through the context and is
+// dropped; a zero factor is skipped, a token that is not a number ends the
+// category.
+conversion_category read_conversion_category(const std::string& table_text, const std::string& header,
+                                             run_context& context);
 
 // The three notations, "." as decimal point whatever the locale.
 std::string scientific_notation(double v);

@@ -254,8 +254,9 @@ struct dispatcher_fixture : ::testing::Test {
         open_execution_log();
         saved_store_ = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
-        // ROSE_MAP, the frame's plain command, reads its options first.
-        write_declared_keys({"rose diagrams"});
+        // ROSE_MAP, the frame's plain command, reads its options first,
+        // the project's diagram size (GENERAL) among them.
+        write_declared_keys({"rose diagrams", "borehole database"});
         monitor.SetPanel(&panel);
         current_status_monitor = &monitor;
         batch_mode = false;

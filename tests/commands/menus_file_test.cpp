@@ -436,7 +436,8 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
           "solid export", "point volumes", "pit extraction", "reserves", "triangle network maps", "rose diagrams",
           "three-point contours", "stereonet", "gridding", "grid map", "drawdown_kt3d", "land grid items",
           "drawdown calculator diagram", "sphere and lineation diagrams", "column computations", "point symbol maps",
-          "datasheet files", "contour layer", "gridding engines", "borehole database", "plot window tools"})
+          "datasheet files", "contour layer", "gridding engines", "borehole database", "plot window tools",
+          "drawdown calculator", "two-points calculator"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 

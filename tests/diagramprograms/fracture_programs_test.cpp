@@ -339,8 +339,8 @@ TEST_F(FracturePrograms, ProfileAndSectionCutTheNewModelAfterTheIntervalsAreConf
     // Cancelled: the model is built, but no plot.
     {
         e2_object e2;
-        EXPECT_FALSE(taken(e2.fracture_profile(read_fracture_model_options(), program_run_context())));
-        EXPECT_FALSE(taken(e2.fracture_section(read_fracture_model_options(), program_run_context())));
+        EXPECT_FALSE(taken(e2.fracture_profile(read_fracture_cut_options(), program_run_context())));
+        EXPECT_FALSE(taken(e2.fracture_section(read_fracture_cut_options(), program_run_context())));
     }
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(fs::exists(model));
@@ -349,14 +349,14 @@ TEST_F(FracturePrograms, ProfileAndSectionCutTheNewModelAfterTheIntervalsAreConf
     answer = true;
     {
         e2_object e2;
-        EXPECT_TRUE(taken(e2.fracture_profile(read_fracture_model_options(), program_run_context())));
+        EXPECT_TRUE(taken(e2.fracture_profile(read_fracture_cut_options(), program_run_context())));
     }
     EXPECT_TRUE(status_shows("Creating profile from solid model (" + model + ") ..."));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(fs::path(shown[0].file).stem().string().rfind("Prof", 0), 0u) << shown[0].file;
     {
         e2_object e2;
-        EXPECT_TRUE(taken(e2.fracture_section(read_fracture_model_options(), program_run_context())));
+        EXPECT_TRUE(taken(e2.fracture_section(read_fracture_cut_options(), program_run_context())));
     }
     EXPECT_TRUE(status_shows("Creating section from solid model (" + model + ") ..."));
     ASSERT_EQ(shown.size(), 2u);

@@ -77,6 +77,12 @@ struct SolidPrograms : e2_test::E2SceneFixture {
         s.write_integer("SOLID_RESOLUTION", "VERTICAL_DENSITY", 2);
         s.write_integer("MOD", "ALGORITHM", 6);
         s.write_bool("MOD", "LOGARITHMIC", false);
+        // The stored intervals, which the cuts read as they start; none is
+        // above 0, so a confirmation without its dialog keeps the
+        // suggestions.
+        s.write_float("CONTOURS", "CONTOUR_INTERVAL", 0);
+        s.write_float("CONTOURS", "LABELING_INTERVAL", 0);
+        s.write_float("COLORFILL", "CONTOUR_INTERVAL", 0);
         sql("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (100, 205, 120, 205);");
     }
     void TearDown() override

@@ -243,6 +243,8 @@ TEST_F(ternary_fixture, DensitySurfaceIsMaskedToTheTriangle)
     o.smooth_grid = false;
     settings_store->write_bool("COLORFILL", "CONFIRM_INTERVAL", false);
     settings_store->write_bool("CONTOURS", "CONFIRM", false);
+    // The confirmation's options as the command would read them now.
+    o.intervals = read_interval_confirmation_options();
     for (int k = 0; k < 3; ++k) sheet.rows.push_back({"1", "1", "1"}); // (500, 288.67): node (6, 4)
     sheet.rows.push_back({"1", "0", "0"});
     double z_max = 0;
@@ -319,6 +321,8 @@ TEST_F(ternary_fixture, ContoursFillAndLegendOfASmoothedDensity)
     o.smooth_grid = true, o.smoothing_passes = 1, o.smoothing_filter_size = 3;
     settings_store->write_bool("COLORFILL", "CONFIRM_INTERVAL", false);
     settings_store->write_bool("CONTOURS", "CONFIRM", false);
+    // The confirmation's options as the command would read them now.
+    o.intervals = read_interval_confirmation_options();
     for (const auto& row : std::vector<std::vector<std::string>>{
              {"1", "1", "1"}, {"1", "1", "1"}, {"1", "1", "1"}, {"1", "1", "1"}, {"2", "1", "1"}, {"1", "2", "1"},
              {"1", "1", "2"}, {"5", "1", "1"}, {"1", "5", "1"}, {"1", "1", "5"}})

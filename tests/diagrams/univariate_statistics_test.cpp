@@ -72,7 +72,7 @@ TEST_F(univar_fixture, AgreesWithPythonStatisticsAndScipy)
     for (size_t c = 0; c < lists.size(); ++c) {
         SCOPED_TRACE("list " + std::to_string(c));
         fill(lists[c]);
-        ASSERT_TRUE(stats.compute());
+        ASSERT_TRUE(stats.compute(program_run_context()));
         const QJsonObject e = expected[static_cast<qsizetype>(c)].toObject();
         auto near = [&](double actual, const char* key) {
             const double want = e[key].toDouble();
@@ -99,7 +99,7 @@ TEST_F(univar_fixture, HandWorkedMomentsAndClasses)
     // Sum of z^3 = (-1 - 1 + 8) / 3^1.5, so skewness = 6 / (3 * 3^1.5);
     // sum of z^4 = (1 + 1 + 16) / 9 = 2, so kurtosis = 2 / 3 - 3.
     fill({0, 0, 3});
-    ASSERT_TRUE(stats.compute());
+    ASSERT_TRUE(stats.compute(program_run_context()));
     EXPECT_DOUBLE_EQ(stats.mean, 1);
     EXPECT_DOUBLE_EQ(stats.variance, 3);
     EXPECT_DOUBLE_EQ(stats.std_error, 1);
@@ -115,7 +115,7 @@ TEST_F(univar_fixture, HandWorkedMomentsAndClasses)
     EXPECT_EQ(stats.class_counts[1], 1);
 
     fill({1, 2, 3, 4});
-    ASSERT_TRUE(stats.compute());
+    ASSERT_TRUE(stats.compute(program_run_context()));
     EXPECT_DOUBLE_EQ(stats.median, 2.5);
     EXPECT_NEAR(stats.variance, 5.0 / 3, 1e-15);
     EXPECT_NEAR(stats.std_error, std::sqrt(5.0 / 3 / 4), 1e-15);
@@ -130,7 +130,7 @@ TEST_F(univar_fixture, FiltersKeepValuesAtTheCutoffsAndCountTheRest)
     stats.min_cutoff = 10;
     stats.max_filter = true;
     stats.max_cutoff = 25;
-    ASSERT_TRUE(stats.compute());
+    ASSERT_TRUE(stats.compute(program_run_context()));
     EXPECT_EQ(stats.population, 4);
     EXPECT_EQ(stats.rejected, 2);
     EXPECT_EQ(list.Count(), 4);  // the list holds the kept values
@@ -138,7 +138,7 @@ TEST_F(univar_fixture, FiltersKeepValuesAtTheCutoffsAndCountTheRest)
     EXPECT_DOUBLE_EQ(stats.maximum, 25);
     // The rejected count accumulates over computations.
     fill({1, 10, 11});
-    ASSERT_TRUE(stats.compute());
+    ASSERT_TRUE(stats.compute(program_run_context()));
     EXPECT_EQ(stats.rejected, 3);
 }
 
@@ -157,7 +157,7 @@ TEST_F(univar_fixture, TooFewValuesGiveTheMessageAndLeaveTheResults)
         s.values = &list;
         s.mean = 123;
         fill(r.values);
-        EXPECT_FALSE(s.compute());
+        EXPECT_FALSE(s.compute(program_run_context()));
         ASSERT_EQ(scope.messages.size(), 1u);
         EXPECT_EQ(scope.messages[0].second, "Error: Attempting to compute statistics with less than two points.");
         EXPECT_EQ(s.population, 0);
@@ -179,7 +179,7 @@ TEST_F(univar_fixture, TooFewValuesGiveTheMessageAndLeaveTheResults)
 TEST_F(univar_fixture, EqualValuesHaveNoSpreadAndAreAllBackground)
 {
     fill({0.1, 0.1, 0.1, 0.1, 0.1});
-    ASSERT_TRUE(stats.compute());
+    ASSERT_TRUE(stats.compute(program_run_context()));
     EXPECT_EQ(stats.variance, 0);
     EXPECT_EQ(stats.std_dev, 0);
     EXPECT_EQ(stats.skewness, 0);
@@ -193,7 +193,7 @@ TEST_F(univar_fixture, NullsAndNaNsAreLeftOut)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     fill({1, -1e27, 2, nan, 3, inf, 4, -1.1e27});
-    ASSERT_TRUE(stats.compute());
+    ASSERT_TRUE(stats.compute(program_run_context()));
     EXPECT_EQ(stats.population, 4);
     EXPECT_EQ(stats.rejected, 0);
     EXPECT_DOUBLE_EQ(stats.mean, 2.5);
@@ -202,7 +202,7 @@ TEST_F(univar_fixture, NullsAndNaNsAreLeftOut)
     EXPECT_EQ(list.Count(), 4);
     // -9.99e26 is a value, not the null value.
     fill({-9.99e26, 0});
-    ASSERT_TRUE(stats.compute());
+    ASSERT_TRUE(stats.compute(program_run_context()));
     EXPECT_EQ(stats.population, 2);
 }
 
@@ -223,7 +223,7 @@ TEST_F(univar_fixture, NorthingsWithASmallSpreadKeepTheirVariance)
         squares += d * d;
     }
     fill(values);
-    ASSERT_TRUE(stats.compute());
+    ASSERT_TRUE(stats.compute(program_run_context()));
     const double want = static_cast<double>(squares / 999);
     EXPECT_GT(stats.variance, 0);
     EXPECT_NEAR(stats.variance, want, 1e-9 * want);
@@ -248,7 +248,7 @@ TEST_F(univar_fixture, FiguresOfValuesFarFromZeroPrintAsNumpysToEveryDecimal)
             .toArray()[0]
             .toObject();
     fill(values);
-    ASSERT_TRUE(stats.compute());
+    ASSERT_TRUE(stats.compute(program_run_context()));
     const std::pair<double, const char*> figures[] = {
         {stats.mean, "mean"},         {stats.variance, "variance"}, {stats.std_dev, "std_dev"},
         {stats.std_error, "std_error"}, {stats.skewness, "skewness"}, {stats.kurtosis, "kurtosis"},
@@ -298,7 +298,7 @@ TEST_F(univar_fixture, TheReportIsWrittenLineForLine)
     // of z^4 is 10.25 / (25/9) = 3.69, over 4 is 0.9225, less 3 is
     // -2.0775.
     fill({1, 2, 3, 4});
-    ASSERT_TRUE(stats.compute());
+    ASSERT_TRUE(stats.compute(program_run_context()));
     const std::string body = report_body();
     EXPECT_EQ(stats.report_text("", ""), body);
     EXPECT_EQ(stats.report_text("Title A", "Title B"), "Title A\nTitle B\n" + body);
@@ -346,7 +346,7 @@ TEST_F(univar_fixture, TheFilterNoteSaysWhichFiltersRemovedHowMany)
         s.max_filter = r.max_on;
         s.max_cutoff = r.max_cut;
         fill(r.values);
-        ASSERT_TRUE(s.compute());
+        ASSERT_TRUE(s.compute(program_run_context()));
         const std::string text = s.report_text("", "");
         const std::string classes_end = "Extremely Anomalous Population .... ";
         const size_t at = text.find("\n", text.find(classes_end)) + 2;  // the line and the empty line
@@ -361,7 +361,7 @@ TEST_F(univar_fixture, TheFilterNoteSaysWhichFiltersRemovedHowMany)
     s.min_filter = true;
     s.min_cutoff = 2;
     fill(many);
-    ASSERT_TRUE(s.compute());
+    ASSERT_TRUE(s.compute(program_run_context()));
     EXPECT_NE(s.report_text("", "").find("      1,500 points were not included within this report.\n"),
               std::string::npos);
 }
@@ -369,7 +369,7 @@ TEST_F(univar_fixture, TheFilterNoteSaysWhichFiltersRemovedHowMany)
 TEST_F(univar_fixture, AReportAfterAFailedComputationSaysSoUnderItsTitles)
 {
     fill({7});
-    EXPECT_FALSE(stats.compute());
+    EXPECT_FALSE(stats.compute(program_run_context()));
     const std::string text = stats.report_text("First", "Second");
     EXPECT_EQ(text.rfind("First\nSecond\n\nUnivariate Statistics:\n\n", 0), 0u);
     EXPECT_NE(text.find("could not be computed"), std::string::npos);
@@ -426,6 +426,24 @@ TEST_F(column_list_fixture, AColumnWithoutNumbersShowsErrorScreen1058)
     EXPECT_NE(messages.messages[0].second.find("No Numbers In The Column"), std::string::npos)
         << messages.messages[0].second;
     EXPECT_NE(messages.messages[0].second.find("Column #1"), std::string::npos);
+}
+
+TEST_F(column_list_fixture, AColumnWithoutNumbersIsToldThroughTheRunContext)
+{
+    const std::vector<std::string> cells = {"Title", "", "abc"};
+    datasheet_cells grid;
+    grid.row_count = static_cast<int>(cells.size());
+    grid.column_count = 2;
+    grid.cell = [&](int, int row) { return cells[static_cast<size_t>(row)]; };
+    TRealList* list = nullptr;
+    collecting_run_context context;
+    EXPECT_FALSE(column_to_real_list(grid, 1, list, context));
+    EXPECT_EQ(list, nullptr);
+    EXPECT_TRUE(messages.messages.empty()) << "nothing is shown past the context";
+    const std::vector<std::string> errors = context.texts(report_severity::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("No Numbers In The Column"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("Column #1 holds no numbers."), std::string::npos) << errors[0];
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST_F(ContourIntervals, InBatchModeTheSuggestionsAreTakenAndTheColourFillUsesTh
         const std::string what = std::to_string(c.z_min) + " to " + std::to_string(c.z_max);
         set_int("COLORFILL", "COLOR_SCHEME", c.scheme);
         store_intervals(-7, -7, -7);
-        EXPECT_TRUE(confirm_contour_intervals(c.z_min, c.z_max)) << what;
+        EXPECT_TRUE(confirm_contour_intervals(read_interval_confirmation_options(), c.z_min, c.z_max).has_value()) << what;
         const stored s = stored_intervals();
         EXPECT_DOUBLE_EQ(s.contour, c.contour) << what;
         EXPECT_DOUBLE_EQ(s.labeling, c.labeling) << what;
@@ -127,7 +127,7 @@ TEST_F(ContourIntervals, InBatchModeAStoredIntervalTheDialogWouldShowHolds)
         set_bool("CONTOURS", "INCLUDE_LABELS", c.labels);
         set_int("COLORFILL", "COLOR_SCHEME", c.scheme);
         store_intervals(c.stored_contour, c.stored_labeling, c.stored_colour);
-        EXPECT_TRUE(confirm_contour_intervals(0, 100)) << c.what;
+        EXPECT_TRUE(confirm_contour_intervals(read_interval_confirmation_options(), 0, 100).has_value()) << c.what;
         const stored s = stored_intervals();
         EXPECT_EQ(s.contour, c.contour) << c.what;
         EXPECT_EQ(s.labeling, c.labeling) << c.what;
@@ -137,7 +137,7 @@ TEST_F(ContourIntervals, InBatchModeAStoredIntervalTheDialogWouldShowHolds)
     set_bool("CONTOURS", "CONFIRM", false);
     set_bool("COLORFILL", "CONFIRM_INTERVAL", false);
     set_real("CONTOURS", "CONTOUR_INTERVAL", 2);
-    EXPECT_TRUE(confirm_contour_intervals(0, 100));
+    EXPECT_TRUE(confirm_contour_intervals(read_interval_confirmation_options(), 0, 100).has_value());
     EXPECT_EQ(stored_intervals().contour, 5);
 }
 
@@ -146,7 +146,7 @@ TEST_F(ContourIntervals, WithNothingToConfirmNoDialogIsShownAndTheSuggestionsAre
     forbid_dialog();
     set_bool("CONTOURS", "CONFIRM", false);
     set_bool("COLORFILL", "INCLUDE_COLORFILL", false);
-    EXPECT_TRUE(confirm_contour_intervals(0, 100));
+    EXPECT_TRUE(confirm_contour_intervals(read_interval_confirmation_options(), 0, 100).has_value());
     const stored s = stored_intervals();
     EXPECT_EQ(s.contour, 5);
     EXPECT_EQ(s.labeling, 25);
@@ -188,7 +188,8 @@ TEST_F(ContourIntervals, TheDialogShowsThePanelsTheSettingsAskFor)
             form.accepted = true;
             return true;
         };
-        EXPECT_TRUE(confirm_contour_intervals(-1.5, 1234.25)) << c.what;
+        EXPECT_TRUE(confirm_contour_intervals(read_interval_confirmation_options(), -1.5, 1234.25).has_value())
+            << c.what;
         EXPECT_EQ(shown, c.shown ? 1 : 0) << c.what;
         if (!c.shown) continue;
         EXPECT_EQ(seen.MinLbl, "Minimum Value = -1.5") << c.what;
@@ -211,7 +212,7 @@ TEST_F(ContourIntervals, ConfirmedValuesAreStoredAndCancelStoresNothing)
         form.ColorInterval = "0.125";
         return form.confirm();
     };
-    EXPECT_TRUE(confirm_contour_intervals(0, 100));
+    EXPECT_TRUE(confirm_contour_intervals(read_interval_confirmation_options(), 0, 100).has_value());
     stored s = stored_intervals();
     EXPECT_EQ(s.contour, 2.5);
     EXPECT_EQ(s.labeling, 1000);
@@ -227,7 +228,7 @@ TEST_F(ContourIntervals, ConfirmedValuesAreStoredAndCancelStoresNothing)
         form.ColorInterval = "-4";
         return form.confirm();
     };
-    EXPECT_TRUE(confirm_contour_intervals(0, 100));
+    EXPECT_TRUE(confirm_contour_intervals(read_interval_confirmation_options(), 0, 100).has_value());
     s = stored_intervals();
     EXPECT_EQ(s.contour, 3);
     EXPECT_EQ(s.labeling, 25);
@@ -238,7 +239,7 @@ TEST_F(ContourIntervals, ConfirmedValuesAreStoredAndCancelStoresNothing)
         form.accepted = false;
         return false;
     };
-    EXPECT_FALSE(confirm_contour_intervals(0, 1000));
+    EXPECT_FALSE(confirm_contour_intervals(read_interval_confirmation_options(), 0, 1000).has_value());
     s = stored_intervals();
     EXPECT_EQ(s.contour, 3);
     EXPECT_EQ(s.labeling, 25);

@@ -335,7 +335,8 @@ TEST_F(contour_layer, the_jitter_of_one_grid_is_the_same_on_every_load)
 
 TEST_F(contour_layer, a_grid_file_that_does_not_load_is_an_error)
 {
-    const auto r = draw_grid_contours(folder + "none.grd", *writer);
+    collecting_run_context context;
+    const auto r = draw_grid_contours(read_contour_layer_options(), folder + "none.grd", *writer, context);
     EXPECT_FALSE(r.ok());
     EXPECT_NE(r.error.text.find("none.grd"), std::string::npos);
 }

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "commands/program_routines.h"
+#include "core/globals.h"
+#include "gridtools/commands.h"
 #include "gridding/grid_map.h"
 #include "gridding/grid_map_options.h"
 #include "core/grid_object.h"
@@ -77,6 +80,7 @@ protected:
     }
     void TearDown() override
     {
+        abort_requested = false;
         scenes.reset();
         settings_store = std::move(saved);
         clear_registered_routines();
@@ -276,6 +280,45 @@ TEST_F(GridMorph, ABuildWithoutTheSlideShowSaysSoAndStillListsTheFrames)
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"The slide show is not available in this build."});
     EXPECT_EQ(sheet.Cell(1, 2), frames + "/m_002.jpg");
     EXPECT_EQ(slide_shows, 0);
+}
+
+TEST_F(GridMorph, TheMainWindowsCancelStopsTheCommandBetweenFrames)
+{
+    register_gridtools_commands();
+    grid_map_hooks().confirm_intervals = [](double, double) { return true; };
+    datasheet_grid sheet = sheet_of({});
+    register_routine(routine::TQU::Grid, [&sheet]() -> datasheet_grid& { return sheet; });
+    const grid_morph_options o = options(5);
+    settings_store->write_string("GRID_MORPH", "INITIAL_GRID", o.initial_grid);
+    settings_store->write_string("GRID_MORPH", "FINAL_GRID", o.final_grid);
+    settings_store->write_string("GRID_MORPH", "OUTPUT_FOLDER", frames);
+    settings_store->write_string("GRID_MORPH", "ROOT_NAME", "m");
+    settings_store->write_integer("GRID_MORPH", "TOTAL_FRAMES", 5);
+    settings_store->write_bool("GRID_MORPH", "SAVE_GRIDS", false);
+    settings_store->write_integer("GRID_MORPH", "DELAY", 20);
+    // Cancel is pressed in the main window while the second frame is made.
+    scenes->on_view = [this](const std::string& scene_file) {
+        view_frame(scene_file);
+        if (mapped.size() == 2) abort_requested = true;
+    };
+    const command_routine* branch = find_command_routine("GRID_MORPH");
+    ASSERT_NE(branch, nullptr);
+    std::optional<borehole_bookmark> bookmark;
+    EXPECT_TRUE((*branch)(command_call("GRID_MORPH", bookmark)));
+    EXPECT_EQ(mapped.size(), 2u) << "no frame after the Cancel";
+    EXPECT_FALSE(std::filesystem::exists(frames + "/m_002.grd")) << "the frame's grid is not kept";
+    EXPECT_TRUE(layouts.empty());
+    EXPECT_EQ(slide_shows, 0);
+    EXPECT_FALSE(abort_requested) << "the Cancel is over with the command";
+
+    // A Cancel during the last frame, which the morph never sees, stays for
+    // the command-file run around it.
+    mapped.clear();
+    settings_store->write_integer("GRID_MORPH", "TOTAL_FRAMES", 2);
+    EXPECT_TRUE((*branch)(command_call("GRID_MORPH", bookmark)));
+    EXPECT_EQ(mapped.size(), 2u);
+    EXPECT_EQ(slide_shows, 1);
+    EXPECT_TRUE(abort_requested);
 }
 
 TEST_F(GridMorph, CommandThroughItsSettings)

@@ -14,6 +14,7 @@
 
 #include "core/globals.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "gridding/control_points.h"
 #include "gridtools/trimap.h"
 #include "plotfile/plot_services.h"
@@ -434,6 +435,22 @@ TEST_F(EzMap, TooFewPointsForContoursIsError1055)
     EXPECT_TRUE(shown.empty());
     ASSERT_FALSE(message_texts().empty());
     EXPECT_NE(message_texts().back().find("Too Few Points For Contours"), std::string::npos) << message_texts().back();
+}
+
+TEST_F(EzMap, TooFewPointsForContoursIsToldThroughTheRunContext)
+{
+    add_row(0, 0, 1);
+    add_row(10, 0, 2);
+    add_row(0, 10, 3);
+    collecting_run_context context;
+    trimap_object map(read_trimap_options(), context);
+    const std::size_t messages_before = message_texts().size();
+    EXPECT_FALSE(map.run(nullptr));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(message_texts().size(), messages_before) << "nothing is shown past the context";
+    const std::vector<std::string> errors = context.texts(report_severity::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Too Few Points For Contours"), std::string::npos) << errors[0];
 }
 
 TEST_F(EzMap, ColourFillAloneTakesThreePoints)

@@ -115,7 +115,7 @@ TEST_F(ContourOptionsDialog, ConfirmsTheIntervalsOfConfirmContourIntervals)
             dialog.findChild<QPushButton*>("OkButton")->click();
             return d.result();
         });
-        EXPECT_TRUE(confirm_contour_intervals(0, 100));
+        EXPECT_TRUE(confirm_contour_intervals(read_interval_confirmation_options(), 0, 100).has_value());
     }
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Error: The contour interval must be a number above 0."});
     EXPECT_EQ(read_setting_real("CONTOURS", "CONTOUR_INTERVAL"), 2);
@@ -127,7 +127,7 @@ TEST_F(ContourOptionsDialog, ConfirmsTheIntervalsOfConfirmContourIntervals)
             d.findChild<QPushButton*>("CancelButton")->click();
             return d.result();
         });
-        EXPECT_FALSE(confirm_contour_intervals(0, 100));
+        EXPECT_FALSE(confirm_contour_intervals(read_interval_confirmation_options(), 0, 100).has_value());
     }
     EXPECT_EQ(read_setting_real("CONTOURS", "CONTOUR_INTERVAL"), 2);
 }

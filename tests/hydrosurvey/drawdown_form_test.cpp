@@ -46,7 +46,7 @@ TEST_F(hydrosurvey_fixture, DrawdownFormComputesAndStoresItsSettings)
         form.findChild<QPushButton*>("CloseButton")->click();
         return int(QDialog::Accepted);
     });
-    run_drawdown_calc();
+    run_drawdown_calc(read_drawdown_calculator_options());
     EXPECT_FALSE(read_setting_boolean("DRAWDOWN", "IMPERIAL_UNITS"));
     EXPECT_EQ(read_setting_real("DRAWDOWN", "PUMPING_RATE"), 2000);
     EXPECT_EQ(read_setting_real("DRAWDOWN", "STORATIVITY"), 0.0002);

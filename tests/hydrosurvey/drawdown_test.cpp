@@ -81,8 +81,10 @@ TEST(TheisWellFunction, ZeroAndPowersBeyondTheLimitFailWithTheirMessages)
         bool failed = false;
         theis_well_function(0.0L, failed, context);
         EXPECT_TRUE(failed);
-        EXPECT_EQ(messages.texts().size(), 1u) << "error 256 is its numbered screen";
-        EXPECT_EQ(context.texts(report_severity::error).size(), 1u) << "then the power-limit message";
+        EXPECT_TRUE(messages.texts().empty());
+        const auto errors = context.texts(report_severity::error);
+        ASSERT_EQ(errors.size(), 2u) << "error 256, then the power-limit message";
+        EXPECT_EQ(errors[1].rfind("Error: Attempting to take a number to a power greater than 11,356.", 0), 0u);
     }
 }
 
@@ -167,9 +169,16 @@ TEST_F(DrawdownCalculator, BadInputsAreReplacedAfterTheirErrorAndSmallProductsAr
     for (const row& r : rows) {
         fill(true, "500", r.radius, "10000", "0.0001", r.thickness, "30", "10");
         message_scope messages;
+        const std::size_t errors_before = context.texts(report_severity::error).size();
         calculator.compute_drawdown(context);
         EXPECT_EQ(calculator.texts[r.replaced], r.replacement);
-        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_TRUE(messages.texts().empty()) << "the run context tells it";
+        const std::vector<std::string> errors = context.texts(report_severity::error);
+        ASSERT_EQ(errors.size(), errors_before + 1);
+        EXPECT_NE(errors.back().find(r.replaced == drawdown_calculator::well_radius ? "Well Radius Not Positive"
+                                                                                     : "Saturated Thickness Not Positive"),
+                  std::string::npos)
+            << errors.back();
         EXPECT_NE(calculator.table[1][1], format_real(2, 0)) << "computed with the replacement";
     }
     fill(true, "500", "0.5", "0", "0.0001", "100", "30", "10");
@@ -180,6 +189,36 @@ TEST_F(DrawdownCalculator, BadInputsAreReplacedAfterTheirErrorAndSmallProductsAr
     EXPECT_EQ(calculator.table[5][1], format_real(2, 0));
 }
 
+TEST_F(DrawdownCalculator, TheFormOpensOverTheValuesOfTheCommandAndFailsWhenItIsNotThere)
+{
+    drawdown_calculator_options values;
+    values.imperial = false;
+    values.pumping_rate = 12.5, values.well_radius = 0.25, values.transmissivity = 300, values.storativity = 0.002;
+    values.thickness = 20, values.duration = 7, values.increments = 5;
+    std::array<std::string, drawdown_calculator::edit_count> shown{};
+    bool shown_imperial = true;
+    drawdown_hooks().show_form = [&](drawdown_calculator& form) {
+        shown = form.texts;
+        shown_imperial = form.imperial;
+        form.texts[drawdown_calculator::duration] = "9";
+    };
+    EXPECT_TRUE(run_drawdown_calc(values));
+    EXPECT_FALSE(shown_imperial);
+    const std::array<std::string, drawdown_calculator::edit_count> expected = {
+        format_real(6, 12.5), format_real(6, 0.25), format_real(6, 300), format_real(6, 0.002),
+        format_real(6, 20),   format_real(6, 7),    format_real(6, 5)};
+    EXPECT_EQ(shown, expected);
+    // The form's values are stored as it closes.
+    EXPECT_EQ(read_setting_real("DRAWDOWN", "DURATION"), 9);
+    EXPECT_EQ(read_setting_real("DRAWDOWN", "TRANSMISIVITY"), 300);
+    EXPECT_FALSE(read_setting_boolean("DRAWDOWN", "IMPERIAL_UNITS"));
+
+    drawdown_hooks().show_form = nullptr;
+    message_scope messages;
+    EXPECT_FALSE(run_drawdown_calc(values)) << "a form that is not there fails the command";
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"DRAWDOWN_CALC is not available in this build."});
+}
+
 TEST_F(DrawdownCalculator, SettingsRoundTripAndUnitCaptions)
 {
     fill(false, "12.5", "0.2", "300", "not a number", "20", "7", "5");
@@ -187,7 +226,7 @@ TEST_F(DrawdownCalculator, SettingsRoundTripAndUnitCaptions)
     EXPECT_EQ(read_setting_real("DRAWDOWN", "STORATIVITY"), -1.7e308);
     EXPECT_FALSE(read_setting_boolean("DRAWDOWN", "IMPERIAL_UNITS"));
     drawdown_calculator again;
-    again.load_settings();
+    again.load_settings(read_drawdown_calculator_options());
     EXPECT_FALSE(again.imperial);
     EXPECT_EQ(again.texts[drawdown_calculator::pumping_rate], format_real(6, 12.5));
     EXPECT_EQ(again.texts[drawdown_calculator::transmissivity], format_real(6, 300));

@@ -253,7 +253,8 @@ TEST_F(LandGrid, TheEditorItemsReadTheirOptionsAndShowWhatFails)
     EXPECT_EQ(o.limits.max_township, -3);
     {
         message_scope messages;
-        interpolate_land_grid(grid);
+        collecting_run_context context;
+        EXPECT_FALSE(interpolate_land_grid(grid, context));
         EXPECT_TRUE(messages.texts().empty());
         EXPECT_EQ(grid.Cell(1, 1), "2W");
         EXPECT_EQ(grid.Cell(2, 1), "3S");
@@ -264,11 +265,12 @@ TEST_F(LandGrid, TheEditorItemsReadTheirOptionsAndShowWhatFails)
     settings_store->write_bool("LAND", "MIN_RANGE_WEST", false);
     {
         message_scope messages;
+        collecting_run_context context;
         grid = datasheet_grid(15, 10);
-        interpolate_land_grid(grid);
-        ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_EQ(messages.texts()[0].rfind("No land grid was made", 0), 0u) << messages.texts()[0];
-        EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
+        const io_error none = interpolate_land_grid(grid, context);
+        EXPECT_TRUE(none.failed());
+        EXPECT_EQ(none.text.rfind("No land grid was made", 0), 0u) << none.text;
+        EXPECT_TRUE(messages.texts().empty()) << "the editor shows the failure";
     }
     // An import whose file is not there names it.
     const std::string missing = folder_ + "no such land grid.txt";
@@ -276,9 +278,11 @@ TEST_F(LandGrid, TheEditorItemsReadTheirOptionsAndShowWhatFails)
     settings_store->write_integer("LAND_IMPORT", "FORMAT", 2);
     EXPECT_EQ(read_land_import_options().options.format, 2);
     message_scope messages;
-    import_land_grid(grid);
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_NE(messages.texts()[0].find(missing), std::string::npos) << messages.texts()[0];
+    collecting_run_context context;
+    const io_error not_there = import_land_grid(grid, context);
+    EXPECT_TRUE(not_there.failed());
+    EXPECT_NE(not_there.text.find(missing), std::string::npos) << not_there.text;
+    EXPECT_TRUE(messages.texts().empty()) << "the editor shows the failure";
 }
 
 TEST_F(LandGrid, TheFilterKeepsItsLimits)

@@ -113,8 +113,10 @@ TEST_F(Survey, PanelsRepeatTheirThirdPointAndNoStationsIsAnError)
     message_scope messages;
     survey_object none(empty, o, context);
     EXPECT_TRUE(none.reduce(true, true, true).failed());
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_NE(messages.texts()[0].find("No Survey Stations"), std::string::npos) << messages.texts()[0];
+    EXPECT_TRUE(messages.texts().empty()) << "the run context tells it";
+    const std::vector<std::string> errors = context.texts(report_severity::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("No Survey Stations"), std::string::npos) << errors[0];
 }
 
 TEST_F(Survey, ThePlanDrawsLinesAndOnlyNumberedLabels)

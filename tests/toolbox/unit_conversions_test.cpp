@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "tests/support/test_env.h"
 #include "toolbox/unit_conversions.h"
 
@@ -68,8 +69,9 @@ TEST(UnitConversions, EveryPairConvertsAsGnuUnitsDoes)
     const std::string table = installed_table();
     const auto categories = unit_expressions();
     ASSERT_EQ(categories.size(), 14u);
+    collecting_run_context context;
     for (const auto& [header, rows] : categories) {
-        const conversion_category category = read_conversion_category(table, header);
+        const conversion_category category = read_conversion_category(table, header, context);
         ASSERT_EQ(category.names.size(), rows.size()) << header;
         ASSERT_LE(rows.size(), static_cast<size_t>(max_conversion_units));
         for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(category.names[i], rows[i].name) << header;
@@ -176,18 +178,21 @@ TEST(UnitConversions, ReadingTheTable)
         "5 Ignored\n"
         " MASS:\n1 Leading blank header\n-1\n"
         "MASS:\n1 Kilograms\n0 Nothing\n1e-3 Grams\nnot-a-number rest\n2 Never\n";
-    const conversion_category length = read_conversion_category(text, "LENGTH:");
+    collecting_run_context context;
+    const conversion_category length = read_conversion_category(text, "LENGTH:", context);
     EXPECT_EQ(length.names, (std::vector<std::string>{"Meters", "Feet ", "Inches"}));
     EXPECT_EQ(length.factors, (std::vector<double>{1, 0.3048, 0.0254}));
-    const conversion_category mass = read_conversion_category(text, "MASS:");
+    const conversion_category mass = read_conversion_category(text, "MASS:", context);
     EXPECT_EQ(mass.names, (std::vector<std::string>{"Kilograms", "Grams"}));
-    EXPECT_TRUE(read_conversion_category(text, "TIME:").names.empty());
+    EXPECT_TRUE(read_conversion_category(text, "TIME:", context).names.empty());
     // No end number: reading ends at the end of the text.
-    EXPECT_EQ(read_conversion_category("AREA:\r\n1 Square Meters\r\n10000 Hectares", "AREA:").names.size(), 2u);
+    EXPECT_EQ(read_conversion_category("AREA:\r\n1 Square Meters\r\n10000 Hectares", "AREA:", context).names.size(),
+              2u);
     // A long line and a huge exponent never crash.
     const conversion_category odd =
-        read_conversion_category("ANGLE:\n1 " + std::string(100000, 'x') + "\n1e999 Too big\n", "ANGLE:");
+        read_conversion_category("ANGLE:\n1 " + std::string(100000, 'x') + "\n1e999 Too big\n", "ANGLE:", context);
     EXPECT_EQ(odd.names.size(), 1u);
+    EXPECT_TRUE(context.reports.empty());
 }
 
 TEST(UnitConversions, AtMostFortyNineUnitsAreStored)
@@ -195,10 +200,12 @@ TEST(UnitConversions, AtMostFortyNineUnitsAreStored)
     std::string text = "TIME:\n";
     for (int i = 1; i <= 52; ++i) text += std::to_string(i) + " unit " + std::to_string(i) + "\n";
     message_scope scope;
-    const conversion_category time = read_conversion_category(text, "TIME:");
+    collecting_run_context context;
+    const conversion_category time = read_conversion_category(text, "TIME:", context);
     EXPECT_EQ(time.names.size(), 49u);
     EXPECT_EQ(time.names.back(), "unit 49");
-    EXPECT_EQ(scope.texts(), std::vector<std::string>(3, "MaxConversions exceeded."));
+    EXPECT_EQ(context.texts(report_severity::error), std::vector<std::string>(3, "MaxConversions exceeded."));
+    EXPECT_TRUE(scope.texts().empty()) << "the run context tells it";
     conversion_table_model model;
     model.load(time);
     model.set_edit_text(0, 49, "1");

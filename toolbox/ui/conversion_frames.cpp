@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/run_context.h"
+
 namespace {
 // The cell editor reports every change of its text while the user types,
 // as the grid's set-edit-text event does.
@@ -69,7 +71,7 @@ TConversionTableFrame::TConversionTableFrame(QWidget* parent) : QWidget(parent)
 void TConversionTableFrame::load(const std::string& header)
 {
     const auto table = read_unit_conversion_table();
-    load(table.error ? conversion_category{} : read_conversion_category(table.value, header));
+    load(table.error ? conversion_category{} : read_conversion_category(table.value, header, program_run_context()));
 }
 
 void TConversionTableFrame::load(const conversion_category& category)

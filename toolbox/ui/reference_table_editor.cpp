@@ -24,7 +24,9 @@
 #include "core/error_report.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
+#include "core/status.h"
 #include "datasheet/column_computations.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/ui/cell_pickers.h"
@@ -150,12 +152,14 @@ TDataEditorForm::TDataEditorForm(int table_type, const std::string& table_file, 
     QAction* land_divider = file->addSeparator();
     land_divider->setObjectName("LandGridDivider");
     // New, the options of the menu over the grid, and on OK the rows made.
-    auto land_grid_rows = [this](const char* menu, void (*fill)(datasheet_grid&)) {
+    auto land_grid_rows = [this](const char* menu, land_grid_step fill) {
         start_new_file();
         std::vector<std::string> titles;
         for (int c = 0; c < editor_.grid().ColCount(); ++c) titles.push_back(editor_.grid().Cell(c, 0));
         if (!show_menu_options_for_grid(menu, titles)) return;
-        fill(editor_.grid());
+        run_context& context = program_run_context();
+        context.error(fill(editor_.grid(), context));
+        status_done();
         editor_.set_modified();
         show_grid();
         update_location();
