@@ -18,7 +18,6 @@
 
 std::vector<xyz_point> control_points;
 std::vector<xyzg_point> xyzg_points;
-std::vector<fracture_point> fracture_points;
 
 namespace {
 

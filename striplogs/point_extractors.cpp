@@ -824,10 +824,10 @@ bool hand_to_control_points(io_result<xyz_point_set>&& extracted, point_extents&
     return hand_to_array(std::move(extracted), control_points, extents, context);
 }
 
-bool hand_to_fracture_points(io_result<fracture_point_set>&& extracted, point_extents& extents,
-                             run_context& context)
+bool hand_to_fracture_points(io_result<fracture_point_set>&& extracted, std::vector<fracture_point>& discs,
+                             point_extents& extents, run_context& context)
 {
-    return hand_to_array(std::move(extracted), fracture_points, extents, context);
+    return hand_to_array(std::move(extracted), discs, extents, context);
 }
 
 bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
@@ -860,9 +860,9 @@ bool extract_water_points(int mode, point_extents& extents, const aquifer_date_o
     return hand_to_control_points(water_points(mode, dates, context), extents, context);
 }
 
-bool extract_fracture_points(point_extents& extents, run_context& context)
+bool extract_fracture_points(std::vector<fracture_point>& discs, point_extents& extents, run_context& context)
 {
-    return hand_to_fracture_points(fracture_points_of_boreholes(context), extents, context);
+    return hand_to_fracture_points(fracture_points_of_boreholes(context), discs, extents, context);
 }
 
 // ---- The extractors with their options read now ----
@@ -895,4 +895,7 @@ bool extract_water_points(int mode, point_extents& extents)
     return extract_water_points(mode, extents, read_aquifer_date_options(), program_run_context());
 }
 
-bool extract_fracture_points(point_extents& extents) { return extract_fracture_points(extents, program_run_context()); }
+bool extract_fracture_points(std::vector<fracture_point>& discs, point_extents& extents)
+{
+    return extract_fracture_points(discs, extents, program_run_context());
+}

@@ -107,11 +107,11 @@ io_result<xyzg_point_set> xyzg_ascii_points(const std::string& file, int x_colum
 // False for a failure.
 bool hand_to_xyzg_points(io_result<xyzg_point_set>&& extracted, xyzg_ranges& ranges, run_context& context,
                          bool clear_status = false);
-// The same into control_points and into fracture_points, with the
-// extents.
+// The same into control_points, with the extents, and into the discs
+// the caller keeps.
 bool hand_to_control_points(io_result<xyz_point_set>&& extracted, point_extents& extents, run_context& context);
-bool hand_to_fracture_points(io_result<fracture_point_set>&& extracted, point_extents& extents,
-                             run_context& context);
+bool hand_to_fracture_points(io_result<fracture_point_set>&& extracted, std::vector<fracture_point>& discs,
+                             point_extents& extents, run_context& context);
 
 // The XYZG loaders handing their points to xyzg_points: with the filter
 // handed in, or read now with the program's context (the callers in
@@ -259,7 +259,7 @@ bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges, co
                           run_context& context);
 bool extract_water_points(int mode, point_extents& extents, const aquifer_date_options& dates,
                           run_context& context);
-bool extract_fracture_points(point_extents& extents, run_context& context);
+bool extract_fracture_points(std::vector<fracture_point>& discs, point_extents& extents, run_context& context);
 
 // The same with their options read now and the program's context.
 bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
@@ -268,4 +268,4 @@ bool extract_strat_points(int64_t unit, int mode, point_extents& extents);
 bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges);
 bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges);
 bool extract_water_points(int mode, point_extents& extents);
-bool extract_fracture_points(point_extents& extents);
+bool extract_fracture_points(std::vector<fracture_point>& discs, point_extents& extents);

@@ -66,7 +66,6 @@ struct ControlPoints : ::testing::Test {
         messages.reset();
         xyzg_points.clear();
         control_points.clear();
-        fracture_points.clear();
         project_test::end_data_module();
     }
     void sql(const std::string& text) { extractor_test::run_sql(text); }
@@ -128,7 +127,6 @@ TEST_F(ControlPoints, ExtractorsGiveTheirPointsBackAndTheirFailures)
     const std::vector<xyz_point> old_control = {{8, 8, 8}};
     xyzg_points = old_xyzg;
     control_points = old_control;
-    fracture_points = {{7, 7, 7}};
     collecting_run_context context;
 
     const io_result<xyzg_point_set> gamma = pdata_points(1, read_xyzg_filter_options(), context);
@@ -159,8 +157,6 @@ TEST_F(ControlPoints, ExtractorsGiveTheirPointsBackAndTheirFailures)
     EXPECT_EQ(xyzg_points[0].g, 9);
     ASSERT_EQ(control_points.size(), 1u);
     EXPECT_EQ(control_points[0].z, 8);
-    ASSERT_EQ(fracture_points.size(), 1u);
-    EXPECT_EQ(fracture_points[0].x, 7);
     EXPECT_TRUE(context.texts(report_severity::error).empty());
     EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
 
@@ -306,23 +302,24 @@ TEST_F(WaterPoints, DateRangesAndDatesThatAreNone)
 TEST_F(ControlPoints, FracturesOfTwoHolesInListOrder)
 {
     point_extents e;
-    EXPECT_FALSE(extract_fracture_points(e));
+    std::vector<fracture_point> discs;
+    EXPECT_FALSE(extract_fracture_points(discs, e));
     EXPECT_EQ(last_message(), "No fractures in drill hole files.");
     sql("INSERT INTO Fracture (BhId, Depth, Azimuth, Inclination, Radius, Aperture) VALUES "
         "(1, 20, 45, 30, 2, 0.1), (2, 15, 90, 60, 3, 0.2), (2, 5, 180, 10, 4, 0.3), (3, 1, 0, 0, 1, 1);");
-    fracture_points.push_back({});
-    ASSERT_TRUE(extract_fracture_points(e));
-    ASSERT_EQ(fracture_points.size(), 3u);
-    EXPECT_EQ(fracture_points.capacity(), 3u);
+    discs.push_back({});
+    ASSERT_TRUE(extract_fracture_points(discs, e));
+    ASSERT_EQ(discs.size(), 3u);
+    EXPECT_EQ(discs.capacity(), 3u);
     // A by depth, then B; C is disabled.
-    const fracture_point& a1 = fracture_points[0];
+    const fracture_point& a1 = discs[0];
     expect_xyz(a1.x, a1.y, a1.z, 100, 200, 45);
     EXPECT_EQ(a1.azimuth, 180);
     EXPECT_EQ(a1.inclination, 10);
     EXPECT_EQ(a1.radius, 4);
     EXPECT_EQ(a1.aperture, 0.3);
-    EXPECT_EQ(fracture_points[1].azimuth, 90);
-    const fracture_point& b = fracture_points[2];
+    EXPECT_EQ(discs[1].azimuth, 90);
+    const fracture_point& b = discs[2];
     expect_xyz(b.x, b.y, b.z, 300 + 20 * cos30, 100, 20);
     EXPECT_EQ(b.aperture, 0.1);
     EXPECT_NEAR(e.xmax, 300 + 20 * cos30, 1e-9);
