@@ -17,7 +17,6 @@
 #include "platform/text_encoding.h"
 
 std::vector<xyz_point> control_points;
-std::vector<xyzg_point> xyzg_points;
 
 namespace {
 

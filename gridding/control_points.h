@@ -14,9 +14,6 @@ class run_context;
 // The current control points of the run: a point extractor fills them
 // just before a command grids; declustering replaces them.
 extern std::vector<xyz_point> control_points;
-// Their sibling for solid models: points with a value g at x, y, z. The
-// solid modelling runs consume it and leave it empty.
-extern std::vector<xyzg_point> xyzg_points;
 // A fracture disc: centre, azimuth (dip direction), inclination (dip)
 // and radius in degrees and units; the aperture is kept for the callers
 // that use it.
