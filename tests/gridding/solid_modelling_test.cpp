@@ -396,6 +396,21 @@ TEST_F(SolidModelling, DeclusteringMergesPointsOfOneNode)
     EXPECT_NE(run(file, 6, false).get_node(2, 0, 0), 3.0f);
 }
 
+TEST_F(SolidModelling, AModelTakesItsOwnCopyOfThePointsHandedToIt)
+{
+    // Declustering and the logarithm change the run's points, not the
+    // caller's: the same points model the same voxels a second time.
+    const std::string file = model_file(3, 1, 1);
+    run_points = {{0.1, 0, 0, 2}, {0.4, 0, 0, 4}, {2, 0, 0, 8}};
+    const std::vector<xyzg_point> handed = run_points;
+    const std::vector<float> first = run(file, 6, true, true).voxels;
+    ASSERT_EQ(run_points.size(), handed.size());
+    for (std::size_t n = 0; n < handed.size(); ++n) EXPECT_EQ(run_points[n].g, handed[n].g) << n;
+    EXPECT_EQ(run(file, 6, true, true).voxels, first);
+    // Node 2 lies on the point of value 8.
+    EXPECT_FLOAT_EQ(first[2], 8.0f);
+}
+
 TEST_F(SolidModelling, LogarithmicModelsComeBackAndStoreZeroAtOrBelowZero)
 {
     // Algorithm 8: the node nearest 0.5 holds ln 0.5 < 0 and becomes 0; the
