@@ -66,9 +66,9 @@ void run_disc_loop(benchmark::State& state, int threads)
     for (auto _ : state) {
         state.PauseTiming();
         write_empty_model();
-        fracture_points = discs();
+        std::vector<fracture_point> fractures = discs();
         state.ResumeTiming();
-        if (io_error e = interpolate_disc_model(model_file())) state.SkipWithError(e.text.c_str());
+        if (io_error e = interpolate_disc_model(model_file(), std::move(fractures))) state.SkipWithError(e.text.c_str());
     }
     state.counters["threads"] = threads;
     state.counters["voxels"] = double(nx) * ny * nz;

@@ -100,9 +100,8 @@ void run_ours(benchmark::State& state, int boreholes)
     const std::vector<xyzg_point> points = project_points(boreholes);
     const std::string file = scratch("ours.mod");
     for (auto _ : state) {
-        xyzg_points = points;
         solid_model_object m = lattice();
-        if (!m.make_lithology_model_on_lattice(file)) {
+        if (!m.make_lithology_model_on_lattice(file, points)) {
             state.SkipWithError("the model was not made");
             return;
         }

@@ -115,10 +115,10 @@ void BM_solid_inverse_distance_ours(benchmark::State& state)
             state.SkipWithError("the model file could not be written");
             return;
         }
-        xyzg_points = points();
+        std::vector<xyzg_point> run_points = points();
         state.ResumeTiming();
         solid_model_object model = lattice();
-        if (!model.make_model(file, 6, false, false)) state.SkipWithError("modelling failed");
+        if (!model.make_model(file, std::move(run_points), 6, false, false)) state.SkipWithError("modelling failed");
     }
     state.counters["threads"] = node_thread_count();
     state.counters["voxels"] = double(nx) * ny * nz;

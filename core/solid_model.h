@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/geometry.h"
 #include "core/io_error.h"
 
 class grid_object;
@@ -25,7 +26,8 @@ struct lithology_model_options;
 // One search sector of the inverse-distance modelling: an azimuth range
 // [from, to) in degrees clockwise from north, an inclination range
 // [from, to) in degrees above the horizontal, and the nearest point found
-// so far (its distance and its index into xyzg_points, -1 for none).
+// so far (its distance and its index into the points searched, -1 for
+// none).
 struct search_sector {
     int32_t azimuth_from = 0, azimuth_to = 0;
     int32_t inclination_from = 0, inclination_to = 0;
@@ -114,34 +116,39 @@ public:
     // vertical_increment (360 div h by 180 div v, clipped to the table).
     void build_sector_table();
     void reset_sectors() { sectors.reset(); }
-    // Searches xyzg_points from (x, y, z): the first point nearer than half
+    // Searches the points from (x, y, z): the first point nearer than half
     // the z spacing gives g and true; otherwise the table keeps the nearest
     // point of every sector and the result is false.
-    bool sector_search(double& g, double x, double y, double z) { return sector_search(sectors, g, x, y, z); }
+    bool sector_search(const std::vector<xyzg_point>& points, double& g, double x, double y, double z)
+    {
+        return sector_search(points, sectors, g, x, y, z);
+    }
     // The same into a table of the caller (one per thread).
-    bool sector_search(search_sector_table& table, double& g, double x, double y, double z) const;
+    bool sector_search(const std::vector<xyzg_point>& points, search_sector_table& table, double& g, double x,
+                       double y, double z) const;
 
     // Solid modelling (gridding/solid_modelling.cpp). Both modelling runs
-    // read their settings, fill the model file's lattice from xyzg_points,
-    // save it and empty xyzg_points (also when they fail); false when the
-    // user aborted during clipping or a step failed (shown).
+    // read their settings, fill the model file's lattice from the points
+    // handed to them and save it; false when the user aborted during
+    // clipping or a step failed (shown).
     // The runs with their options (gridding/solid_options.h) and the run
     // context that hears every line, error and step; the forms without
     // them read the options as they start and run under the program's
     // context (decluster replacing the options' MOD DECLUSTER).
-    bool make_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic,
-                    const solid_modelling_options& options, run_context& context);
-    bool make_model(const std::string& model_file, int32_t algorithm_code, bool decluster, bool logarithmic);
-    bool make_lithology_model(const std::string& model_file, const lithology_model_options& options,
-                              run_context& context);
-    bool make_lithology_model(const std::string& model_file);
+    bool make_model(const std::string& model_file, std::vector<xyzg_point> points, int32_t algorithm_code,
+                    bool logarithmic, const solid_modelling_options& options, run_context& context);
+    bool make_model(const std::string& model_file, std::vector<xyzg_point> points, int32_t algorithm_code,
+                    bool decluster, bool logarithmic);
+    bool make_lithology_model(const std::string& model_file, std::vector<xyzg_point> points,
+                              const lithology_model_options& options, run_context& context);
+    bool make_lithology_model(const std::string& model_file, std::vector<xyzg_point> points);
     // The lithology model on the lattice this object holds, saved as
     // model_file (a temporary renamed over it) only when the run ends
     // well: a run that fails, is cancelled or whose points reach no voxel
     // leaves the file as it was.
-    bool make_lithology_model_on_lattice(const std::string& model_file, const lithology_model_options& options,
-                                         run_context& context);
-    bool make_lithology_model_on_lattice(const std::string& model_file);
+    bool make_lithology_model_on_lattice(const std::string& model_file, std::vector<xyzg_point> points,
+                                         const lithology_model_options& options, run_context& context);
+    bool make_lithology_model_on_lattice(const std::string& model_file, std::vector<xyzg_point> points);
     // The ASCII XYZG file (nine header lines, then x y z g lines) as a
     // model file; a failure is returned (its text asking to check the
     // file's format) and nothing is written.
@@ -154,7 +161,7 @@ public:
     // The flattening pair of tilting and warping: points shifted down by
     // the grid, the working z frame widened around them; then the voxels
     // moved back into the true frame.
-    io_error offset_points_by_grid(const std::string& grid_file);
+    io_error offset_points_by_grid(std::vector<xyzg_point>& points, const std::string& grid_file);
     io_error offset_nodes_by_grid(const std::string& grid_file, double fill_value);
 
     // Slices (gridding/solid_slices.cpp; orientation 1 a layer, 2 a row,

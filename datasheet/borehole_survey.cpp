@@ -26,12 +26,11 @@ dh_deviated_survey_object::dh_deviated_survey_object(const borehole_survey_optio
 {
 }
 
-void dh_deviated_survey_object::write_stations()
+void dh_deviated_survey_object::write_stations(const std::vector<survey_station>& stations)
 {
     static const char* const titles[8] = {"Depth", "X", "Y", "Z", "H-Distance", "True Depth", "Bearing", "Inclination"};
     datasheet_grid& g = *grid;
     for (int i = 0; i < 8; ++i) g.SetCell(output_columns[static_cast<size_t>(i)], 0, titles[i]);
-    const std::vector<survey_station>& stations = survey_stations();
     const int count = static_cast<int>(stations.size());
     if (count >= g.RowCount()) {
         g.SetRowCount(count + 1);
@@ -52,9 +51,8 @@ void dh_deviated_survey_object::write_stations()
     g.Tag = 1;
 }
 
-void dh_deviated_survey_object::draw_diagram()
+void dh_deviated_survey_object::draw_diagram(const std::vector<survey_station>& stations)
 {
-    const std::vector<survey_station>& stations = survey_stations();
     double min_x = stations[0].x, max_x = min_x, min_y = stations[0].y, max_y = min_y, min_z = stations[0].z,
            max_z = min_z;
     for (const survey_station& s : stations) {
@@ -103,23 +101,23 @@ io_error dh_deviated_survey_object::run()
 {
     std::vector<survey_record> records;
     if (const io_error e = read_survey_file(survey_file, records)) return e;
-    build_survey_stations(records, {collar[0], collar[1], collar[2]}, total_depth, increment, context_);
-    // The table stays empty for a step that is not above 0 or too small
-    // for the depth.
-    if (survey_stations().empty()) return {io_error_code::bad_value, "The value of the increment is too small"};
-    if (save_data && grid) write_stations();
+    const survey_table stations =
+        build_survey_stations(records, {collar[0], collar[1], collar[2]}, total_depth, increment, context_);
+    // The table is empty for a step that is not above 0 or too small for
+    // the depth.
+    if (stations.stations.empty()) return {io_error_code::bad_value, "The value of the increment is too small"};
+    if (save_data && grid) write_stations(stations.stations);
     if (create_diagram && orientation != 4) {
         try {
-            draw_diagram();
+            draw_diagram(stations.stations);
         } catch (const std::runtime_error& e) {
             return {io_error_code::cannot_write, e.what()};
         }
     }
     if (create_diagram && orientation == 4) {
+        // The tube follows the stations of the table just built.
         v3d_object scene(scene_, context_);
-        if (const io_error e = scene.plot_survey_tube({collar[0], collar[1], collar[2]}, survey_file, tube_width,
-                                                      increment, total_depth))
-            return e;
+        scene.plot_survey_tube(stations, tube_width);
     }
     return {};
 }

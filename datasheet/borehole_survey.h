@@ -4,6 +4,7 @@
 // the datasheet, drawn as a plan or section plot or as a 3D tube.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/io_error.h"
 #include "core/run_context.h"
@@ -12,6 +13,7 @@
 
 class datasheet_grid;
 struct scene_options;
+struct survey_station;
 
 class dh_deviated_survey_object {
 public:
@@ -48,8 +50,8 @@ public:
     std::string plot_file;
 
 private:
-    void write_stations();
-    void draw_diagram();
+    void write_stations(const std::vector<survey_station>& stations);
+    void draw_diagram(const std::vector<survey_station>& stations);
 
     const scene_options& scene_;
     run_context& context_;

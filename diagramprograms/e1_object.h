@@ -57,7 +57,7 @@ public:
     // SAMPLING_METHOD RESAMPLE and RESAMPLE_INTERVAL) over the extents of
     // the points. No points: "Error: Zero points extracted.  Check data and
     // filter options." and false; a model file that cannot be made (the
-    // dimensions form cancelled) empties the points and gives false.
+    // dimensions form cancelled) gives false.
     bool build_idata_model(int64_t track, const std::string& model_file);
     // The same for a P-Data track, without resampling; the value range of
     // the samples goes out.

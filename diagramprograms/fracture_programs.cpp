@@ -100,20 +100,15 @@ io_error e2_object::build_fracture_model(const fracture_model_options& options, 
                                          run_context& context)
 {
     point_extents e;
-    if (!extract_fracture_points(e, context)) {
+    std::vector<fracture_point> discs;
+    if (!extract_fracture_points(discs, e, context)) {
         context.inform(fracture_no_data);
         return told_failure();
     }
-    if (!init_solid_model_file(file, e.xmin, e.xmax, e.ymin, e.ymax, e.zmin, e.zmax, 0.0)) {
-        fracture_points.clear();
-        return told_failure();
-    }
+    if (!init_solid_model_file(file, e.xmin, e.xmax, e.ymin, e.ymax, e.zmin, e.zmax, 0.0)) return told_failure();
     context.progress(0);
-    // Loads the model, fills every voxel, saves it and empties the array.
-    if (io_error err = interpolate_disc_model(file)) {
-        fracture_points.clear();
-        return err;
-    }
+    // Loads the model, fills every voxel and saves it.
+    if (io_error err = interpolate_disc_model(file, std::move(discs))) return err;
     if (options.smooth) {
         solid_model_object m;
         if (io_error err = m.load_from_file(file)) return err;
@@ -298,13 +293,11 @@ io_error e2_object::fractures_to_text(const fracture_text_options& options, run_
         return {io_error_code::bad_value,
                 "The delimiter code " + int_to_text(options.delimiter) + " is not a field separator."};
     point_extents e;
-    if (!extract_fracture_points(e, context)) {
+    std::vector<fracture_point> points;
+    if (!extract_fracture_points(points, e, context)) {
         context.inform(fracture_no_data);
         return told_failure();
     }
-    // The extractor's points, taken out of the shared array.
-    const std::vector<fracture_point> points = std::move(fracture_points);
-    fracture_points = {};
     context.status("Creating " + file);
     std::string text;
     for (const fracture_point& p : points) text += fracture_text_line(p, *delimiter, options.decimals) + "\r\n";

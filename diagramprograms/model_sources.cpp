@@ -43,9 +43,9 @@ bool build_lith_model(const std::string& model_file, const xyzg_filter_options& 
     // down the holes.
     solid_model_object model;
     if (!solid_model_lattice(model, box.Xmin, box.Xmax, box.Ymin, box.Ymax, box.Zmin, box.Zmax)) return false;
-    int32_t count = 0;
+    std::vector<xyzg_point> points;
     xyzg_ranges ranges;
-    if (!extract_lith_points(true, model.z_spacing, count, ranges, filters, context)) {
+    if (!extract_lith_points(true, model.z_spacing, points, ranges, filters, context)) {
         context.error("Error: No points available.  Check data and filter options.");
         return false;
     }
@@ -62,23 +62,18 @@ bool build_lith_model(const std::string& model_file, const xyzg_filter_options& 
                      span(ranges.ymin, ranges.ymax) + ", Z " + span(ranges.zmin, ranges.zmax) +
                      ". Check the project dimensions.");
     }
-    // The model is made from the points the extractor left in xyzg_points.
-    return model.make_lithology_model_on_lattice(model_file);
+    return model.make_lithology_model_on_lattice(model_file, std::move(points));
 }
 
 namespace {
 
 // Makes the model file over the points' extents and interpolates the
-// points into it; a file that cannot be made empties the points. The
-// gridding reads the points from xyzg_points, where the extractor left
-// them.
-bool model_from_points(const std::string& model_file, const xyzg_ranges& r, const data_model_build_options& options)
+// points into it.
+bool model_from_points(const std::string& model_file, std::vector<xyzg_point> points, const xyzg_ranges& r,
+                       const data_model_build_options& options)
 {
-    if (!init_solid_model_file(model_file, r.xmin, r.xmax, r.ymin, r.ymax, r.zmin, r.zmax, 0.0)) {
-        xyzg_points.clear();
-        return false;
-    }
-    return make_solid_model(model_file, options.algorithm, options.logarithmic);
+    if (!init_solid_model_file(model_file, r.xmin, r.xmax, r.ymin, r.ymax, r.zmin, r.zmax, 0.0)) return false;
+    return make_solid_model(model_file, std::move(points), options.algorithm, options.logarithmic);
 }
 
 void no_points_extracted(run_context& context)
@@ -91,28 +86,28 @@ void no_points_extracted(run_context& context)
 bool build_idata_model(int64_t track, const std::string& model_file, const data_model_build_options& options,
                        run_context& context)
 {
-    int32_t count = 0;
+    std::vector<xyzg_point> points;
     xyzg_ranges ranges;
-    if (!extract_idata_points(track, count, options.resample, options.resample_interval, ranges, options.filters,
+    if (!extract_idata_points(track, points, options.resample, options.resample_interval, ranges, options.filters,
                               context)) {
         no_points_extracted(context);
         return false;
     }
-    return model_from_points(model_file, ranges, options);
+    return model_from_points(model_file, std::move(points), ranges, options);
 }
 
 bool build_pdata_model(int64_t track, const std::string& model_file, const data_model_build_options& options,
                        run_context& context, double& value_low, double& value_high)
 {
-    int32_t count = 0;
+    std::vector<xyzg_point> points;
     xyzg_ranges ranges;
-    if (!extract_pdata_points(track, count, ranges, options.filters, context)) {
+    if (!extract_pdata_points(track, points, ranges, options.filters, context)) {
         no_points_extracted(context);
         return false;
     }
     value_low = ranges.gmin;
     value_high = ranges.gmax;
-    return model_from_points(model_file, ranges, options);
+    return model_from_points(model_file, std::move(points), ranges, options);
 }
 
 bool e1_object::build_idata_model(int64_t track, const std::string& model_file)

@@ -170,20 +170,16 @@ io_error aquifer_export(const aquifer_export_options& o, run_context& context)
 }
 
 bool load_xyzg_from_grid(const datasheet_cells& grid, int x_column, int y_column, int z_column, int g_column,
-                         int row_step, int32_t& count, xyzg_ranges& ranges)
+                         int row_step, std::vector<xyzg_point>& points, xyzg_ranges& ranges)
 {
-    const bool ok = extract_xyzg_datasheet_points(grid, x_column, y_column, z_column, g_column, row_step, ranges);
-    count = int32_t(xyzg_points.size());
-    return ok;
+    return extract_xyzg_datasheet_points(grid, x_column, y_column, z_column, g_column, row_step, points, ranges);
 }
 
 bool load_xyzg_from_file(const std::string& file, int x_column, int y_column, int z_column, int g_column,
-                         int delimiter_kind, int row_step, int32_t& count, xyzg_ranges& ranges)
+                         int delimiter_kind, int row_step, std::vector<xyzg_point>& points, xyzg_ranges& ranges)
 {
-    const bool ok =
-        extract_xyzg_ascii_points(file, x_column, y_column, z_column, g_column, delimiter_kind, ranges, row_step);
-    count = int32_t(xyzg_points.size());
-    return ok;
+    return extract_xyzg_ascii_points(file, x_column, y_column, z_column, g_column, delimiter_kind, points, ranges,
+                                     row_step);
 }
 
 namespace {

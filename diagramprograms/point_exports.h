@@ -61,11 +61,11 @@ io_error aquifer_export(const aquifer_export_options& options, run_context& cont
 // The XYZG loaders: every row_step-th data row (row 1 first) or line
 // (the file's first line first) whose four values read as numbers and
 // pass the XYZG_FILTER range filter. True with more than one point; the
-// count and ranges are given back in any case.
+// points and ranges are given back in any case.
 bool load_xyzg_from_grid(const datasheet_cells& grid, int x_column, int y_column, int z_column, int g_column,
-                         int row_step, int32_t& count, xyzg_ranges& ranges);
+                         int row_step, std::vector<xyzg_point>& points, xyzg_ranges& ranges);
 bool load_xyzg_from_file(const std::string& file, int x_column, int y_column, int z_column, int g_column,
-                         int delimiter_kind, int row_step, int32_t& count, xyzg_ranges& ranges);
+                         int delimiter_kind, int row_step, std::vector<xyzg_point>& points, xyzg_ranges& ranges);
 
 struct extract_idata_options;
 namespace extract_idata_object {

@@ -125,19 +125,17 @@ io_error solid_model(e2_object& e2, const solid_model_options& o, datasheet_grid
     std::string name = o.old_model_name;
     if (o.new_model != 0) {
         name = o.new_model_name;
-        int32_t count = 0;
+        std::vector<xyzg_point> points;
         xyzg_ranges r;
         const bool loaded =
             o.datasheet_source != 0
                 ? load_xyzg_from_grid(cells_of_sheet(grid), o.x_column, o.y_column, o.z_column, o.g_column, o.row_step,
-                                      count, r)
+                                      points, r)
                 : load_xyzg_from_file(o.ascii_file, o.ascii_x_column, o.ascii_y_column, o.ascii_z_column,
-                                      o.ascii_g_column, o.ascii_delimiter, o.row_step, count, r);
-        // The points are dropped on every path: the array is the
-        // program's, and the next command must not find them.
+                                      o.ascii_g_column, o.ascii_delimiter, o.row_step, points, r);
+        // The points are this command's: the model takes them.
         const bool built = loaded && init_solid_model_file(name, r.xmin, r.xmax, r.ymin, r.ymax, r.zmin, r.zmax, 0.0) &&
-                           make_solid_model(name, o.algorithm, o.logarithmic);
-        xyzg_points.clear();
+                           make_solid_model(name, std::move(points), o.algorithm, o.logarithmic);
         if (!built) return told_failure();
     }
     e2.model_file = name;

@@ -17,8 +17,6 @@
 #include "platform/text_encoding.h"
 
 std::vector<xyz_point> control_points;
-std::vector<xyzg_point> xyzg_points;
-std::vector<fracture_point> fracture_points;
 
 namespace {
 

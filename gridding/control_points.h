@@ -14,16 +14,12 @@ class run_context;
 // The current control points of the run: a point extractor fills them
 // just before a command grids; declustering replaces them.
 extern std::vector<xyz_point> control_points;
-// Their sibling for solid models: points with a value g at x, y, z. The
-// solid modelling runs consume it and leave it empty.
-extern std::vector<xyzg_point> xyzg_points;
-// The fracture discs of the run: centre, azimuth (dip direction),
-// inclination (dip) and radius in degrees and units; the aperture is kept
-// for the callers that use it.
+// A fracture disc: centre, azimuth (dip direction), inclination (dip)
+// and radius in degrees and units; the aperture is kept for the callers
+// that use it.
 struct fracture_point {
     double x = 0, y = 0, z = 0, azimuth = 0, inclination = 0, radius = 0, aperture = 0;
 };
-extern std::vector<fracture_point> fracture_points;
 
 // The x, y and z ranges of the points read (empty: 1e27 and -1e27).
 struct point_extents {

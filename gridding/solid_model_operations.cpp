@@ -54,12 +54,13 @@ int32_t solid_model_object::smooth(int32_t h, int32_t v, int32_t passes, bool re
     return 1;
 }
 
-bool solid_model_object::sector_search(search_sector_table& table, double& g, double x, double y, double z) const
+bool solid_model_object::sector_search(const std::vector<xyzg_point>& points, search_sector_table& table, double& g,
+                                       double x, double y, double z) const
 {
     table.reset();
     const double half_z = z_spacing / 2;
-    for (std::size_t n = 0; n < xyzg_points.size(); ++n) {
-        const xyzg_point& p = xyzg_points[n];
+    for (std::size_t n = 0; n < points.size(); ++n) {
+        const xyzg_point& p = points[n];
         double azimuth = 0, inclination = 0, length = 0;
         azimuth_inclination_length(p.x - x, p.y - y, p.z - z, azimuth, inclination, length);
         if (half_z > length) {

@@ -60,6 +60,7 @@ struct weighted_sum {
 // What the node algorithms read, fixed for the run.
 struct interpolation_context {
     const solid_model_object* model = nullptr;
+    const std::vector<xyzg_point>* points = nullptr;
     int32_t algorithm = 0;
     std::vector<dweight_sector> dweight;
     double vertical_cutoff = 0, horizontal_cutoff = 0, hbias_undefined = 0;
@@ -68,10 +69,10 @@ struct interpolation_context {
     double idwtb_undefined = 0, idwtb_exponent = 0;
 };
 
-double node_distance_to_point(double x, double y, double z)
+double node_distance_to_point(const std::vector<xyzg_point>& points, double x, double y, double z)
 {
     double smallest = 1e27;
-    for (const xyzg_point& p : xyzg_points) {
+    for (const xyzg_point& p : points) {
         const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
         smallest = std::min(smallest, d2);
     }
@@ -85,7 +86,7 @@ double node_dweight(const interpolation_context& c, double x, double y, double z
         double d2 = 1e27, g = 0;
     };
     std::vector<found> nearest(c.dweight.size());
-    for (const xyzg_point& p : xyzg_points) {
+    for (const xyzg_point& p : *c.points) {
         const double dx = p.x - x, dy = p.y - y, dz = p.z - z;
         const double d2 = dx * dx + dy * dy + dz * dz;
         if (d2 <= 1e-7) return p.g;
@@ -108,7 +109,7 @@ double node_dweight(const interpolation_context& c, double x, double y, double z
 double node_horizontal_bias(const interpolation_context& c, double x, double y, double z)
 {
     weighted_sum sum;
-    for (const xyzg_point& p : xyzg_points) {
+    for (const xyzg_point& p : *c.points) {
         if (std::fabs(z - p.z) > c.vertical_cutoff) continue;
         const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
         if (std::sqrt(d2) > c.horizontal_cutoff) continue;
@@ -122,7 +123,7 @@ double node_idwtb(const interpolation_context& c, double x, double y, double z)
 {
     weighted_sum sum;
     int64_t entries = 0;
-    for (const xyzg_point& p : xyzg_points) {
+    for (const xyzg_point& p : *c.points) {
         double azimuth = 0, inclination = 0, length = 0;
         azimuth_inclination_length(p.x - x, p.y - y, p.z - z, azimuth, inclination, length);
         if (length <= 1e-7) return p.g;
@@ -152,8 +153,9 @@ double node_idw(const interpolation_context& c, search_sector_table& table, doub
 {
     const solid_model_object& m = *c.model;
     weighted_sum sum;
+    const std::vector<xyzg_point>& points = *c.points;
     if (m.all_points) {
-        for (const xyzg_point& p : xyzg_points) {
+        for (const xyzg_point& p : points) {
             double azimuth = 0, inclination = 0, length = 0;
             azimuth_inclination_length(p.x - x, p.y - y, p.z - z, azimuth, inclination, length);
             if (length <= 1e-7) return p.g;
@@ -162,12 +164,12 @@ double node_idw(const interpolation_context& c, search_sector_table& table, doub
         return sum.mean_or_numerator();
     }
     double g = 0;
-    if (m.sector_search(table, g, x, y, z)) return g;
+    if (m.sector_search(points, table, g, x, y, z)) return g;
     for (int32_t a = 0; a < table.azimuth_count; ++a)
         for (int32_t b = 0; b < table.inclination_count; ++b) {
             const int32_t n = table.sectors[a][b].point_index;
             if (n < 0) continue;
-            const xyzg_point& p = xyzg_points[std::size_t(n)];
+            const xyzg_point& p = points[std::size_t(n)];
             double azimuth = 0, inclination = 0, length = 0;
             azimuth_inclination_length(p.x - x, p.y - y, p.z - z, azimuth, inclination, length);
             sum.add(p.g, idw_weight(m, length, inclination));
@@ -175,17 +177,15 @@ double node_idw(const interpolation_context& c, search_sector_table& table, doub
     return sum.mean_or_numerator();
 }
 
-double node_inverse_distance(double x, double y, double z) { return inverse_distance_value(xyzg_points, x, y, z); }
-
-double node_inverse_octant(double x, double y, double z)
+double node_inverse_octant(const std::vector<xyzg_point>& points, double x, double y, double z)
 {
     struct kept {
         int64_t index = -1;
         double d2 = 0;
     };
     kept octants[8];
-    for (std::size_t n = 0; n < xyzg_points.size(); ++n) {
-        const xyzg_point& p = xyzg_points[n];
+    for (std::size_t n = 0; n < points.size(); ++n) {
+        const xyzg_point& p = points[n];
         const int o = (p.x > x ? 1 : 0) | (p.y > y ? 2 : 0) | (p.z > z ? 4 : 0);
         const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
         if (octants[o].index < 0 || d2 < octants[o].d2) octants[o] = {int64_t(n), d2};
@@ -194,7 +194,7 @@ double node_inverse_octant(double x, double y, double z)
     bool any = false;
     for (const kept& k : octants) {
         if (k.index < 0) continue;
-        const double g = xyzg_points[std::size_t(k.index)].g;
+        const double g = points[std::size_t(k.index)].g;
         if (is_null_value(g)) continue;
         if (k.d2 <= 1e-7) return g;
         sum.add(g, k.d2);
@@ -203,11 +203,11 @@ double node_inverse_octant(double x, double y, double z)
     return any ? sum.numerator / sum.divisor : null_value;
 }
 
-double node_polyhedral(double x, double y, double z)
+double node_polyhedral(const std::vector<xyzg_point>& points, double x, double y, double z)
 {
     double best = 0, value = null_value;
     bool any = false;
-    for (const xyzg_point& p : xyzg_points) {
+    for (const xyzg_point& p : points) {
         const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
         if (!any || d2 < best) {
             best = d2;
@@ -221,31 +221,31 @@ double node_polyhedral(double x, double y, double z)
 double node_value(const interpolation_context& c, search_sector_table& table, double x, double y, double z)
 {
     switch (c.algorithm) {
-    case 1: return node_distance_to_point(x, y, z);
+    case 1: return node_distance_to_point(*c.points, x, y, z);
     case 2: return node_dweight(c, x, y, z);
     case 3: return node_horizontal_bias(c, x, y, z);
     case 4: return node_idwtb(c, x, y, z);
     case 5: return node_idw(c, table, x, y, z);
-    case 6: return node_inverse_distance(x, y, z);
-    case 7: return node_inverse_octant(x, y, z);
-    case 8: return node_polyhedral(x, y, z);
+    case 6: return inverse_distance_value(*c.points, x, y, z);
+    case 7: return node_inverse_octant(*c.points, x, y, z);
+    case 8: return node_polyhedral(*c.points, x, y, z);
     default: return null_value;
     }
 }
 
 // Declustering: one point per node, the running mean of the points that
 // fall into it (a later point weighs as much as all before it).
-void decluster_into_nodes(solid_model_object& m, run_context& context)
+void decluster_into_nodes(solid_model_object& m, std::vector<xyzg_point>& points, run_context& context)
 {
     context.status("Declustering points ...");
-    context.status("Initial Population = " + int_to_text_grouped(int64_t(xyzg_points.size())));
+    context.status("Initial Population = " + int_to_text_grouped(int64_t(points.size())));
     if (m.initialize(null_voxel)) return;
-    for (std::size_t n = 0; n < xyzg_points.size(); ++n) {
-        const xyzg_point& p = xyzg_points[n];
+    for (std::size_t n = 0; n < points.size(); ++n) {
+        const xyzg_point& p = points[n];
         const int32_t i = m.column_of_x(p.x), j = m.row_of_y(p.y), k = m.layer_of_z(p.z);
         const float node = m.get_node(i, j, k);
         m.set_node(i, j, k, below_defined(node) ? float(p.g) : float((double(node) + p.g) / 2));
-        context.progress(double(n) / double(xyzg_points.size()));
+        context.progress(double(n) / double(points.size()));
     }
     context.status("Saving declustered version of points ...");
     std::vector<xyzg_point> kept;
@@ -257,19 +257,19 @@ void decluster_into_nodes(solid_model_object& m, run_context& context)
             }
         context.progress(double(k) / m.nz);
     }
-    xyzg_points.swap(kept);
-    context.status("Final Population = " + int_to_text_grouped(int64_t(xyzg_points.size())));
+    points.swap(kept);
+    context.status("Final Population = " + int_to_text_grouped(int64_t(points.size())));
 }
 
 // The residual pass: the points' misfits interpolated by inverse squared
 // distance and added, then every point's node set to its value.
-void high_fidelity_pass(solid_model_object& m, run_context& context)
+void high_fidelity_pass(solid_model_object& m, const std::vector<xyzg_point>& points, run_context& context)
 {
     context.status("Applying high-fidelity filter ...");
     context.status("Computing residuals ...");
     std::vector<xyzg_point> residuals;
     double residual_sum = 0;
-    for (const xyzg_point& p : xyzg_points) {
+    for (const xyzg_point& p : points) {
         if (is_null_value(p.g)) continue;
         const double r = p.g - m.get_node(m.column_of_x(p.x), m.row_of_y(p.y), m.layer_of_z(p.z));
         residuals.push_back({p.x, p.y, p.z, r});
@@ -302,7 +302,7 @@ void high_fidelity_pass(solid_model_object& m, run_context& context)
         }
     });
     context.status("Replacing node values with control point values ...");
-    for (const xyzg_point& p : xyzg_points)
+    for (const xyzg_point& p : points)
         m.set_node(m.column_of_x(p.x), m.row_of_y(p.y), m.layer_of_z(p.z), static_cast<float>(p.g));
 }
 
@@ -362,7 +362,8 @@ std::string tilt_grid_file()
 }
 
 // Step 9 of both runs: the points into the tilted and warped frames.
-bool flatten_points(solid_model_object& m, const solid_frame_options& s, run_context& context)
+bool flatten_points(solid_model_object& m, std::vector<xyzg_point>& points, const solid_frame_options& s,
+                    run_context& context)
 {
     if (s.tilt) {
         const auto* init = find_routine(routine::initialize_grid);
@@ -372,14 +373,14 @@ bool flatten_points(solid_model_object& m, const solid_frame_options& s, run_con
         }
         if (!(*init)(tilt_grid_file(), false, 0, 0.0, s.dip_direction, s.dip_amount, 0.0, 0.0, 0.0)) return false;
         context.status("Offsetting points based on grid ...");
-        if (io_error e = m.offset_points_by_grid(tilt_grid_file())) {
+        if (io_error e = m.offset_points_by_grid(points, tilt_grid_file())) {
             context.error(e);
             return false;
         }
     }
     if (s.warp) {
         context.status("Offsetting points based on grid ...");
-        if (io_error e = m.offset_points_by_grid(s.warp_grid)) {
+        if (io_error e = m.offset_points_by_grid(points, s.warp_grid)) {
             context.error(e);
             return false;
         }
@@ -407,18 +408,11 @@ bool unflatten_nodes(solid_model_object& m, const solid_frame_options& s, run_co
     return true;
 }
 
-// A run's end: the points are consumed whatever happened.
-bool finish_run(bool result)
-{
-    xyzg_points.clear();
-    return result;
-}
-
 // The smallest distance from (x, y, z) to a point is below the cutoff.
-bool point_within(double x, double y, double z, double cutoff)
+bool point_within(const std::vector<xyzg_point>& points, double x, double y, double z, double cutoff)
 {
     const double c2 = cutoff * cutoff;
-    for (const xyzg_point& p : xyzg_points) {
+    for (const xyzg_point& p : points) {
         const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
         if (d2 < c2) return true;
     }
@@ -510,11 +504,11 @@ io_error read_idwtb_table(const std::string& file_name, double multiplier, std::
     return parse_idwtb_table(bytes, file_name, multiplier, rows);
 }
 
-io_error solid_model_object::offset_points_by_grid(const std::string& grid_file)
+io_error solid_model_object::offset_points_by_grid(std::vector<xyzg_point>& points, const std::string& grid_file)
 {
     grid_object grid;
     if (io_error e = grid.load_from_file(grid_file)) return e;
-    for (xyzg_point& p : xyzg_points) {
+    for (xyzg_point& p : points) {
         if (p.x < grid.xmin || p.x > grid.xmax || p.y < grid.ymin || p.y > grid.ymax) continue;
         const double offset = grid_value(grid, clamp_index(grid.column_of_x(p.x), grid.ncols),
                                          clamp_index(grid.row_of_y(p.y), grid.nrows));
@@ -527,8 +521,8 @@ io_error solid_model_object::offset_points_by_grid(const std::string& grid_file)
     saved_z_max = z_max;
     saved_nz = nz;
     double low = 1e27, high = -1e27;
-    for (const xyzg_point& p : xyzg_points) update_min_max(low, high, p.z);
-    if (xyzg_points.empty()) low = high = 0;
+    for (const xyzg_point& p : points) update_min_max(low, high, p.z);
+    if (points.empty()) low = high = 0;
     const double half = (high - low) / 2;
     z_min = low - half;
     z_max = high + half;
@@ -578,13 +572,14 @@ io_error solid_model_object::offset_nodes_by_grid(const std::string& grid_file, 
     return {};
 }
 
-bool solid_model_object::make_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic,
-                                    const solid_modelling_options& s, run_context& context)
+bool solid_model_object::make_model(const std::string& model_file, std::vector<xyzg_point> points,
+                                    int32_t algorithm_code, bool logarithmic, const solid_modelling_options& s,
+                                    run_context& context)
 {
     // 1. The options that have no meaning are refused first.
     const auto refuse = [&context](const std::string& text) {
         context.error(text);
-        return finish_run(false);
+        return false;
     };
     if (algorithm_code < 1 || algorithm_code > 8)
         return refuse("MOD:ALGORITHM " + int_to_text(algorithm_code) + " is no modelling algorithm (1 to 8).");
@@ -598,19 +593,19 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
     // 2. The lattice.
     if (io_error e = load_from_file(model_file)) {
         context.error(e);
-        return finish_run(false);
+        return false;
     }
 
     // A lattice that misses every point (project dimensions that were
     // never set from the data, say) makes a model of no data: say so, with
     // the box used and where the points lie.
-    if (!xyzg_points.empty()) {
+    if (!points.empty()) {
         const double bx1 = std::min(x_min, x_max), bx2 = std::max(x_min, x_max);
         const double by1 = std::min(y_min, y_max), by2 = std::max(y_min, y_max);
         const double bz1 = std::min(z_min, z_max), bz2 = std::max(z_min, z_max);
-        xyzg_point low = xyzg_points.front(), high = low;
+        xyzg_point low = points.front(), high = low;
         bool inside = false;
-        for (const xyzg_point& p : xyzg_points) {
+        for (const xyzg_point& p : points) {
             inside = inside || (p.x >= bx1 && p.x <= bx2 && p.y >= by1 && p.y <= by2 && p.z >= bz1 && p.z <= bz2);
             low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z), 0};
             high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z), 0};
@@ -621,7 +616,7 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
             };
             context.warn(
                         "No data fell inside the model's box (X " + span(bx1, bx2) + ", Y " + span(by1, by2) + ", Z " +
-                            span(bz1, bz2) + "): the " + int_to_text(static_cast<int64_t>(xyzg_points.size())) +
+                            span(bz1, bz2) + "): the " + int_to_text(static_cast<int64_t>(points.size())) +
                             " points span X " + span(low.x, high.x) + ", Y " + span(low.y, high.y) + ", Z " +
                             span(low.z, high.z) + ". Check the project dimensions.");
         }
@@ -643,13 +638,14 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
     }
 
     // 4, 5. Declustering and the logarithm.
-    if (s.decluster && algorithm_code != 8) decluster_into_nodes(*this, context);
+    if (s.decluster && algorithm_code != 8) decluster_into_nodes(*this, points, context);
     if (logarithmic)
-        for (xyzg_point& p : xyzg_points) p.g = p.g > 0 ? std::log(p.g) : 0.0;
+        for (xyzg_point& p : points) p.g = p.g > 0 ? std::log(p.g) : 0.0;
 
     // 6 - 8. The algorithm's tables and the grids.
     interpolation_context c;
     c.model = this;
+    c.points = &points;
     c.algorithm = algorithm_code;
     if (algorithm_code == 2) c.dweight = build_dweight_sectors(dweight_direction, dweight_strength);
     if (algorithm_code == 3) {
@@ -664,19 +660,19 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
     // 9. The flattened frames. The points' true z comes back with the
     // voxels, so that the passes after it work in the true frame.
     const std::vector<xyzg_point> true_points =
-        s.frame.tilt || s.frame.warp ? xyzg_points : std::vector<xyzg_point>{};
-    if (!flatten_points(*this, s.frame, context)) return finish_run(false);
+        s.frame.tilt || s.frame.warp ? points : std::vector<xyzg_point>{};
+    if (!flatten_points(*this, points, s.frame, context)) return false;
 
     // 10, 11.
     if (io_error e = initialize(static_cast<float>(grids.upper || grids.lower ? s.frame.default_g : null_value))) {
         context.error(e);
-        return finish_run(false);
+        return false;
     }
     if (algorithm_code == 4) {
         context.status("Loading weighting table (" + s.idwtb_table + ") ...");
         if (io_error e = read_idwtb_table(s.idwtb_table, s.idwtb_multiplier, c.idwtb)) {
             context.error(e);
-            return finish_run(false);
+            return false;
         }
         c.idwtb_minimum_points = s.idwtb_minimum_points;
         c.idwtb_undefined = s.idwtb_undefined;
@@ -701,9 +697,9 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
 
     // 13 - 15.
     if (s.smooth) smooth(s.smooth_h, s.smooth_v, s.smooth_passes, s.replace_nulls, context);
-    if (!unflatten_nodes(*this, s.frame, context)) return finish_run(false);
-    if (s.frame.tilt || s.frame.warp) xyzg_points = true_points;
-    if (s.high_fidelity) high_fidelity_pass(*this, context);
+    if (!unflatten_nodes(*this, s.frame, context)) return false;
+    if (s.frame.tilt || s.frame.warp) points = true_points;
+    if (s.high_fidelity) high_fidelity_pass(*this, points, context);
 
     // 16, 17. Stratabound clipping.
     if (grids.upper || grids.lower) {
@@ -711,7 +707,7 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
         // not be cleared by the gauge's restart.
         context.progress(0);
         context.status("Clipping model based on confining surfaces ...");
-        if (!clip_by_grids(*this, grids, s.frame, false, context)) return finish_run(false);
+        if (!clip_by_grids(*this, grids, s.frame, false, context)) return false;
     }
 
     // 18. Back from the logarithm.
@@ -728,13 +724,13 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
             const double z = z_of_layer(k);
             for (int32_t j = 0; j < ny; ++j)
                 for (int32_t i = 0; i < nx; ++i)
-                    if (!point_within(x_of_column(i), y_of_row(j), z, cutoff))
+                    if (!point_within(points, x_of_column(i), y_of_row(j), z, cutoff))
                         voxels[index_of(i, j, k)] = replacement;
         });
     }
 
-    // 20.
-    xyzg_points.clear();
+    // 20. The points are no longer needed while the file is written.
+    points = {};
     if (io_error e = save_to_file(model_file)) {
         context.error(e);
         return false;
@@ -883,22 +879,23 @@ namespace {
 bool lithology_run_stopped(run_context& context)
 {
     context.status("The lithology model was stopped; the model file was not written.");
-    return finish_run(false);
+    return false;
 }
 
 } // namespace
 
-bool solid_model_object::make_lithology_model(const std::string& model_file, const lithology_model_options& options,
-                                              run_context& context)
+bool solid_model_object::make_lithology_model(const std::string& model_file, std::vector<xyzg_point> points,
+                                              const lithology_model_options& options, run_context& context)
 {
     if (io_error e = load_from_file(model_file)) {
         context.error(e);
-        return finish_run(false);
+        return false;
     }
-    return make_lithology_model_on_lattice(model_file, options, context);
+    return make_lithology_model_on_lattice(model_file, std::move(points), options, context);
 }
 
 bool solid_model_object::make_lithology_model_on_lattice(const std::string& model_file,
+                                                        std::vector<xyzg_point> points,
                                                         const lithology_model_options& options, run_context& context)
 {
     const solid_frame_options& s = options.frame;
@@ -906,18 +903,18 @@ bool solid_model_object::make_lithology_model_on_lattice(const std::string& mode
     const bool outliers = options.interpolate_outliers;
     // A place or code that is no finite number would spread over no node,
     // or over every node for ever: such a point is refused, not modelled.
-    for (const xyzg_point& p : xyzg_points)
+    for (const xyzg_point& p : points)
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.g)) {
             context.error("A lithology point (" + format_real_significant(8, p.x) + ", " +
                                                 format_real_significant(8, p.y) + ", " +
                                                 format_real_significant(8, p.z) +
                                                 ") is not a finite number; the model was not made.");
-            return finish_run(false);
+            return false;
         }
-    if (!flatten_points(*this, s, context)) return finish_run(false);
+    if (!flatten_points(*this, points, s, context)) return false;
     if (io_error e = initialize(null_voxel)) {
         context.error(e);
-        return finish_run(false);
+        return false;
     }
 
     // Growth: each point spreads its code over its layer within a radius
@@ -931,14 +928,14 @@ bool solid_model_object::make_lithology_model_on_lattice(const std::string& mode
             return std::uniform_int_distribution<int32_t>(1, std::max(upper - 1, 1))(*generator);
         };
     }
-    const std::size_t count = xyzg_points.size();
+    const std::size_t count = points.size();
     std::vector<double> neighbour;
-    if (!level_neighbour_distances(xyzg_points, neighbour, context)) return lithology_run_stopped(context);
+    if (!level_neighbour_distances(points, neighbour, context)) return lithology_run_stopped(context);
     bool grown = false;
     for (int32_t cap = 50; cap <= (randomize ? 200 : 50); cap += 10) {
         for (std::size_t n = 0; n < count; ++n) {
             if (n % 4096 == 4095 && context.cancelled()) return lithology_run_stopped(context);
-            const xyzg_point& p = xyzg_points[n];
+            const xyzg_point& p = points[n];
             const double layer = std::nearbyint((p.z - z_min) / z_spacing);
             if (!(layer >= 0 && layer < nz)) continue;
             const int32_t k = int32_t(layer);
@@ -980,7 +977,7 @@ bool solid_model_object::make_lithology_model_on_lattice(const std::string& mode
                         " to " + format_real_significant(8, y_max) + ", Z " + format_real_significant(8, z_min) +
                         " to " + format_real_significant(8, z_max) + "); \"" + model_file +
                         "\" was left as it was.");
-        return finish_run(false);
+        return false;
     }
 
     if (outliers) {
@@ -1022,7 +1019,7 @@ bool solid_model_object::make_lithology_model_on_lattice(const std::string& mode
     context.status("Setting undefined nodes to zero ...");
     for (float& v : voxels)
         if (below_defined(v)) v = 0.0f;
-    if (!unflatten_nodes(*this, s, context)) return finish_run(false);
+    if (!unflatten_nodes(*this, s, context)) return false;
 
     confining_grids grids;
     grids.upper = s.upper_filter;
@@ -1032,9 +1029,9 @@ bool solid_model_object::make_lithology_model_on_lattice(const std::string& mode
     if (grids.upper || grids.lower) {
         context.progress(0);
         context.status("Stratabound Clipping ...");
-        if (!clip_by_grids(*this, grids, s, true, context)) return finish_run(false);
+        if (!clip_by_grids(*this, grids, s, true, context)) return false;
     }
-    xyzg_points.clear();
+    points = {};
     if (io_error e = save_to_file(model_file)) {
         context.error(e);
         return false;
@@ -1059,37 +1056,39 @@ public:
 
 } // namespace
 
-bool solid_model_object::make_model(const std::string& model_file, int32_t algorithm_code, bool decluster,
-                                    bool logarithmic)
+bool solid_model_object::make_model(const std::string& model_file, std::vector<xyzg_point> points,
+                                    int32_t algorithm_code, bool decluster, bool logarithmic)
 {
     solid_modelling_options options = read_solid_modelling_options();
     options.decluster = decluster;
-    return make_model(model_file, algorithm_code, logarithmic, options, program_run_context());
+    return make_model(model_file, std::move(points), algorithm_code, logarithmic, options, program_run_context());
 }
 
-bool solid_model_object::make_lithology_model(const std::string& model_file)
+bool solid_model_object::make_lithology_model(const std::string& model_file, std::vector<xyzg_point> points)
 {
     modelling_program_context context;
-    return make_lithology_model(model_file, read_lithology_model_options(), context);
+    return make_lithology_model(model_file, std::move(points), read_lithology_model_options(), context);
 }
 
-bool solid_model_object::make_lithology_model_on_lattice(const std::string& model_file)
+bool solid_model_object::make_lithology_model_on_lattice(const std::string& model_file,
+                                                        std::vector<xyzg_point> points)
 {
     modelling_program_context context;
-    return make_lithology_model_on_lattice(model_file, read_lithology_model_options(), context);
+    return make_lithology_model_on_lattice(model_file, std::move(points), read_lithology_model_options(), context);
 }
 
-bool make_solid_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic,
-                      const solid_modelling_options& options, run_context& context)
+bool make_solid_model(const std::string& model_file, std::vector<xyzg_point> points, int32_t algorithm_code,
+                      bool logarithmic, const solid_modelling_options& options, run_context& context)
 {
     solid_model_object model;
-    return model.make_model(model_file, algorithm_code, logarithmic, options, context);
+    return model.make_model(model_file, std::move(points), algorithm_code, logarithmic, options, context);
 }
 
-bool make_solid_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic)
+bool make_solid_model(const std::string& model_file, std::vector<xyzg_point> points, int32_t algorithm_code,
+                      bool logarithmic)
 {
-    return make_solid_model(model_file, algorithm_code, logarithmic, read_solid_modelling_options(),
-                            program_run_context());
+    return make_solid_model(model_file, std::move(points), algorithm_code, logarithmic,
+                            read_solid_modelling_options(), program_run_context());
 }
 
 bool scan_solid_file_g_range(const std::string& model_file, double& g_min, double& g_max)

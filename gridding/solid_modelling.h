@@ -1,5 +1,5 @@
 #pragma once
-// Solid modelling: the entry routines that turn xyzg_points into a solid
+// Solid modelling: the entry routines that turn XYZG points into a solid
 // model file, resample one model onto the project dimensions and import
 // an ASCII XYZG file, and the pieces of the interpolation that the tests
 // and the benchmark reach directly. The modelling runs themselves are
@@ -15,13 +15,14 @@
 class solid_model_object;
 class run_context;
 
-// Creates a model object and runs make_model with the options; false
-// when the run failed (told through the context).
-bool make_solid_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic,
-                      const solid_modelling_options& options, run_context& context);
+// Creates a model object and runs make_model over the points with the
+// options; false when the run failed (told through the context).
+bool make_solid_model(const std::string& model_file, std::vector<xyzg_point> points, int32_t algorithm_code,
+                      bool logarithmic, const solid_modelling_options& options, run_context& context);
 // The same with the options read now, under the program's context (the
 // model programs of diagramprograms/ call it).
-bool make_solid_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic);
+bool make_solid_model(const std::string& model_file, std::vector<xyzg_point> points, int32_t algorithm_code,
+                      bool logarithmic);
 // Loads the model file and scans its range; false (told) when it does
 // not load. The form without a context tells the program's.
 bool scan_solid_file_g_range(const std::string& model_file, double& g_min, double& g_max, run_context& context);

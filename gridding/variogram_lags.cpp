@@ -609,12 +609,12 @@ bool pairs_3d(const geostat_3d_options& o, run_context& context)
                        o.ascii_file,
                        o.ascii_delimiter,
                        o.sampling_interval};
-    if (!extract || !extract(source)) {
+    std::vector<xyzg_point> points;
+    if (!extract || !extract(source, points)) {
         context.error("Error: Unable to extract XYZ points.");
         return false;
     }
-    if (!enough_points(xyzg_points.size(), context)) return false;
-    std::vector<xyzg_point> points = xyzg_points;
+    if (!enough_points(points.size(), context)) return false;
     for (xyzg_point& p : points) p.g = log_value(o.convert_to_log10, p.g);
     context.status("Creating pair file ...");
     record_file_writer<pair_3d> out(o.variopair_file_name);

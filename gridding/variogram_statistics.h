@@ -53,11 +53,10 @@ struct variogram_services {
     std::function<bool(TxyList& points, TxyList& curve, int order, double x_min, double x_max, double y_min,
                        double y_max)>
         fit_polynomial;
-    // Fills xyzg_points (gridding/control_points.h) from the utilities
-    // datasheet or a delimited text file, through the XYZG range filter;
-    // false, with the reason shown, when fewer than two points were found.
-    // Without it nothing is extracted.
-    std::function<bool(const xyzg_source& source)> extract_xyzg_points;
+    // Fills points from the utilities datasheet or a delimited text file,
+    // through the XYZG range filter; false, with the reason shown, when
+    // fewer than two points were found. Without it nothing is extracted.
+    std::function<bool(const xyzg_source& source, std::vector<xyzg_point>& points)> extract_xyzg_points;
 };
 variogram_services& variogram_hooks();
 

@@ -29,18 +29,20 @@ std::vector<fracture_point> extract_disc_rows(const datasheet_cells& sheet, cons
     return discs;
 }
 
-io_error interpolate_disc_model(const std::string& model_file) { return interpolate_disc_model(model_file, program_run_context()); }
+io_error interpolate_disc_model(const std::string& model_file, std::vector<fracture_point> discs)
+{
+    return interpolate_disc_model(model_file, std::move(discs), program_run_context());
+}
 
-io_error interpolate_disc_model(const std::string& model_file, run_context& context)
+io_error interpolate_disc_model(const std::string& model_file, std::vector<fracture_point> fractures,
+                                run_context& context)
 {
     // Each disc's turns are worked out once; the Fracture table's and the
     // datasheet's inclination tilts the disc down its dip direction.
     std::vector<disc_distance> discs;
-    discs.reserve(fracture_points.size());
-    for (const fracture_point& d : fracture_points)
-        discs.emplace_back(d.x, d.y, d.z, d.azimuth, -d.inclination, d.radius);
-    fracture_points.clear();
-    fracture_points.shrink_to_fit();
+    discs.reserve(fractures.size());
+    for (const fracture_point& d : fractures) discs.emplace_back(d.x, d.y, d.z, d.azimuth, -d.inclination, d.radius);
+    fractures = {};
     solid_model_object m;
     if (io_error e = m.load_from_file(model_file)) return e;
     if (!m.has_voxels()) return {io_error_code::bad_format, "The solid model file " + model_file + " holds no voxels."};
@@ -111,8 +113,7 @@ io_error run_disc_model(const disc_model_options& o, const datasheet_cells& shee
     // The lattice's own failure has been told where it was made.
     if (!init_solid_model_file(model_file, {x_min, x_max, y_min, y_max, z_min, z_max}, 0, o.lattice, context))
         return told_failure();
-    fracture_points = std::move(discs);
-    if (io_error e = interpolate_disc_model(model_file, context)) return e;
+    if (io_error e = interpolate_disc_model(model_file, std::move(discs), context)) return e;
     if (o.negate_nodes)
         if (io_error e = solid_constant_math(3, model_file, model_file, -1, context)) return e;
     if (!o.create_diagram) return {};

@@ -24,14 +24,15 @@ struct disc_columns {
 // (parse_coordinate_text), in row order; other rows are skipped.
 std::vector<fracture_point> extract_disc_rows(const datasheet_cells& sheet, const disc_columns& columns);
 
-// Every voxel of the model file takes its distance to the nearest disc of
-// fracture_points (core's distance_to_disc with the dip negated; 0 on a
-// disc); the null value when there is no disc. Threads by X slice. Saved
-// under the same name; fracture_points is emptied.
-io_error interpolate_disc_model(const std::string& model_file, run_context& context);
+// Every voxel of the model file takes its distance to the nearest of the
+// discs (core's distance_to_disc with the dip negated; 0 on a disc); the
+// null value when there is no disc. Threads by X slice. Saved under the
+// same name.
+io_error interpolate_disc_model(const std::string& model_file, std::vector<fracture_point> discs,
+                                run_context& context);
 // The same through the program's run context, for the fracture programs
 // of diagramprograms/ and the benchmark.
-io_error interpolate_disc_model(const std::string& model_file);
+io_error interpolate_disc_model(const std::string& model_file, std::vector<fracture_point> discs);
 
 // What DISCMOD's diagram shows of the model.
 struct disc_scene_request {

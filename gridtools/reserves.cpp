@@ -402,10 +402,12 @@ bool solid_reserves_object::run()
                     "the grid model to be created and try again.");
         return false;
     }
-    int32_t samples = 0;
+    // The I-Data samples that the distance filter and the distance
+    // classes measure from; none when the extraction found nothing.
+    std::vector<xyzg_point> samples;
     {
         const auto& extract = reserves_hooks().extract_idata_points;
-        if (!extract || !extract(track, samples, resample, resample_interval)) samples = 0;
+        if (!extract || !extract(track, resample, resample_interval, samples)) samples.clear();
     }
     const int d = units.decimals;
     const auto fail = [this](const io_error& e) {

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "core/geometry.h"
 #include "core/io_error.h"
 #include "gridding/grid_map_options.h"
 #include "gridding/make_grid.h"
@@ -20,11 +22,12 @@ class run_context;
 struct datasheet_cells;
 
 // What the reserves need of the layers above: the I-Data extractor of the
-// borehole diagram programs, which fills xyzg_points (track, out count,
-// resample, interval; false when nothing was found, shown by it).
+// borehole diagram programs, which fills points (track, resample,
+// interval, the points out; false when nothing was found, shown by it).
 // reset_services() empties it; without it no sample is read.
 struct reserves_services {
-    std::function<bool(int64_t track, int32_t& count, bool resample, double interval)> extract_idata_points;
+    std::function<bool(int64_t track, bool resample, double interval, std::vector<xyzg_point>& points)>
+        extract_idata_points;
 };
 reserves_services& reserves_hooks();
 

@@ -80,13 +80,6 @@ void add_report_line(std::string& text, const char* label, const std::string& va
     text += '\n';
 }
 
-// The first point_count points of xyzg_points (all when fewer).
-std::vector<xyzg_point> first_points(int32_t point_count)
-{
-    const std::size_t n = std::min<std::size_t>(xyzg_points.size(), std::size_t(std::max<int32_t>(point_count, 0)));
-    return {xyzg_points.begin(), xyzg_points.begin() + std::ptrdiff_t(n)};
-}
-
 const char* const no_points_text = "No data points to measure distances from.";
 
 } // namespace
@@ -198,10 +191,9 @@ io_error solid_distance_filter_columns(const datasheet_cells& sheet, int x_colum
     return m.save_to_file(output_file);
 }
 
-io_error solid_distance_filter_points(int32_t point_count, const std::string& input_file,
+io_error solid_distance_filter_points(const std::vector<xyzg_point>& points, const std::string& input_file,
                                       const std::string& output_file, double cutoff, run_context& context)
 {
-    const std::vector<xyzg_point> points = first_points(point_count);
     solid_model_object m;
     if (io_error e = load_model(m, input_file)) return e;
     context.status("Performing distance filtering ...");
@@ -243,12 +235,11 @@ distance_reserves classify_distance_reserves(const solid_model_object& m, const 
             double(counts[3]) * voxel};
 }
 
-io_result<distance_reserves> solid_distance_reserves(int32_t point_count, const std::string& model_file,
-                                                     double proven_cutoff, double probable_cutoff,
-                                                     double inferred_cutoff, run_context& context)
+io_result<distance_reserves> solid_distance_reserves(const std::vector<xyzg_point>& points,
+                                                     const std::string& model_file, double proven_cutoff,
+                                                     double probable_cutoff, double inferred_cutoff,
+                                                     run_context& context)
 {
-    const std::vector<xyzg_point> points = first_points(point_count);
-    xyzg_points.clear();
     if (points.empty()) return io_error{io_error_code::bad_value, no_points_text};
     solid_model_object m;
     if (io_error e = load_model(m, model_file)) return e;

@@ -63,18 +63,19 @@ io_error solid_distance_filter_columns(const datasheet_cells& sheet, int x_colum
                                        const std::string& input_file, const std::string& output_file,
                                        double cutoff,
     run_context& context = program_run_context());
-// The first point_count points of xyzg_points: voxels with no point within
-// the cut-off (3D) become 0; with no points every voxel does.
-io_error solid_distance_filter_points(int32_t point_count, const std::string& input_file,
+// Voxels with no point within the cut-off (3D) become 0; with no points
+// every voxel does.
+io_error solid_distance_filter_points(const std::vector<xyzg_point>& points, const std::string& input_file,
                                       const std::string& output_file, double cutoff,
     run_context& context = program_run_context());
 
-// Voxels above 0.01 classed by the distance to the nearest of the first
-// point_count points of xyzg_points, as volumes; xyzg_points is emptied.
+// Voxels above 0.01 classed by the distance to the nearest of the
+// points, as volumes; no point is a failure.
 struct distance_reserves {
     double proven = 0, probable = 0, inferred = 0, unclassified = 0;
 };
-io_result<distance_reserves> solid_distance_reserves(int32_t point_count, const std::string& model_file,
+io_result<distance_reserves> solid_distance_reserves(const std::vector<xyzg_point>& points,
+                                                     const std::string& model_file,
                                                      double proven_cutoff, double probable_cutoff,
                                                      double inferred_cutoff,
     run_context& context = program_run_context());

@@ -404,29 +404,24 @@ bool v3d_object::write_image_drape(const drape_options& o)
     return true;
 }
 
-io_error v3d_object::plot_survey_tube(const xyz_point& collar, const std::string& survey_file, double radius,
-                                      double step, double total_depth)
+void v3d_object::plot_survey_tube(const survey_table& stations, double radius)
 {
-    std::vector<survey_record> records;
-    if (io_error e = read_survey_file(survey_file, records)) return e;
-    build_survey_stations(records, collar, total_depth, step, *context_);
-    if (survey_stations().empty()) return {};
+    if (stations.stations.empty()) return;
     std::mt19937 engine{std::random_device{}()};
     std::uniform_int_distribution<int32_t> colour(0, 9999998);
     survey_station previous;
-    survey_station_at_depth(0, previous);
-    const std::size_t count = survey_stations().size();
+    survey_station_at_depth(stations, 0, previous);
+    const std::size_t count = stations.stations.size();
     double depth = 0;
     for (std::size_t k = 1; k < count; ++k) {
-        depth += step;
+        depth += stations.step;
         survey_station here;
-        survey_station_at_depth(depth, here);
+        survey_station_at_depth(stations, depth, here);
         write_single_cylinder(format_file_fixed(2, previous.depth) + " - " + format_file_fixed(2, depth), false, colour(engine),
                               object_point(previous.x, previous.y, previous.z), object_point(here.x, here.y, here.z),
                               radius);
         previous = here;
     }
-    return {};
 }
 
 picture_cube_options read_picture_cube_options()

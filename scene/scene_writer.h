@@ -180,6 +180,7 @@ struct drape_options;
 struct pointer_options;
 struct prismgram_options;
 struct urchingram_options;
+struct survey_table;
 
 // The volume of the voxels of each G-Value (within 0.0001; NaN matches
 // nothing), in one pass over the model: the voxel volume added once per
@@ -429,12 +430,9 @@ public:
     // picture or the grid cannot be read or the raised copy written.
     bool write_image_drape(const drape_options& options);
     // A deviated hole as a chain of uncapped tubes in random colours, one
-    // per depth step, along the stations built from the survey file (lines
-    // of depth, bearing and inclination separated by tabs; lines that do
-    // not hold three numbers are skipped). A survey file that cannot be
-    // read is returned and nothing is written.
-    io_error plot_survey_tube(const xyz_point& collar, const std::string& survey_file, double radius,
-                              double step, double total_depth);
+    // per depth step of the station table; a table without stations
+    // writes nothing.
+    void plot_survey_tube(const survey_table& stations, double radius);
 
     // ---- Direction diagrams from datasheet rows ----
 

@@ -11,17 +11,6 @@
 
 namespace {
 
-struct survey_table {
-    std::vector<survey_station> stations;
-    double step = 0;
-};
-
-survey_table& survey_station_table()
-{
-    static survey_table table;
-    return table;
-}
-
 // Station counts are reached by adding the step as the depths are, so the
 // count and the last depth agree even where the sum drifts from i * step.
 long survey_station_count(double total_depth, double step)
@@ -106,11 +95,10 @@ io_error read_survey_file(const std::string& file_name, std::vector<survey_recor
     return {};
 }
 
-void build_survey_stations(const std::vector<survey_record>& records, const xyz_point& collar, double total_depth,
-                           double step, run_context& context)
+survey_table build_survey_stations(const std::vector<survey_record>& records, const xyz_point& collar,
+                                   double total_depth, double step, run_context& context)
 {
-    survey_table& table = survey_station_table();
-    table.stations.clear();
+    survey_table table;
     table.step = step;
     const long count = step > 0 && std::isfinite(step) && std::isfinite(total_depth)
                            ? survey_station_count(total_depth, step)
@@ -132,11 +120,11 @@ void build_survey_stations(const std::vector<survey_record>& records, const xyz_
         }
     }
     context.status("Total Interpolated Points = " + int_to_text_grouped(int64_t(table.stations.size())));
+    return table;
 }
 
-bool survey_station_at_depth(double depth, survey_station& station)
+bool survey_station_at_depth(const survey_table& table, double depth, survey_station& station)
 {
-    const survey_table& table = survey_station_table();
     const std::vector<survey_station>& s = table.stations;
     station = {};
     station.depth = depth;
@@ -183,7 +171,3 @@ bool survey_station_at_depth(double depth, survey_station& station)
     station.z = position.z;
     return true;
 }
-
-const std::vector<survey_station>& survey_stations() { return survey_station_table().stations; }
-
-double survey_station_step() { return survey_station_table().step; }

@@ -1,10 +1,9 @@
 #pragma once
-// The program-wide table of down-hole survey stations: built from a
-// survey (depth, bearing, inclination records in ascending depth) and the
-// collar at a fixed depth step down to a total depth, then queried for the
-// position and orientation at any depth along the hole. A build replaces
-// the table, so a caller builds and then reads before anything else
-// builds again.
+// Tables of down-hole survey stations: built from a survey (depth,
+// bearing, inclination records in ascending depth) and the collar at a
+// fixed depth step down to a total depth, then queried for the position
+// and orientation at any depth along the hole. The caller keeps the table
+// it built and hands it to whatever writes or draws the stations.
 //
 // Bearings are degrees clockwise from north; inclinations degrees from the
 // horizontal, positive upward (-90 is straight down).
@@ -38,15 +37,21 @@ struct survey_station {
     double z = 0;
 };
 
-// Replaces the station table: stations at depths 0, step, 2 step, ... up
+// A station table in depth order and the step it was built with.
+struct survey_table {
+    std::vector<survey_station> stations;
+    double step = 0;
+};
+
+// The station table: stations at depths 0, step, 2 step, ... up
 // to the last multiple not beyond the total depth, starting at the collar
 // and each moved one step along the previous station's orientation. No
 // record: straight down; one record: its orientation throughout; more:
 // the orientation interpolated between the records around each depth.
 // A step that is not a positive number, a total depth below 0, or a
-// table of more than max_survey_stations stations leaves the table empty.
+// table of more than max_survey_stations stations gives no stations.
 // Reports "Total Interpolated Points = " with the station count.
-void build_survey_stations(const std::vector<survey_record>& records, const xyz_point& collar, double total_depth,
+survey_table build_survey_stations(const std::vector<survey_record>& records, const xyz_point& collar, double total_depth,
                            double step, run_context& context);
 inline constexpr long max_survey_stations = 1'000'000;
 
@@ -54,15 +59,11 @@ inline constexpr long max_survey_stations = 1'000'000;
 void survey_orientation_at_depth(const std::vector<survey_record>& records, double depth, double& bearing,
                                  double& inclination);
 
-// Position and orientation at a depth along the current table, depth
+// Position and orientation at a depth along the table, depth
 // holding the depth asked for: interpolated between the stations around
 // it, extrapolated along the first step above the collar and along the
 // last step below the last station. A vertical station takes the bearing
 // of the next station that is not vertical. Coordinates within 1e-6 of 0
 // are returned as 0. False (and a zero station) when the table is empty;
 // a table of one station answers that station for every depth.
-bool survey_station_at_depth(double depth, survey_station& station);
-
-// The current table in depth order and the step it was built with.
-const std::vector<survey_station>& survey_stations();
-double survey_station_step();
+bool survey_station_at_depth(const survey_table& table, double depth, survey_station& station);

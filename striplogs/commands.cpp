@@ -118,9 +118,9 @@ void register_striplogs_commands()
 {
     // The control points that the variograms and reserves below read.
     // Each reads its filters when it starts; the points the extractor
-    // gives back are handed to xyzg_points, which those routines read,
-    // just before they go on (a failure is shown there).
-    variogram_hooks().extract_xyzg_points = [](const xyzg_source& source) {
+    // gives back go into the caller's array just before it goes on (a
+    // failure is shown there).
+    variogram_hooks().extract_xyzg_points = [](const xyzg_source& source, std::vector<xyzg_point>& points) {
         run_context& context = program_run_context();
         const xyzg_range_filter filter = read_xyzg_range_filter();
         const auto& sheet = core_hooks().project_dimensions.datasheet;
@@ -131,11 +131,12 @@ void register_striplogs_commands()
                                                      source.sampling_interval, filter, context)
                              : xyzg_ascii_points(source.file, source.x_column, source.y_column, source.z_column,
                                                  source.g_column, source.delimiter_kind, 1, filter, context),
-            ranges, context, true);
+            points, ranges, context, true);
     };
-    reserves_hooks().extract_idata_points = [](int64_t track, int32_t& count, bool resample, double interval) {
+    reserves_hooks().extract_idata_points = [](int64_t track, bool resample, double interval,
+                                               std::vector<xyzg_point>& points) {
         xyzg_ranges ranges;
-        return extract_idata_points(track, count, resample, interval, ranges, read_xyzg_filter_options(),
+        return extract_idata_points(track, points, resample, interval, ranges, read_xyzg_filter_options(),
                                     program_run_context());
     };
     // A scene file that cannot be created ends the command with the reason.

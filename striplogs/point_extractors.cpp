@@ -153,19 +153,20 @@ io_result<xyzg_point_set> xyzg_datasheet_points(const datasheet_cells& sheet, in
 }
 
 bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
-                                   int g_column, int sampling_interval, xyzg_ranges& ranges,
-                                   const xyzg_range_filter& filter, run_context& context)
+                                   int g_column, int sampling_interval, std::vector<xyzg_point>& points,
+                                   xyzg_ranges& ranges, const xyzg_range_filter& filter, run_context& context)
 {
     return hand_to_xyzg_points(
         xyzg_datasheet_points(sheet, x_column, y_column, z_column, g_column, sampling_interval, filter, context),
-        ranges, context, true);
+        points, ranges, context, true);
 }
 
 bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
-                                   int g_column, int sampling_interval, xyzg_ranges& ranges)
+                                   int g_column, int sampling_interval, std::vector<xyzg_point>& points,
+                                   xyzg_ranges& ranges)
 {
-    return extract_xyzg_datasheet_points(sheet, x_column, y_column, z_column, g_column, sampling_interval, ranges,
-                                         read_xyzg_range_filter(), program_run_context());
+    return extract_xyzg_datasheet_points(sheet, x_column, y_column, z_column, g_column, sampling_interval, points,
+                                         ranges, read_xyzg_range_filter(), program_run_context());
 }
 
 io_result<xyzg_point_set> xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column,
@@ -217,19 +218,19 @@ io_result<xyzg_point_set> xyzg_ascii_points(const std::string& file, int x_colum
 }
 
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
-                               int delimiter_kind, xyzg_ranges& ranges, int row_step, const xyzg_range_filter& filter,
-                               run_context& context)
+                               int delimiter_kind, std::vector<xyzg_point>& points, xyzg_ranges& ranges, int row_step,
+                               const xyzg_range_filter& filter, run_context& context)
 {
     return hand_to_xyzg_points(
         xyzg_ascii_points(file, x_column, y_column, z_column, g_column, delimiter_kind, row_step, filter, context),
-        ranges, context, true);
+        points, ranges, context, true);
 }
 
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
-                               int delimiter_kind, xyzg_ranges& ranges, int row_step)
+                               int delimiter_kind, std::vector<xyzg_point>& points, xyzg_ranges& ranges, int row_step)
 {
-    return extract_xyzg_ascii_points(file, x_column, y_column, z_column, g_column, delimiter_kind, ranges, row_step,
-                                     read_xyzg_range_filter(), program_run_context());
+    return extract_xyzg_ascii_points(file, x_column, y_column, z_column, g_column, delimiter_kind, points, ranges,
+                                     row_step, read_xyzg_range_filter(), program_run_context());
 }
 
 // ---- Control points from the borehole database ----
@@ -773,12 +774,12 @@ io_result<fracture_point_set> fracture_points_of_boreholes(run_context& context)
     return finish_xyz_extraction(std::move(found), "No fractures in drill hole files.");
 }
 
-// ---- The points handed to the program-wide arrays ----
+// ---- The points handed to the caller's arrays ----
 
-bool hand_to_xyzg_points(io_result<xyzg_point_set>&& extracted, xyzg_ranges& ranges, run_context& context,
-                         bool clear_status)
+bool hand_to_xyzg_points(io_result<xyzg_point_set>&& extracted, std::vector<xyzg_point>& points, xyzg_ranges& ranges,
+                         run_context& context, bool clear_status)
 {
-    xyzg_points = std::move(extracted.value.points);
+    points = std::move(extracted.value.points);
     ranges = extracted.value.ranges;
     if (extracted.ok()) return true;
     context.error(extracted.error);
@@ -802,17 +803,17 @@ bool hand_to_array(io_result<Set>&& extracted, std::vector<Point>& array, point_
     return true;
 }
 
-// An XYZG extraction into xyzg_points, with the count.
-bool hand_with_count(io_result<xyzg_point_set>&& extracted, int32_t& count, xyzg_ranges& ranges,
-                     run_context& context)
+// An XYZG extraction into the caller's points: a failure leaves them
+// empty and the ranges as they were.
+bool hand_xyzg_extraction(io_result<xyzg_point_set>&& extracted, std::vector<xyzg_point>& points,
+                          xyzg_ranges& ranges, run_context& context)
 {
     if (!extracted.ok()) {
-        xyzg_points.clear();
+        points.clear();
         context.error(extracted.error);
         return false;
     }
-    xyzg_points = std::move(extracted.value.points);
-    count = int32_t(xyzg_points.size());
+    points = std::move(extracted.value.points);
     ranges = extracted.value.ranges;
     return true;
 }
@@ -824,17 +825,17 @@ bool hand_to_control_points(io_result<xyz_point_set>&& extracted, point_extents&
     return hand_to_array(std::move(extracted), control_points, extents, context);
 }
 
-bool hand_to_fracture_points(io_result<fracture_point_set>&& extracted, point_extents& extents,
-                             run_context& context)
+bool hand_to_fracture_points(io_result<fracture_point_set>&& extracted, std::vector<fracture_point>& discs,
+                             point_extents& extents, run_context& context)
 {
-    return hand_to_array(std::move(extracted), fracture_points, extents, context);
+    return hand_to_array(std::move(extracted), discs, extents, context);
 }
 
-bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
+bool extract_idata_points(int64_t track, std::vector<xyzg_point>& points, bool resample, double resample_interval,
                           xyzg_ranges& ranges, const xyzg_filter_options& filters, run_context& context)
 {
-    return hand_with_count(idata_points(track, resample, resample_interval, filters, context), count, ranges,
-                           context);
+    return hand_xyzg_extraction(idata_points(track, resample, resample_interval, filters, context), points, ranges,
+                                context);
 }
 
 bool extract_strat_points(int64_t unit, int mode, point_extents& extents, run_context& context)
@@ -842,16 +843,16 @@ bool extract_strat_points(int64_t unit, int mode, point_extents& extents, run_co
     return hand_to_control_points(strat_points(unit, mode, context), extents, context);
 }
 
-bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges,
-                         const xyzg_filter_options& filters, run_context& context)
+bool extract_lith_points(bool resample, double resample_interval, std::vector<xyzg_point>& points,
+                         xyzg_ranges& ranges, const xyzg_filter_options& filters, run_context& context)
 {
-    return hand_with_count(lith_points(resample, resample_interval, filters, context), count, ranges, context);
+    return hand_xyzg_extraction(lith_points(resample, resample_interval, filters, context), points, ranges, context);
 }
 
-bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges, const xyzg_filter_options& filters,
-                          run_context& context)
+bool extract_pdata_points(int64_t track, std::vector<xyzg_point>& points, xyzg_ranges& ranges,
+                          const xyzg_filter_options& filters, run_context& context)
 {
-    return hand_with_count(pdata_points(track, filters, context), count, ranges, context);
+    return hand_xyzg_extraction(pdata_points(track, filters, context), points, ranges, context);
 }
 
 bool extract_water_points(int mode, point_extents& extents, const aquifer_date_options& dates,
@@ -860,17 +861,17 @@ bool extract_water_points(int mode, point_extents& extents, const aquifer_date_o
     return hand_to_control_points(water_points(mode, dates, context), extents, context);
 }
 
-bool extract_fracture_points(point_extents& extents, run_context& context)
+bool extract_fracture_points(std::vector<fracture_point>& discs, point_extents& extents, run_context& context)
 {
-    return hand_to_fracture_points(fracture_points_of_boreholes(context), extents, context);
+    return hand_to_fracture_points(fracture_points_of_boreholes(context), discs, extents, context);
 }
 
 // ---- The extractors with their options read now ----
 
-bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
+bool extract_idata_points(int64_t track, std::vector<xyzg_point>& points, bool resample, double resample_interval,
                           xyzg_ranges& ranges)
 {
-    return extract_idata_points(track, count, resample, resample_interval, ranges, read_xyzg_filter_options(),
+    return extract_idata_points(track, points, resample, resample_interval, ranges, read_xyzg_filter_options(),
                                 program_run_context());
 }
 
@@ -879,15 +880,16 @@ bool extract_strat_points(int64_t unit, int mode, point_extents& extents)
     return extract_strat_points(unit, mode, extents, program_run_context());
 }
 
-bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges)
+bool extract_lith_points(bool resample, double resample_interval, std::vector<xyzg_point>& points,
+                         xyzg_ranges& ranges)
 {
-    return extract_lith_points(resample, resample_interval, count, ranges, read_xyzg_filter_options(),
+    return extract_lith_points(resample, resample_interval, points, ranges, read_xyzg_filter_options(),
                                program_run_context());
 }
 
-bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges)
+bool extract_pdata_points(int64_t track, std::vector<xyzg_point>& points, xyzg_ranges& ranges)
 {
-    return extract_pdata_points(track, count, ranges, read_xyzg_filter_options(), program_run_context());
+    return extract_pdata_points(track, points, ranges, read_xyzg_filter_options(), program_run_context());
 }
 
 bool extract_water_points(int mode, point_extents& extents)
@@ -895,4 +897,7 @@ bool extract_water_points(int mode, point_extents& extents)
     return extract_water_points(mode, extents, read_aquifer_date_options(), program_run_context());
 }
 
-bool extract_fracture_points(point_extents& extents) { return extract_fracture_points(extents, program_run_context()); }
+bool extract_fracture_points(std::vector<fracture_point>& discs, point_extents& extents)
+{
+    return extract_fracture_points(discs, extents, program_run_context());
+}

@@ -1,8 +1,8 @@
 #pragma once
 // The XYZG point extractors that gridding and solid modelling call: four
 // columns of a datasheet or of a delimited text file, or the I-Data
-// intervals of the borehole database, into the program-wide xyzg_points
-// array, through the XYZG_FILTER range filter.
+// intervals of the borehole database, into the points the caller keeps,
+// through the XYZG_FILTER range filter.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -99,33 +99,35 @@ io_result<xyzg_point_set> xyzg_ascii_points(const std::string& file, int x_colum
                                             int g_column, int delimiter_kind, int row_step,
                                             const xyzg_range_filter& filter, run_context& context);
 
-// ---- The points handed to the routines that read the program-wide arrays ----
+// ---- The points handed to the caller's arrays ----
 
-// An extraction's points into xyzg_points (also the points a failure
-// holds), its ranges into ranges; a failure is reported as an error to
-// the context, followed by an empty status line when clear_status is set.
+// An extraction's points into points (also the points a failure holds),
+// its ranges into ranges; a failure is reported as an error to the
+// context, followed by an empty status line when clear_status is set.
 // False for a failure.
-bool hand_to_xyzg_points(io_result<xyzg_point_set>&& extracted, xyzg_ranges& ranges, run_context& context,
-                         bool clear_status = false);
-// The same into control_points and into fracture_points, with the
-// extents.
+bool hand_to_xyzg_points(io_result<xyzg_point_set>&& extracted, std::vector<xyzg_point>& points, xyzg_ranges& ranges,
+                         run_context& context, bool clear_status = false);
+// The same into control_points, with the extents, and into the discs
+// the caller keeps.
 bool hand_to_control_points(io_result<xyz_point_set>&& extracted, point_extents& extents, run_context& context);
-bool hand_to_fracture_points(io_result<fracture_point_set>&& extracted, point_extents& extents,
-                             run_context& context);
+bool hand_to_fracture_points(io_result<fracture_point_set>&& extracted, std::vector<fracture_point>& discs,
+                             point_extents& extents, run_context& context);
 
-// The XYZG loaders handing their points to xyzg_points: with the filter
+// The XYZG loaders handing their points to points: with the filter
 // handed in, or read now with the program's context (the callers in
 // other folders). True with more than one point.
 bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
-                                   int g_column, int sampling_interval, xyzg_ranges& ranges,
-                                   const xyzg_range_filter& filter, run_context& context);
+                                   int g_column, int sampling_interval, std::vector<xyzg_point>& points,
+                                   xyzg_ranges& ranges, const xyzg_range_filter& filter, run_context& context);
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
-                               int delimiter_kind, xyzg_ranges& ranges, int row_step, const xyzg_range_filter& filter,
-                               run_context& context);
+                               int delimiter_kind, std::vector<xyzg_point>& points, xyzg_ranges& ranges, int row_step,
+                               const xyzg_range_filter& filter, run_context& context);
 bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
-                                   int g_column, int sampling_interval, xyzg_ranges& ranges);
+                                   int g_column, int sampling_interval, std::vector<xyzg_point>& points,
+                                   xyzg_ranges& ranges);
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
-                               int delimiter_kind, xyzg_ranges& ranges, int row_step = 1);
+                               int delimiter_kind, std::vector<xyzg_point>& points, xyzg_ranges& ranges,
+                               int row_step = 1);
 
 // ---- Control points from the borehole database ----
 
@@ -245,27 +247,28 @@ io_result<xyz_point_set> water_points(int mode, const aquifer_date_options& date
 // drill hole files.".
 io_result<fracture_point_set> fracture_points_of_boreholes(run_context& context);
 
-// The extractors handing their points to the program-wide arrays
-// (xyzg_points, control_points, fracture_points) for the routines that
-// read them: True with at least one point, and then the count and ranges
-// or extents are set; a failure is reported as an error to the context
-// and leaves the array empty.
-bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
+// The extractors handing their points to the array the caller keeps
+// (the XYZG points and the fracture discs) or to control_points for the
+// routines that read them: True with at least one point, and then the
+// ranges or extents are set; a failure is reported as an error to the
+// context and leaves the array empty.
+bool extract_idata_points(int64_t track, std::vector<xyzg_point>& points, bool resample, double resample_interval,
                           xyzg_ranges& ranges, const xyzg_filter_options& filters, run_context& context);
 bool extract_strat_points(int64_t unit, int mode, point_extents& extents, run_context& context);
-bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges,
-                         const xyzg_filter_options& filters, run_context& context);
-bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges, const xyzg_filter_options& filters,
-                          run_context& context);
+bool extract_lith_points(bool resample, double resample_interval, std::vector<xyzg_point>& points,
+                         xyzg_ranges& ranges, const xyzg_filter_options& filters, run_context& context);
+bool extract_pdata_points(int64_t track, std::vector<xyzg_point>& points, xyzg_ranges& ranges,
+                          const xyzg_filter_options& filters, run_context& context);
 bool extract_water_points(int mode, point_extents& extents, const aquifer_date_options& dates,
                           run_context& context);
-bool extract_fracture_points(point_extents& extents, run_context& context);
+bool extract_fracture_points(std::vector<fracture_point>& discs, point_extents& extents, run_context& context);
 
 // The same with their options read now and the program's context.
-bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
+bool extract_idata_points(int64_t track, std::vector<xyzg_point>& points, bool resample, double resample_interval,
                           xyzg_ranges& ranges);
 bool extract_strat_points(int64_t unit, int mode, point_extents& extents);
-bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges);
-bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges);
+bool extract_lith_points(bool resample, double resample_interval, std::vector<xyzg_point>& points,
+                         xyzg_ranges& ranges);
+bool extract_pdata_points(int64_t track, std::vector<xyzg_point>& points, xyzg_ranges& ranges);
 bool extract_water_points(int mode, point_extents& extents);
-bool extract_fracture_points(point_extents& extents);
+bool extract_fracture_points(std::vector<fracture_point>& discs, point_extents& extents);

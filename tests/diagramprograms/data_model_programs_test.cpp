@@ -271,7 +271,6 @@ TEST_F(DataModelPrograms, ANewPDataModelTakesItsRangeFromTheSamples)
         ASSERT_FALSE(run(e2, data_track_kind::pdata, data_program::model));
         EXPECT_EQ(e2.model_file, project_folder() + "/new.mod");
     }
-    xyzg_points.clear();
     solid_model_object built;
     ASSERT_FALSE(built.load_from_file(project_folder() + "/new.mod"));
     double low = 0, high = 0;

@@ -85,11 +85,6 @@ struct FracturePrograms : e2_test::E2SceneFixture {
         sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation) VALUES "
             "(1, 'A', 50, 50, 100, 100, 1, 1), (2, 'B', 20, 80, 90, 60, 1, 1), (3, 'C', 70, 20, 95, 50, 0, 1);");
     }
-    void TearDown() override
-    {
-        fracture_points.clear();
-        E2SceneFixture::TearDown();
-    }
     // The one fracture of hole A at depth 50: its disc centred on (50, 50, 50).
     void one_fracture(double azimuth, double inclination, double radius)
     {
@@ -106,7 +101,6 @@ struct FracturePrograms : e2_test::E2SceneFixture {
         e2_object e2;
         EXPECT_TRUE(taken(e2.build_fracture_model(read_fracture_model_options(), model, program_run_context()))) << testing::PrintToString(messages->texts());
         EXPECT_FALSE(m.load_from_file(model));
-        EXPECT_TRUE(fracture_points.empty());
         return m;
     }
     // The voxel at that offset from the centre (50, 50, 50).
@@ -497,7 +491,6 @@ TEST_F(FracturePrograms, TextLinesHoldSevenFixedFieldsBetweenTheDelimiter)
         e2_object e2;
         ASSERT_TRUE(taken(e2.fractures_to_text(read_fracture_text_options(), program_run_context())));
         EXPECT_EQ(frac_read_text(file), c.text) << "delimiter " << c.delimiter;
-        EXPECT_TRUE(fracture_points.empty());
     }
     EXPECT_EQ(opened, std::vector<std::string>(3, file));
     EXPECT_TRUE(status_shows("Creating " + file));

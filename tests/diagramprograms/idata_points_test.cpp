@@ -48,7 +48,6 @@ struct IDataPoints : ::testing::Test {
     void TearDown() override
     {
         messages.reset();
-        xyzg_points.clear();
         project_test::end_data_module();
     }
     void sql(const std::string& text) { extractor_test::run_sql(text); }
@@ -64,17 +63,16 @@ void expect_point(const xyzg_point& p, double x, double y, double z, double g)
 
 TEST_F(IDataPoints, IntervalMeansInNameOrder)
 {
-    int32_t count = 0;
+    std::vector<xyzg_point> points;
     xyzg_ranges r;
-    ASSERT_TRUE(extract_idata_points(1, count, false, 0, r));
-    ASSERT_EQ(count, 3);
-    ASSERT_EQ(xyzg_points.size(), 3u);
+    ASSERT_TRUE(extract_idata_points(1, points, false, 0, r));
+    ASSERT_EQ(points.size(), 3u);
     // A (vertical): the midpoints of 0-10 and 20-30; the null interval
     // gives nothing. B (straight, east 30 degrees down): the mean of the
     // positions at 0 and 20 is the position at 10.
-    expect_point(xyzg_points[0], 100, 200, 45, 1.5);
-    expect_point(xyzg_points[1], 100, 200, 25, 3.0);
-    expect_point(xyzg_points[2], 300 + 10 * cos30, 100, 25, 2.0);
+    expect_point(points[0], 100, 200, 45, 1.5);
+    expect_point(points[1], 100, 200, 25, 3.0);
+    expect_point(points[2], 300 + 10 * cos30, 100, 25, 2.0);
     EXPECT_NEAR(r.xmin, 100, 1e-9);
     EXPECT_NEAR(r.xmax, 300 + 10 * cos30, 1e-9);
     EXPECT_DOUBLE_EQ(r.zmin, 25);
@@ -85,33 +83,32 @@ TEST_F(IDataPoints, IntervalMeansInNameOrder)
 
 TEST_F(IDataPoints, ResampledAtMultiplesOfTheInterval)
 {
-    int32_t count = 0;
+    std::vector<xyzg_point> points;
     xyzg_ranges r;
-    ASSERT_TRUE(extract_idata_points(1, count, true, 4, r));
+    ASSERT_TRUE(extract_idata_points(1, points, true, 4, r));
     // A: 0, 4, 8 in [0, 10) and 20, 24, 28 in [20, 30); B: 0 to 16 in
     // [0, 20) (20 itself is the interval's end).
-    ASSERT_EQ(count, 11);
+    ASSERT_EQ(points.size(), 11u);
     const double a_depths[] = {0, 4, 8, 20, 24, 28};
-    for (int n = 0; n < 6; ++n) expect_point(xyzg_points[std::size_t(n)], 100, 200, 50 - a_depths[n], n < 3 ? 1.5 : 3.0);
+    for (int n = 0; n < 6; ++n) expect_point(points[std::size_t(n)], 100, 200, 50 - a_depths[n], n < 3 ? 1.5 : 3.0);
     for (int n = 0; n < 5; ++n)
-        expect_point(xyzg_points[std::size_t(6 + n)], 300 + 4 * n * cos30, 100, 30 - 2.0 * n, 2.0);
+        expect_point(points[std::size_t(6 + n)], 300 + 4 * n * cos30, 100, 30 - 2.0 * n, 2.0);
     // A step of 0 would never end.
-    EXPECT_FALSE(extract_idata_points(1, count, true, 0, r));
-    EXPECT_TRUE(xyzg_points.empty());
+    EXPECT_FALSE(extract_idata_points(1, points, true, 0, r));
+    EXPECT_TRUE(points.empty());
 }
 
 TEST_F(IDataPoints, NothingFoundIsReported)
 {
     // Track 2 lives only in the disabled hole; track 3 has no interval.
     for (int64_t track : {2, 3}) {
-        int32_t count = -5;
+        std::vector<xyzg_point> points;
         xyzg_ranges r;
         r.xmin = 123;
-        xyzg_points.push_back({1, 2, 3, 4});
+        points.push_back({1, 2, 3, 4});
         messages->messages.clear();
-        EXPECT_FALSE(extract_idata_points(track, count, false, 0, r)) << track;
-        EXPECT_TRUE(xyzg_points.empty());
-        EXPECT_EQ(count, -5);
+        EXPECT_FALSE(extract_idata_points(track, points, false, 0, r)) << track;
+        EXPECT_TRUE(points.empty());
         EXPECT_EQ(r.xmin, 123);
         ASSERT_FALSE(messages->texts().empty());
         EXPECT_NE(messages->texts().back().find("No points located for i-data ..."), std::string::npos);
@@ -138,11 +135,11 @@ TEST_F(IDataPoints, FiltersAndTheirSummary)
     sql("INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES (1, 1, 5, 15, 2.25);");
     s.write_bool("DUPECHECK", "ACTIVE", true);
     s.write_bool("SHOWFILTER", "ACTIVE", true);
-    int32_t count = 0;
+    std::vector<xyzg_point> points;
     xyzg_ranges r;
-    ASSERT_TRUE(extract_idata_points(1, count, false, 0, r));
-    ASSERT_EQ(count, 1);
-    expect_point(xyzg_points[0], 300 + 10 * cos30, 100, 25, 2.0);
+    ASSERT_TRUE(extract_idata_points(1, points, false, 0, r));
+    ASSERT_EQ(points.size(), 1u);
+    expect_point(points[0], 300 + 10 * cos30, 100, 25, 2.0);
     ASSERT_FALSE(messages->texts().empty());
     EXPECT_EQ(messages->texts().back(),
               "Filter Results:\r\r   1 points will be included in the subsequent computation.\r"

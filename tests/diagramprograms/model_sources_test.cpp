@@ -71,7 +71,6 @@ struct ModelSources : ::testing::Test {
     void TearDown() override
     {
         messages.reset();
-        xyzg_points.clear();
         project_test::end_data_module();
     }
     void sql(const std::string& text) { extractor_test::run_sql(text); }
@@ -210,20 +209,17 @@ TEST_F(ModelSources, NoPointsAndCancelledDimensions)
     s.write_bool("XYZG_FILTER", "FILTER", false);
     EXPECT_EQ(dimension_forms, 0);
 
-    // A cancelled form: the data models empty the points they extracted,
-    // the lithology model stops before extracting; no file is written.
+    // A cancelled form: the data models stop after extracting, the
+    // lithology model before extracting (no filter summary); no file is
+    // written.
     std::filesystem::remove(file);
     s.write_bool("PROJECT", "CONFIRM_DIMENSIONS", true);
     EXPECT_FALSE(e1.build_idata_model(1, file));
-    EXPECT_TRUE(xyzg_points.empty());
     EXPECT_FALSE(e1.build_pdata_model(1, file, low, high));
-    EXPECT_TRUE(xyzg_points.empty());
     EXPECT_EQ(dimension_forms, 2);
     messages->messages.clear();
-    xyzg_points = {{1, 2, 3, 4}};
     EXPECT_FALSE(e1.build_lith_model(file));
     EXPECT_EQ(dimension_forms, 3);
-    EXPECT_EQ(xyzg_points.size(), 1u);  // not extracted
     EXPECT_FALSE(shown_part("points will be included"));
     EXPECT_FALSE(std::filesystem::exists(file));
 }

@@ -87,7 +87,6 @@ struct PointExports : ::testing::Test {
     void TearDown() override
     {
         messages.reset();
-        xyzg_points.clear();
         control_points.clear();
         gridding_hooks().open_document = nullptr;
         project_test::end_data_module();
@@ -121,7 +120,6 @@ TEST_F(PointExports, LithologyPointsAsText)
     EXPECT_EQ(read_bytes(file), "100.00\t200.00\t45.00\t4.00\r\n"
                                 "100.00\t200.00\t35.00\t7.00\r\n"
                                 "308.91\t100.00\t25.00\t7.00\r\n");
-    EXPECT_TRUE(xyzg_points.empty());
     EXPECT_EQ(opened, std::vector<std::string>{file});
 
     // Resampled every 10 down to the deepest interval end (both ends
@@ -194,25 +192,25 @@ TEST_F(PointExports, XyzgFileRowStepAndSharedColumns)
         out << "X\tY\tZ\tG\r\n";
         for (int n = 1; n <= 9; ++n) out << n << "\t" << 10 * n << "\t" << 100 * n << "\t" << n % 3 << "\r\n";
     }
-    int32_t count = 0;
+    std::vector<xyzg_point> points;
     xyzg_ranges r;
     // Lines 1, 4, 7 and 10 of the file: the title and the points 3, 6, 9.
-    ASSERT_TRUE(load_xyzg_from_file(file, 1, 2, 3, 4, 1, 3, count, r));
-    ASSERT_EQ(count, 3);
+    ASSERT_TRUE(load_xyzg_from_file(file, 1, 2, 3, 4, 1, 3, points, r));
+    ASSERT_EQ(points.size(), 3u);
     const double xs[] = {3, 6, 9};
-    for (int n = 0; n < 3; ++n) EXPECT_DOUBLE_EQ(xyzg_points[std::size_t(n)].x, xs[n]);
+    for (int n = 0; n < 3; ++n) EXPECT_DOUBLE_EQ(points[std::size_t(n)].x, xs[n]);
     EXPECT_DOUBLE_EQ(r.zmax, 900);
     EXPECT_DOUBLE_EQ(r.gmin, 0);
     // Every line: nine points.
-    ASSERT_TRUE(load_xyzg_from_file(file, 1, 2, 3, 4, 1, 1, count, r));
-    EXPECT_EQ(count, 9);
+    ASSERT_TRUE(load_xyzg_from_file(file, 1, 2, 3, 4, 1, 1, points, r));
+    EXPECT_EQ(points.size(), 9u);
     // The same field named twice is read for the first coordinate only:
-    // no point, the failure and a zero count.
-    EXPECT_FALSE(load_xyzg_from_file(file, 1, 1, 3, 4, 1, 1, count, r));
-    EXPECT_EQ(count, 0);
-    // One point is a failure too, but its count and ranges come back.
-    EXPECT_FALSE(load_xyzg_from_file(file, 1, 2, 3, 4, 1, 9, count, r));
-    EXPECT_EQ(count, 1);
+    // no point and the failure.
+    EXPECT_FALSE(load_xyzg_from_file(file, 1, 1, 3, 4, 1, 1, points, r));
+    EXPECT_EQ(points.size(), 0u);
+    // One point is a failure too, but the point and ranges come back.
+    EXPECT_FALSE(load_xyzg_from_file(file, 1, 2, 3, 4, 1, 9, points, r));
+    EXPECT_EQ(points.size(), 1u);
     EXPECT_DOUBLE_EQ(r.xmin, 9);
 }
 
@@ -227,14 +225,14 @@ TEST_F(PointExports, XyzgGridRowStepSharesColumns)
     sheet.row_count = int(rows.size());
     sheet.column_count = 3;
     sheet.cell = [&rows](int c, int r) { return rows[std::size_t(r)][std::size_t(c)]; };
-    int32_t count = 0;
+    std::vector<xyzg_point> points;
     xyzg_ranges r;
-    ASSERT_TRUE(load_xyzg_from_grid(sheet, 1, 1, 1, 2, 3, count, r));
-    ASSERT_EQ(count, 3);
-    EXPECT_DOUBLE_EQ(xyzg_points[0].x, -120.5);
-    EXPECT_DOUBLE_EQ(xyzg_points[0].z, -120.5);
-    EXPECT_DOUBLE_EQ(xyzg_points[1].g, 4);
-    EXPECT_DOUBLE_EQ(xyzg_points[2].y, 7);
+    ASSERT_TRUE(load_xyzg_from_grid(sheet, 1, 1, 1, 2, 3, points, r));
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_DOUBLE_EQ(points[0].x, -120.5);
+    EXPECT_DOUBLE_EQ(points[0].z, -120.5);
+    EXPECT_DOUBLE_EQ(points[1].g, 4);
+    EXPECT_DOUBLE_EQ(points[2].y, 7);
 }
 
 TEST_F(PointExports, IDataBetweenTwoSurfacesIntoTheSheet)

@@ -42,7 +42,6 @@ protected:
     }
     void TearDown() override
     {
-        xyzg_points.clear();
         settings_store = std::move(saved);
         test_env::reset_services();
     }
@@ -65,36 +64,38 @@ const std::vector<std::vector<std::string>> rows = {
 
 TEST_F(PointExtractors, DatasheetRowsStepAndSuffixes)
 {
-    xyzg_points = {{9, 9, 9, 9}};
+    // The caller's points are replaced.
+    std::vector<xyzg_point> points = {{9, 9, 9, 9}};
     xyzg_ranges r;
-    ASSERT_TRUE(extract_xyzg_datasheet_points(cells_of_rows(rows), 1, 2, 3, 4, 1, r));
-    ASSERT_EQ(xyzg_points.size(), 4u);  // row 2 has no readable g
-    EXPECT_EQ(xyzg_points[1].x, -12);
-    EXPECT_EQ(xyzg_points[1].y, -22);
+    ASSERT_TRUE(extract_xyzg_datasheet_points(cells_of_rows(rows), 1, 2, 3, 4, 1, points, r));
+    ASSERT_EQ(points.size(), 4u);  // row 2 has no readable g
+    EXPECT_EQ(points[1].x, -12);
+    EXPECT_EQ(points[1].y, -22);
     EXPECT_EQ(r.xmin, -12);
     EXPECT_EQ(r.xmax, 14);
     EXPECT_EQ(r.gmin, 1.5);
     EXPECT_EQ(r.gmax, 5);
     EXPECT_EQ(r.zmax, -5);
     // Every second row from row 1: rows 1, 3 and 5.
-    ASSERT_TRUE(extract_xyzg_datasheet_points(cells_of_rows(rows), 1, 2, 3, 4, 2, r));
-    ASSERT_EQ(xyzg_points.size(), 3u);
-    EXPECT_EQ(xyzg_points[2].g, 5);
+    ASSERT_TRUE(extract_xyzg_datasheet_points(cells_of_rows(rows), 1, 2, 3, 4, 2, points, r));
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[2].g, 5);
 }
 
 TEST_F(PointExtractors, RangeFilterKeepsItsLimits)
 {
     range_filter(3, 4);
+    std::vector<xyzg_point> points;
     xyzg_ranges r;
     message_scope messages;
-    ASSERT_TRUE(extract_xyzg_datasheet_points(cells_of_rows(rows), 1, 2, 3, 4, 1, r));
-    ASSERT_EQ(xyzg_points.size(), 2u);
-    EXPECT_EQ(xyzg_points[0].g, 3);
-    EXPECT_EQ(xyzg_points[1].g, 4);
+    ASSERT_TRUE(extract_xyzg_datasheet_points(cells_of_rows(rows), 1, 2, 3, 4, 1, points, r));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].g, 3);
+    EXPECT_EQ(points[1].g, 4);
     // One point left is not enough.
     range_filter(5, 9);
-    EXPECT_FALSE(extract_xyzg_datasheet_points(cells_of_rows(rows), 1, 2, 3, 4, 1, r));
-    EXPECT_EQ(xyzg_points.size(), 1u);
+    EXPECT_FALSE(extract_xyzg_datasheet_points(cells_of_rows(rows), 1, 2, 3, 4, 1, points, r));
+    EXPECT_EQ(points.size(), 1u);
     EXPECT_EQ(messages.messages.size(), 1u);
 }
 
@@ -111,31 +112,34 @@ TEST_F(PointExtractors, TextFilesOfBothDelimiters)
     for (const auto& c : cases) {
         const std::string file = folder + "points.txt";
         test_env::write_file(file, c.text);
+        std::vector<xyzg_point> points;
         xyzg_ranges r;
-        ASSERT_TRUE(extract_xyzg_ascii_points(file, 1, 2, 3, 4, c.delimiter, r)) << c.text;
-        ASSERT_EQ(xyzg_points.size(), c.count);
-        EXPECT_EQ(xyzg_points[1].x, 5);
-        EXPECT_EQ(xyzg_points[1].g, 8);
+        ASSERT_TRUE(extract_xyzg_ascii_points(file, 1, 2, 3, 4, c.delimiter, points, r)) << c.text;
+        ASSERT_EQ(points.size(), c.count);
+        EXPECT_EQ(points[1].x, 5);
+        EXPECT_EQ(points[1].g, 8);
     }
     // Fields in another order: g first.
     const std::string file = folder + "swapped.txt";
     test_env::write_file(file, "40 1 2 3\n80 5 6 7\n");
+    std::vector<xyzg_point> points;
     xyzg_ranges r;
-    ASSERT_TRUE(extract_xyzg_ascii_points(file, 2, 3, 4, 1, 2, r));
-    EXPECT_EQ(xyzg_points[0].g, 40);
-    EXPECT_EQ(xyzg_points[0].x, 1);
+    ASSERT_TRUE(extract_xyzg_ascii_points(file, 2, 3, 4, 1, 2, points, r));
+    EXPECT_EQ(points[0].g, 40);
+    EXPECT_EQ(points[0].x, 1);
     EXPECT_EQ(r.gmax, 80);
 }
 
 TEST_F(PointExtractors, MissingFileOrOnePointFails)
 {
     message_scope messages;
+    std::vector<xyzg_point> points;
     xyzg_ranges r;
-    EXPECT_FALSE(extract_xyzg_ascii_points(folder + "none.txt", 1, 2, 3, 4, 2, r));
-    EXPECT_TRUE(xyzg_points.empty());
+    EXPECT_FALSE(extract_xyzg_ascii_points(folder + "none.txt", 1, 2, 3, 4, 2, points, r));
+    EXPECT_TRUE(points.empty());
     const std::string file = folder + "one.txt";
     test_env::write_file(file, "1 2 3 4\n");
-    EXPECT_FALSE(extract_xyzg_ascii_points(file, 1, 2, 3, 4, 2, r));
+    EXPECT_FALSE(extract_xyzg_ascii_points(file, 1, 2, 3, 4, 2, points, r));
     EXPECT_EQ(messages.questions.size() + messages.messages.size() >= 2, true);
 }
 

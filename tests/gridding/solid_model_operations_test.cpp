@@ -30,7 +30,6 @@ struct SolidModelOperations : ::testing::Test {
     }
     void TearDown() override
     {
-        xyzg_points.clear();
         set_node_thread_count(0);
         settings_store = std::move(saved);
         test_env::reset_services();
@@ -199,16 +198,16 @@ TEST_F(SolidModelOperations, SectorSearchTakesTheFirstPointWithinHalfTheZSpacing
     m.vertical_increment = 90;
     m.build_sector_table();
     // 0.9 from the node, then a nearer point: the first one wins.
-    xyzg_points = {{1.9, 1, 1, 5}, {1.5, 1, 1, 9}};
+    std::vector<xyzg_point> points = {{1.9, 1, 1, 5}, {1.5, 1, 1, 9}};
     double g = 0;
-    EXPECT_TRUE(m.sector_search(g, 1, 1, 1));
+    EXPECT_TRUE(m.sector_search(points, g, 1, 1, 1));
     EXPECT_EQ(g, 5);
 
     // None within 1: each sector keeps its nearest point, the earlier on a
     // tie; a direction straight up belongs to no sector.
-    xyzg_points = {{3, 1, 1, 1}, {1, 3, 1, 2}, {4, 1, 1, 3}, {1, 1 - 2, 1, 4}, {1, 1, 5, 6}};
+    points = {{3, 1, 1, 1}, {1, 3, 1, 2}, {4, 1, 1, 3}, {1, 1 - 2, 1, 4}, {1, 1, 5, 6}};
     g = -1;
-    EXPECT_FALSE(m.sector_search(g, 1, 1, 1));
+    EXPECT_FALSE(m.sector_search(points, g, 1, 1, 1));
     EXPECT_EQ(g, -1);
     const auto& s = m.sectors.sectors;
     // East (azimuth 90) lies in azimuth sector 1, the horizontal in the
@@ -222,9 +221,9 @@ TEST_F(SolidModelOperations, SectorSearchTakesTheFirstPointWithinHalfTheZSpacing
         for (int b = 0; b < 2; ++b) used += s[a][b].point_index >= 0;
     EXPECT_EQ(used, 3);
 
-    xyzg_points = {{3, 1, 1, 1}, {1, 1, 3, 2}};
-    xyzg_points.push_back({3, 1, 1, 7});
-    m.sector_search(g, 1, 1, 1);
+    points = {{3, 1, 1, 1}, {1, 1, 3, 2}};
+    points.push_back({3, 1, 1, 7});
+    m.sector_search(points, g, 1, 1, 1);
     EXPECT_EQ(s[1][0].point_index, 0) << "the earlier of two equally near points";
 }
 

@@ -81,11 +81,9 @@ protected:
         settings_store->write_string("MODEL_WARPING", "GRID_NAME", "");
         settings_store->write_string("TABLES", "IDWTB_SECTOR_TABLE", folder + "idwtb.txt");
         test_env::write_file(folder + "idwtb.txt", "-90\t90\t0\t180\t1000\n");
-        xyzg_points.clear();
     }
     void TearDown() override
     {
-        xyzg_points.clear();
         set_node_thread_count(0);
         settings_store = std::move(saved);
         test_env::reset_services();
@@ -127,10 +125,12 @@ protected:
     solid_model_object run(const std::string& file, int32_t algorithm, bool decluster = false, bool log = false)
     {
         solid_model_object m;
-        EXPECT_TRUE(m.make_model(file, algorithm, decluster, log));
-        EXPECT_TRUE(xyzg_points.empty());
+        EXPECT_TRUE(m.make_model(file, run_points, algorithm, decluster, log));
         return load(file);
     }
+
+    // The points the next run models.
+    std::vector<xyzg_point> run_points;
 };
 
 TEST_F(SolidModelling, EveryAlgorithmAtANodeOnAPoint)
@@ -147,7 +147,7 @@ TEST_F(SolidModelling, EveryAlgorithmAtANodeOnAPoint)
         SCOPED_TRACE("algorithm " + std::to_string(c.algorithm));
         settings_store->write_bool("MOD", "IDW_ALL_POINTS", c.all_points);
         const std::string file = model_file(3, 3, 3);
-        xyzg_points = {{0, 0, 0, 3}, {1, 1, 1, 7}, {2.5, 0.5, 1.5, 11}};
+        run_points = {{0, 0, 0, 3}, {1, 1, 1, 7}, {2.5, 0.5, 1.5, 11}};
         message_scope messages;
         const solid_model_object m = run(file, c.algorithm);
         EXPECT_EQ(m.get_node(1, 1, 1), c.expected);
@@ -174,13 +174,13 @@ TEST_F(SolidModelling, AlgorithmValuesWorkedByHand)
     for (const auto& c : cases) {
         SCOPED_TRACE("algorithm " + std::to_string(c.algorithm));
         const std::string file = model_file(3, 3, 1);
-        xyzg_points = {{0, 0, 0, 1}, {2, 0, 0, 3}, {0, -2, 0, 100}};
+        run_points = {{0, 0, 0, 1}, {2, 0, 0, 3}, {0, -2, 0, 100}};
         const solid_model_object m = run(file, c.algorithm);
         EXPECT_FLOAT_EQ(m.get_node(0, 1, 0), float(c.expected));
     }
     // Algorithm 8 on a tie: the first point; the node (1,0,0) is 1 from both.
     const std::string file = model_file(3, 3, 1);
-    xyzg_points = {{0, 0, 0, 1}, {2, 0, 0, 3}};
+    run_points = {{0, 0, 0, 1}, {2, 0, 0, 3}};
     EXPECT_EQ(run(file, 8).get_node(1, 0, 0), 1.0f);
 }
 
@@ -192,14 +192,14 @@ TEST_F(SolidModelling, InverseDistanceWithExponentsByInclination)
     set("MOD", "IDW_HORIZONTAL_EXPONENT", "1");
     set("MOD", "IDW_VERTICAL_EXPONENT", "3");
     const std::string file = model_file(1, 1, 1);
-    xyzg_points = {{2, 0, 0, 4}, {0, 0, 2, 8}};
+    run_points = {{2, 0, 0, 4}, {0, 0, 2, 8}};
     EXPECT_FLOAT_EQ(run(file, 5).get_node(0, 0, 0), float((4 / 2.0 + 8 / 8.0) / (1 / 2.0 + 1 / 8.0)));
 
     // The sector search: a point within half the z spacing (here 1) wins
     // although a nearer one follows in the array.
     settings_store->write_bool("MOD", "IDW_ALL_POINTS", false);
     const std::string tall = model_file(1, 1, 2, 2);
-    xyzg_points = {{0.9, 0, 0, 5}, {0.5, 0, 0, 9}};
+    run_points = {{0.9, 0, 0, 5}, {0.5, 0, 0, 9}};
     EXPECT_EQ(run(tall, 5).get_node(0, 0, 0), 5.0f);
 }
 
@@ -226,7 +226,7 @@ TEST_F(SolidModelling, NoUsablePointGivesTheUndefinedValues)
     for (const auto& c : cases) {
         SCOPED_TRACE("algorithm " + std::to_string(c.algorithm));
         const std::string file = model_file(2, 2, 2);
-        xyzg_points = c.points;
+        run_points = c.points;
         EXPECT_EQ(run(file, c.algorithm).get_node(0, 0, 0), c.expected);
     }
 }
@@ -236,7 +236,7 @@ TEST_F(SolidModelling, ABoxThatMissesEveryPointSaysSoWithTheRangesItUsed)
     // Collars at 190 to 250 m and a lattice of 0 to 2 m: the model is
     // built, and the warning names the box and where the points lie.
     const std::string file = model_file(3, 3, 3);
-    xyzg_points = {{1, 1, 190, 5}, {2, 0, 250, 6}};
+    run_points = {{1, 1, 190, 5}, {2, 0, 250, 6}};
     {
         message_scope messages;
         run(file, 8);
@@ -247,7 +247,7 @@ TEST_F(SolidModelling, ABoxThatMissesEveryPointSaysSoWithTheRangesItUsed)
                   "to 1, Z 190 to 250. Check the project dimensions.");
     }
     // One point on the box's face is inside.
-    xyzg_points = {{1, 1, 190, 5}, {2, 0, 2, 6}};
+    run_points = {{1, 1, 190, 5}, {2, 0, 2, 6}};
     message_scope messages;
     run(file, 8);
     EXPECT_TRUE(messages.messages.empty()) << messages.texts().front();
@@ -260,13 +260,13 @@ TEST_F(SolidModelling, IdwtbRowsCountAPointOncePerRowItMatches)
     test_env::write_file(folder + "idwtb.txt", "-90\t90\t0\t180\t10\r\n\r\n-90\t90\t0\t180\t10\textra\r\n");
     set("MOD", "IDWTB_MINIMUM_POINTS", "3");
     const std::string file = model_file(1, 1, 1);
-    xyzg_points = {{1, 0, 0, 2}, {0, 2, 0, 6}};
+    run_points = {{1, 0, 0, 2}, {0, 2, 0, 6}};
     EXPECT_FLOAT_EQ(run(file, 4).get_node(0, 0, 0), float((2 / 1.0 + 6 / 4.0) / (1 / 1.0 + 1 / 4.0)));
 
     // The maximum distance is multiplied: 10 x 0.15 leaves out the point at 2.
     set("MOD", "IDWTB_DISTANCE_MULTIPLIER", "0.15");
     set("MOD", "IDWTB_MINIMUM_POINTS", "1");
-    xyzg_points = {{1, 0, 0, 2}, {0, 2, 0, 6}};
+    run_points = {{1, 0, 0, 2}, {0, 2, 0, 6}};
     EXPECT_FLOAT_EQ(run(file, 4).get_node(0, 0, 0), 2.0f);
 }
 
@@ -285,13 +285,12 @@ TEST_F(SolidModelling, WeightingTableLinesThatAreNotFiveNumbersAreNamed)
     // The run stops before any voxel is written.
     test_env::write_file(folder + "idwtb.txt", "0\t90\n");
     const std::string file = model_file(1, 1, 1);
-    xyzg_points = {{0, 0, 0, 2}};
+    run_points = {{0, 0, 0, 2}};
     message_scope messages;
     solid_model_object m;
-    EXPECT_FALSE(m.make_model(file, 4, false, false));
+    EXPECT_FALSE(m.make_model(file, run_points, 4, false, false));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.texts().front().find("Line 1 of weighting table"), std::string::npos);
-    EXPECT_TRUE(xyzg_points.empty());
 }
 
 // The table's numbers are the file form in every locale: "12.5" once read
@@ -348,10 +347,10 @@ TEST_F(SolidModelling, DirectionalWeightingFavoursThePreferredDirection)
     // Node (0,0,0); a point 2 east (azimuth 90, exponent 1.8) and one 2
     // north (azimuth 0: no sector). Only the east point counts.
     const std::string file = model_file(1, 1, 1);
-    xyzg_points = {{2, 0, 0, 4}, {0, 2, 0, 8}};
+    run_points = {{2, 0, 0, 4}, {0, 2, 0, 8}};
     EXPECT_FLOAT_EQ(run(file, 2).get_node(0, 0, 0), 4.0f);
     // Two points of different sectors: weights d2^1.8 and d2^2.0.
-    xyzg_points = {{2, 0, 0, 4}, {1, 1.5, 0, 8}};
+    run_points = {{2, 0, 0, 4}, {1, 1.5, 0, 8}};
     const double w1 = std::pow(4.0, 1.8), w2 = std::pow(3.25, 2.0);
     EXPECT_FLOAT_EQ(run(file, 2).get_node(0, 0, 0), float((4 / w1 + 8 / w2) / (1 / w1 + 1 / w2)));
 }
@@ -374,14 +373,13 @@ TEST_F(SolidModelling, OptionsWithoutMeaningAreRefusedWithTheKey)
         set("MOD", c.key, c.value);
         const std::string file = model_file(2, 2, 2);
         const std::string before = test_env::read_file(file);
-        xyzg_points = {{0, 0, 0, 1}};
+        run_points = {{0, 0, 0, 1}};
         message_scope messages;
         solid_model_object m;
-        EXPECT_FALSE(m.make_model(file, c.algorithm, false, false));
+        EXPECT_FALSE(m.make_model(file, run_points, c.algorithm, false, false));
         ASSERT_EQ(messages.messages.size(), 1u) << c.key;
         EXPECT_NE(messages.texts().front().find(c.named), std::string::npos) << messages.texts().front();
         EXPECT_EQ(test_env::read_file(file), before);
-        EXPECT_TRUE(xyzg_points.empty());
         set("MOD", c.key, c.key == std::string("DWEIGHT_STRENGTH") ? "1" : "90");
     }
 }
@@ -391,11 +389,26 @@ TEST_F(SolidModelling, DeclusteringMergesPointsOfOneNode)
     // Both points round to node (0,0,0): one point of value 3 is left, so
     // every node is 3. Without declustering the far node weighs them apart.
     const std::string file = model_file(3, 1, 1);
-    xyzg_points = {{0.1, 0, 0, 2}, {0.4, 0, 0, 4}};
+    run_points = {{0.1, 0, 0, 2}, {0.4, 0, 0, 4}};
     const solid_model_object merged = run(file, 6, true);
     for (const float v : merged.voxels) EXPECT_EQ(v, 3.0f);
-    xyzg_points = {{0.1, 0, 0, 2}, {0.4, 0, 0, 4}};
+    run_points = {{0.1, 0, 0, 2}, {0.4, 0, 0, 4}};
     EXPECT_NE(run(file, 6, false).get_node(2, 0, 0), 3.0f);
+}
+
+TEST_F(SolidModelling, AModelTakesItsOwnCopyOfThePointsHandedToIt)
+{
+    // Declustering and the logarithm change the run's points, not the
+    // caller's: the same points model the same voxels a second time.
+    const std::string file = model_file(3, 1, 1);
+    run_points = {{0.1, 0, 0, 2}, {0.4, 0, 0, 4}, {2, 0, 0, 8}};
+    const std::vector<xyzg_point> handed = run_points;
+    const std::vector<float> first = run(file, 6, true, true).voxels;
+    ASSERT_EQ(run_points.size(), handed.size());
+    for (std::size_t n = 0; n < handed.size(); ++n) EXPECT_EQ(run_points[n].g, handed[n].g) << n;
+    EXPECT_EQ(run(file, 6, true, true).voxels, first);
+    // Node 2 lies on the point of value 8.
+    EXPECT_FLOAT_EQ(first[2], 8.0f);
 }
 
 TEST_F(SolidModelling, LogarithmicModelsComeBackAndStoreZeroAtOrBelowZero)
@@ -403,7 +416,7 @@ TEST_F(SolidModelling, LogarithmicModelsComeBackAndStoreZeroAtOrBelowZero)
     // Algorithm 8: the node nearest 0.5 holds ln 0.5 < 0 and becomes 0; the
     // node nearest 10 comes back as 10.
     const std::string file = model_file(2, 1, 1);
-    xyzg_points = {{0, 0, 0, 0.5}, {1, 0, 0, 10}};
+    run_points = {{0, 0, 0, 0.5}, {1, 0, 0, 10}};
     const solid_model_object m = run(file, 8, false, true);
     EXPECT_EQ(m.get_node(0, 0, 0), 0.0f);
     EXPECT_FLOAT_EQ(m.get_node(1, 0, 0), 10.0f);
@@ -417,7 +430,7 @@ TEST_F(SolidModelling, ConfiningGridsClipAndMismatchesAreWarned)
     set("STRATABOUND", "SUPERFACE_GRID", flat_grid(2, 2, 1, "top.grd"));
     set("STRATABOUND", "DEFAULT_G", "-3");
     const std::string file = model_file(2, 2, 3);
-    xyzg_points = {{0, 0, 0, 5}};
+    run_points = {{0, 0, 0, 5}};
     solid_model_object m = run(file, 8);
     EXPECT_EQ(m.get_node(1, 1, 0), 5.0f);
     EXPECT_EQ(m.get_node(1, 1, 1), -3.0f);
@@ -427,14 +440,14 @@ TEST_F(SolidModelling, ConfiningGridsClipAndMismatchesAreWarned)
     settings_store->write_bool("STRATABOUND", "LOWER_FILTER", true);
     settings_store->write_bool("STRATABOUND", "DEFAULT_NULL", true);
     set("STRATABOUND", "SUBFACE_GRID", flat_grid(2, 2, 0.5, "bottom.grd"));
-    xyzg_points = {{0, 0, 0, 5}};
+    run_points = {{0, 0, 0, 5}};
     m = run(file, 8);
     EXPECT_EQ(m.get_node(0, 0, 0), null_voxel);
     EXPECT_EQ(m.get_node(0, 0, 1), 5.0f);
 
     // A grid of another lattice: the warning, and no clipping.
     set("STRATABOUND", "SUBFACE_GRID", flat_grid(3, 2, 0.5, "other.grd"));
-    xyzg_points = {{0, 0, 0, 5}};
+    run_points = {{0, 0, 0, 5}};
     message_scope messages;
     m = run(file, 8);
     ASSERT_EQ(messages.messages.size(), 1u);
@@ -463,11 +476,10 @@ TEST_F(SolidModelling, AbortDuringClippingWritesNothing)
     panel.monitor.SetPanel(&panel);
     TStatusMonitor* previous = current_status_monitor;
     current_status_monitor = &panel.monitor;
-    xyzg_points = {{0, 0, 0, 5}};
+    run_points = {{0, 0, 0, 5}};
     solid_model_object m;
-    EXPECT_FALSE(m.make_model(file, 8, false, false));
+    EXPECT_FALSE(m.make_model(file, run_points, 8, false, false));
     current_status_monitor = previous;
-    EXPECT_TRUE(xyzg_points.empty());
     EXPECT_EQ(test_env::read_file(file), before);
 }
 
@@ -475,7 +487,7 @@ TEST_F(SolidModelling, HighFidelityPutsEveryPointOnItsNode)
 {
     settings_store->write_bool("MOD", "HIGH_FIDELITY", true);
     const std::string file = model_file(4, 1, 1);
-    xyzg_points = {{0.2, 0, 0, 1}, {2.9, 0, 0, 9}};
+    run_points = {{0.2, 0, 0, 1}, {2.9, 0, 0, 9}};
     const solid_model_object m = run(file, 6);
     EXPECT_EQ(m.get_node(0, 0, 0), 1.0f);
     EXPECT_EQ(m.get_node(3, 0, 0), 9.0f);
@@ -483,7 +495,7 @@ TEST_F(SolidModelling, HighFidelityPutsEveryPointOnItsNode)
     // inverse-distance one.
     solid_model_object plain;
     settings_store->write_bool("MOD", "HIGH_FIDELITY", false);
-    xyzg_points = {{0.2, 0, 0, 1}, {2.9, 0, 0, 9}};
+    run_points = {{0.2, 0, 0, 1}, {2.9, 0, 0, 9}};
     EXPECT_NE(run(file, 6).get_node(1, 0, 0), m.get_node(1, 0, 0));
 }
 
@@ -493,13 +505,13 @@ TEST_F(SolidModelling, MaximumDistanceFilterReplacesFarVoxels)
     plot_hooks().project.diagram_size = [] { return 20.0; };
     settings_store->write_bool("MOD", "MAX_DISTANCE_FILTER", true);
     const std::string file = model_file(4, 1, 1);
-    xyzg_points = {{0, 0, 0, 1}};
+    run_points = {{0, 0, 0, 1}};
     solid_model_object m = run(file, 8);
     EXPECT_EQ(m.get_node(1, 0, 0), 1.0f);
     EXPECT_EQ(m.get_node(2, 0, 0), -1.0f) << "exactly at the cutoff is not closer";
     EXPECT_EQ(m.get_node(3, 0, 0), -1.0f);
     settings_store->write_bool("MOD", "MAX_DISTANCE_NULL", true);
-    xyzg_points = {{0, 0, 0, 1}};
+    run_points = {{0, 0, 0, 1}};
     m = run(file, 8);
     EXPECT_EQ(m.get_node(3, 0, 0), null_voxel);
 }
@@ -510,11 +522,11 @@ TEST_F(SolidModelling, WarpingModelsInTheFlattenedFrameAndMovesBack)
     // model equals the one without warping.
     const std::string file = model_file(2, 2, 5);
     const std::vector<xyzg_point> points = {{0, 0, 1, 1}, {1, 1, 3, 3}};
-    xyzg_points = points;
+    run_points = points;
     const solid_model_object plain = run(file, 8);
     settings_store->write_bool("MODEL_WARPING", "WARP", true);
     set("MODEL_WARPING", "GRID_NAME", flat_grid(2, 2, 10, "warp.grd"));
-    xyzg_points = points;
+    run_points = points;
     const solid_model_object warped = run(file, 8);
     EXPECT_EQ(warped.nz, 5);
     EXPECT_DOUBLE_EQ(warped.z_max, 4);
@@ -529,7 +541,7 @@ TEST_F(SolidModelling, WarpingModelsInTheFlattenedFrameAndMovesBack)
     ramp.set_node(1, 1, 1);
     ASSERT_FALSE(ramp.save_to_file(folder + "ramp.grd"));
     set("MODEL_WARPING", "GRID_NAME", folder + "ramp.grd");
-    xyzg_points = {{0, 0, 2, 5}, {1, 0, 3, 7}};
+    run_points = {{0, 0, 2, 5}, {1, 0, 3, 7}};
     set("STRATABOUND", "DEFAULT_G", "-8");
     const solid_model_object m = run(file, 8);
     // In the flat frame both points lie at z 2; x 1's column moves up one,
@@ -558,12 +570,12 @@ TEST_F(SolidModelling, TiltAndWarpTogetherComeBackToTheTrueFrame)
     // Point z from 1 to 3: each flattened frame is widened by 1 on each side
     // and its nodes fall on whole numbers, as the true ones do.
     const std::vector<xyzg_point> points = {{0, 0, 1, 1}, {1, 1, 3, 3}, {0.2, 1, 2, 7}};
-    xyzg_points = points;
+    run_points = points;
     const solid_model_object plain = run(file, 6);
     settings_store->write_bool("MODEL_TILTING", "TILT", true);
     settings_store->write_bool("MODEL_WARPING", "WARP", true);
     set("MODEL_WARPING", "GRID_NAME", flat_grid(2, 2, 10, "warp.grd"));
-    xyzg_points = points;
+    run_points = points;
     const solid_model_object both = run(file, 6);
     EXPECT_EQ(both.nz, 5);
     EXPECT_DOUBLE_EQ(both.z_min, 0);
@@ -599,7 +611,7 @@ TEST_F(SolidModelling, TiltingWritesTheInclinedPlaneThroughTheGridRoutine)
     });
     settings_store->write_bool("MODEL_TILTING", "TILT", true);
     const std::string file = model_file(2, 2, 3);
-    xyzg_points = {{0, 0, 1, 4}};
+    run_points = {{0, 0, 1, 4}};
     const solid_model_object m = run(file, 8);
     unregister_routine(routine::initialize_grid.name);
     ASSERT_EQ(calls.size(), 1u);
@@ -614,10 +626,10 @@ TEST_F(SolidModelling, TiltingWritesTheInclinedPlaneThroughTheGridRoutine)
     EXPECT_EQ(m.get_node(1, 1, 1), 4.0f);
 
     // Without the routine the run stops and says so.
-    xyzg_points = {{0, 0, 1, 4}};
+    run_points = {{0, 0, 1, 4}};
     message_scope messages;
     solid_model_object again;
-    EXPECT_FALSE(again.make_model(file, 8, false, false));
+    EXPECT_FALSE(again.make_model(file, run_points, 8, false, false));
     ASSERT_FALSE(messages.messages.empty());
     EXPECT_NE(messages.texts().front().find("not available"), std::string::npos);
 }
@@ -627,9 +639,9 @@ TEST_F(SolidModelling, InterpolationDoesNotDependOnTheThreadCount)
     auto model = [&](int32_t threads, int32_t algorithm) {
         set_node_thread_count(threads);
         const std::string file = model_file(6, 5, 8, 0.5);
-        xyzg_points.clear();
+        run_points.clear();
         for (int n = 0; n < 40; ++n)
-            xyzg_points.push_back({std::fmod(n * 1.37, 5.0), std::fmod(n * 0.91, 4.0), std::fmod(n * 0.53, 3.5),
+            run_points.push_back({std::fmod(n * 1.37, 5.0), std::fmod(n * 0.91, 4.0), std::fmod(n * 0.53, 3.5),
                                    std::sin(n * 0.7) * 10});
         return run(file, algorithm).voxels;
     };
@@ -644,10 +656,9 @@ TEST_F(SolidModelling, LithologyLayerWithOneDefinedVoxelIsFilledWithIt)
     const std::string file = model_file(3, 3, 1);
     for (const bool outliers : {false, true}) {
         settings_store->write_bool("LITHOMOD", "INTERPOLATE_OUTLIERS", outliers);
-        xyzg_points = {{1, 1, 0, 4}, {1.2, 1, 0, 9}};
+        run_points = {{1, 1, 0, 4}, {1.2, 1, 0, 9}};
         solid_model_object m;
-        ASSERT_TRUE(m.make_lithology_model(file));
-        EXPECT_TRUE(xyzg_points.empty());
+        ASSERT_TRUE(m.make_lithology_model(file, run_points));
         const solid_model_object back = load(file);
         EXPECT_EQ(back.get_node(1, 1, 0), 4.0f);
         EXPECT_EQ(back.get_node(0, 2, 0), outliers ? 4.0f : 0.0f);
@@ -661,9 +672,9 @@ TEST_F(SolidModelling, LithologyGrowthAndFills)
     // the lower one on a tie.
     settings_store->write_bool("LITHOMOD", "INTERPOLATE_OUTLIERS", true);
     const std::string file = model_file(2, 2, 4);
-    xyzg_points = {{0, 0, 0, 4}, {1, 1, 2, 8}};
+    run_points = {{0, 0, 0, 4}, {1, 1, 2, 8}};
     solid_model_object m;
-    ASSERT_TRUE(m.make_lithology_model(file));
+    ASSERT_TRUE(m.make_lithology_model(file, run_points));
     const solid_model_object back = load(file);
     for (int32_t i = 0; i < 2; ++i)
         for (int32_t j = 0; j < 2; ++j) {
@@ -676,8 +687,8 @@ TEST_F(SolidModelling, LithologyGrowthAndFills)
     // Two points in one layer each take the nodes nearer than half their
     // distance; the outlier fill gives the rest the nearest defined voxel.
     const std::string row = model_file(5, 1, 1);
-    xyzg_points = {{0, 0, 0, 1}, {4, 0, 0, 2}};
-    ASSERT_TRUE(m.make_lithology_model(row));
+    run_points = {{0, 0, 0, 1}, {4, 0, 0, 2}};
+    ASSERT_TRUE(m.make_lithology_model(row, run_points));
     const solid_model_object grown = load(row);
     // Radius 2 from each end: column 2 goes to the first point (earlier).
     EXPECT_EQ(grown.voxels, (std::vector<float>{1, 1, 1, 2, 2}));
@@ -693,8 +704,8 @@ TEST_F(SolidModelling, LithologyRandomRadiiComeFromTheInjectedSource)
         caps.push_back(upper);
         return 10;  // radius = 10 % of the neighbour distance
     };
-    xyzg_points = {{0, 0, 0, 1}, {8, 0, 0, 2}};
-    ASSERT_TRUE(m.make_lithology_model(file));
+    run_points = {{0, 0, 0, 1}, {8, 0, 0, 2}};
+    ASSERT_TRUE(m.make_lithology_model(file, run_points));
     // Sixteen passes of caps 50 to 200, one draw per point each.
     ASSERT_EQ(caps.size(), 32u);
     EXPECT_EQ(caps.front(), 50);
@@ -900,11 +911,10 @@ TEST_F(SolidModelling, LithologyRunThatReachesNoVoxelKeepsTheOldModel)
     old.voxels.assign(old.voxels.size(), 6.0f);
     ASSERT_FALSE(old.save_to_file(file));
     const std::string before = test_env::read_file(file);
-    xyzg_points = {{1, 1, 40, 3}, {2, 1, 40, 4}};
+    run_points = {{1, 1, 40, 3}, {2, 1, 40, 4}};
     message_scope messages;
     solid_model_object m;
-    EXPECT_FALSE(m.make_lithology_model(file));
-    EXPECT_TRUE(xyzg_points.empty());
+    EXPECT_FALSE(m.make_lithology_model(file, run_points));
     EXPECT_EQ(test_env::read_file(file), before);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.texts().front().find("None of the 2 lithology points reaches a voxel"), std::string::npos)
@@ -921,23 +931,22 @@ TEST_F(SolidModelling, LithologyRunRefusesPointsThatAreNoNumbersAndStopsWhenAske
     };
     const double inf = std::numeric_limits<double>::infinity();
     const stop_case cases[] = {
-        {"infinite depth", [] { xyzg_points[1].z = std::numeric_limits<double>::infinity(); }, "not a finite number"},
-        {"no number", [] { xyzg_points[0].x = std::nan(""); }, "not a finite number"},
-        {"infinite code", [inf] { xyzg_points[0].g = inf; }, "not a finite number"},
+        {"infinite depth", [this] { run_points[1].z = std::numeric_limits<double>::infinity(); }, "not a finite number"},
+        {"no number", [this] { run_points[0].x = std::nan(""); }, "not a finite number"},
+        {"infinite code", [this, inf] { run_points[0].g = inf; }, "not a finite number"},
         {"SIGTERM", [] { termination_requested = true; }, ""},
         {"Cancel", [] { abort_requested = true; }, ""},
     };
     for (const stop_case& c : cases) {
         const std::string file = model_file(3, 3, 2);
         const std::string before = test_env::read_file(file);
-        xyzg_points = {{0, 0, 0, 3}, {2, 2, 0, 4}};
+        run_points = {{0, 0, 0, 3}, {2, 2, 0, 4}};
         c.arrange();
         message_scope messages;
         solid_model_object m;
-        EXPECT_FALSE(m.make_lithology_model(file)) << c.name;
+        EXPECT_FALSE(m.make_lithology_model(file, run_points)) << c.name;
         const bool terminated = termination_requested, aborted = abort_requested;
         termination_requested = abort_requested = false;
-        EXPECT_TRUE(xyzg_points.empty()) << c.name;
         EXPECT_EQ(test_env::read_file(file), before) << c.name << ": the model file was written";
         if (*c.message) {
             ASSERT_EQ(messages.messages.size(), 1u) << c.name;

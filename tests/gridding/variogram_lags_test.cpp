@@ -84,7 +84,6 @@ protected:
     void TearDown() override
     {
         control_points.clear();
-        xyzg_points.clear();
         gridding_dimensions = {};
         settings_store = std::move(saved);
         test_env::reset_services();
@@ -429,11 +428,11 @@ TEST_F(VariogramLags, LagFileBesideItsPairFileReplacesOrFails)
 
 TEST_F(VariogramLags, ThreeDimensionalChainWritesTheRangeTable)
 {
-    variogram_hooks().extract_xyzg_points = [](const xyzg_source& source) {
+    variogram_hooks().extract_xyzg_points = [](const xyzg_source& source, std::vector<xyzg_point>& points) {
         EXPECT_EQ(source.g_column, 4);
-        xyzg_points.clear();
+        points.clear();
         for (int i = 0; i < 4; ++i)
-            for (int k = 0; k < 3; ++k) xyzg_points.push_back({i * 5.0, 0, -k * 5.0, i + k * 2.0});
+            for (int k = 0; k < 3; ++k) points.push_back({i * 5.0, 0, -k * 5.0, i + k * 2.0});
         return true;
     };
     geostat_3d_options o;
@@ -455,9 +454,9 @@ TEST_F(VariogramLags, ThreeDimensionalChainWritesTheRangeTable)
     const std::string table = test_env::read_file(o.range_table_name);
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3 * 3);
 
-    // Fewer than three points: the count of the XYZG array.
-    variogram_hooks().extract_xyzg_points = [](const xyzg_source&) {
-        xyzg_points = {{0, 0, 0, 1}, {1, 1, 1, 1}};
+    // Fewer than three points: the count of the points extracted.
+    variogram_hooks().extract_xyzg_points = [](const xyzg_source&, std::vector<xyzg_point>& points) {
+        points = {{0, 0, 0, 1}, {1, 1, 1, 1}};
         return true;
     };
     message_scope few;

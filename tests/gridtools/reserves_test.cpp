@@ -105,7 +105,6 @@ protected:
     {
         messages.reset();
         control_points.clear();
-        xyzg_points.clear();
         settings_store = std::move(saved);
         test_env::reset_services();
     }
@@ -312,11 +311,11 @@ protected:
         m.set_node(1, 0, 3, 3);
         ASSERT_FALSE(m.save_to_file(folder + "grades.mod"));
         // One sample at the centre of voxel (0, 0, 1).
-        reserves_hooks().extract_idata_points = [this](int64_t track, int32_t& count, bool resample, double) {
+        reserves_hooks().extract_idata_points = [this](int64_t track, bool resample, double,
+                                                       std::vector<xyzg_point>& points) {
             asked_track = track;
             asked_resample = resample;
-            xyzg_points = {{0, 0, 5, 3}};
-            count = 1;
+            points = {{0, 0, 5, 3}};
             return true;
         };
     }

@@ -72,7 +72,6 @@ protected:
     }
     void TearDown() override
     {
-        fracture_points.clear();
         settings_store = std::move(saved);
         test_env::reset_services();
     }
@@ -133,21 +132,18 @@ TEST_F(FractureDiscs, EveryVoxelHoldsItsDistanceToTheDisc)
         m.z_min = 0, m.z_spacing = 10, m.nz = 11, m.z_max = 100;
         ASSERT_FALSE(m.initialize(0));
         ASSERT_FALSE(m.save_to_file(folder + "one.mod"));
-        fracture_points = {d};
-        ASSERT_FALSE(interpolate_disc_model(folder + "one.mod"));
-        EXPECT_TRUE(fracture_points.empty());
+        ASSERT_FALSE(interpolate_disc_model(folder + "one.mod", {d}));
         EXPECT_LT(python_check(folder + "one.mod", d, 1), 1e-6);
     }
     // The horizontal disc's centre voxel lies on it: distance 0 is kept.
     solid_model_object back;
     ASSERT_FALSE(back.load_from_file(folder + "one.mod"));
-    fracture_points = {discs[0]};
-    ASSERT_FALSE(interpolate_disc_model(folder + "one.mod"));
+    ASSERT_FALSE(interpolate_disc_model(folder + "one.mod", {discs[0]}));
     ASSERT_FALSE(back.load_from_file(folder + "one.mod"));
     EXPECT_EQ(back.get_node(5, 5, 5), 0.0f);
     EXPECT_EQ(back.get_node(5, 5, 7), 20.0f);
     // Without a disc every voxel is null.
-    ASSERT_FALSE(interpolate_disc_model(folder + "one.mod"));
+    ASSERT_FALSE(interpolate_disc_model(folder + "one.mod", {}));
     ASSERT_FALSE(back.load_from_file(folder + "one.mod"));
     for (const float v : back.voxels) ASSERT_TRUE(is_null_value(v));
 }

@@ -45,7 +45,6 @@ protected:
     }
     void TearDown() override
     {
-        xyzg_points.clear();
         settings_store = std::move(saved);
         test_env::reset_services();
     }
@@ -350,10 +349,9 @@ TEST_F(SolidOperations, DistanceFilterByPointsIsThreeDimensional)
     // 3 x 1 x 3 voxels; one point at (0, 0, 0), cut-off 1: the voxels at
     // distance 0 and 1 keep, those at sqrt 2 and beyond become 0.
     const std::string in = model("in.mod", 3, 1, 3, std::vector<float>(9, 2));
-    xyzg_points = {{0, 0, 0, 0}, {100, 100, 100, 0}};
-    ASSERT_FALSE(solid_distance_filter_points(1, in, folder + "out.mod", 1));
-    expect_voxels(voxels(folder + "out.mod"), {2, 2, 0, 2, 0, 0, 0, 0, 0}, "one point");
-    ASSERT_FALSE(solid_distance_filter_points(0, in, folder + "none.mod", 1));
+    ASSERT_FALSE(solid_distance_filter_points({{0, 0, 0, 0}, {100, 100, 100, 0}}, in, folder + "out.mod", 1));
+    expect_voxels(voxels(folder + "out.mod"), {2, 2, 0, 2, 0, 0, 0, 0, 0}, "one point near");
+    ASSERT_FALSE(solid_distance_filter_points({}, in, folder + "none.mod", 1));
     expect_voxels(voxels(folder + "none.mod"), std::vector<float>(9, 0), "no points");
 }
 
@@ -382,16 +380,14 @@ TEST_F(SolidOperations, DistanceReservesTheTreeAgreesWithTheFullScan)
     const double ore = std::count(m.voxels.begin(), m.voxels.end(), 1.0f) * 4.0;
     EXPECT_EQ(tree.proven + tree.probable + tree.inferred + tree.unclassified, ore);
 
-    // Through the file and the global points, which are emptied.
+    // Through the file; no point is a failure.
     const std::string file = model("one.mod", 3, 1, 1, {1, 1, 0.005f});
-    xyzg_points = {{0, 0, 0, 0}};
-    const io_result<distance_reserves> r = solid_distance_reserves(1, file, 0.5, 1, 1.5);
+    const io_result<distance_reserves> r = solid_distance_reserves({{0, 0, 0, 0}}, file, 0.5, 1, 1.5);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value.proven, 1);
     EXPECT_EQ(r.value.probable, 1);
     EXPECT_EQ(r.value.inferred, 0);  // the third voxel is not above 0.01
-    EXPECT_TRUE(xyzg_points.empty());
-    EXPECT_TRUE(solid_distance_reserves(1, file, 1, 2, 3).error.failed());
+    EXPECT_TRUE(solid_distance_reserves({}, file, 1, 2, 3).error.failed());
 }
 
 TEST_F(SolidOperations, StatisticsReportLinesByHand)

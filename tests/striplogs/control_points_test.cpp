@@ -64,9 +64,7 @@ struct ControlPoints : ::testing::Test {
     {
         current_status_monitor = nullptr;
         messages.reset();
-        xyzg_points.clear();
         control_points.clear();
-        fracture_points.clear();
         project_test::end_data_module();
     }
     void sql(const std::string& text) { extractor_test::run_sql(text); }
@@ -85,17 +83,16 @@ TEST_F(ControlPoints, PDataSamplesByDepthWithoutNullsOrDisabledHoles)
     sql("INSERT INTO PointType (PointTypeId, Name) VALUES (1, 'Gamma'), (2, 'Res');"
         "INSERT INTO Point (BhId, PointTypeId, Depth, Value) VALUES "
         "(2, 1, 20, 8.0), (2, 1, 5, 4.0), (2, 1, 10, NULL), (1, 1, 10, 6.5), (3, 1, 1, 99), (3, 2, 1, 1.0);");
-    int32_t count = 0;
+    std::vector<xyzg_point> points;
     xyzg_ranges r;
-    ASSERT_TRUE(extract_pdata_points(1, count, r));
-    ASSERT_EQ(count, 3);
-    ASSERT_EQ(xyzg_points.size(), 3u);
+    ASSERT_TRUE(extract_pdata_points(1, points, r));
+    ASSERT_EQ(points.size(), 3u);
     // A by depth (5 before 20), then B 10 down its 30-degree path.
-    expect_xyz(xyzg_points[0].x, xyzg_points[0].y, xyzg_points[0].z, 100, 200, 45);
-    EXPECT_EQ(xyzg_points[0].g, 4.0);
-    expect_xyz(xyzg_points[1].x, xyzg_points[1].y, xyzg_points[1].z, 100, 200, 30);
-    EXPECT_EQ(xyzg_points[1].g, 8.0);
-    expect_xyz(xyzg_points[2].x, xyzg_points[2].y, xyzg_points[2].z, 300 + 10 * cos30, 100, 25);
+    expect_xyz(points[0].x, points[0].y, points[0].z, 100, 200, 45);
+    EXPECT_EQ(points[0].g, 4.0);
+    expect_xyz(points[1].x, points[1].y, points[1].z, 100, 200, 30);
+    EXPECT_EQ(points[1].g, 8.0);
+    expect_xyz(points[2].x, points[2].y, points[2].z, 300 + 10 * cos30, 100, 25);
     EXPECT_EQ(r.gmin, 4.0);
     EXPECT_EQ(r.gmax, 8.0);
     EXPECT_NEAR(r.zmin, 25, 1e-9);
@@ -105,11 +102,9 @@ TEST_F(ControlPoints, PDataSamplesByDepthWithoutNullsOrDisabledHoles)
 
     // Track 2 lives only in the disabled hole: nothing, and the outputs
     // stay as they were.
-    count = -1;
     r.xmin = 7;
-    EXPECT_FALSE(extract_pdata_points(2, count, r));
-    EXPECT_TRUE(xyzg_points.empty());
-    EXPECT_EQ(count, -1);
+    EXPECT_FALSE(extract_pdata_points(2, points, r));
+    EXPECT_TRUE(points.empty());
     EXPECT_EQ(r.xmin, 7);
     EXPECT_EQ(last_message(), "No points located for p-data ...");
 }
@@ -124,11 +119,8 @@ TEST_F(ControlPoints, ExtractorsGiveTheirPointsBackAndTheirFailures)
         "INSERT INTO StratType (StratTypeId, Name) VALUES (5, 'Till'), (6, 'Void');"
         "INSERT INTO Stratigraphy (BhId, StratTypeId, Depth1, Depth2) VALUES (2, 5, 5, 12.5);"
         "INSERT INTO Fracture (BhId, Depth, Azimuth, Inclination, Radius, Aperture) VALUES (1, 10, 45, 60, 2, 0.1);");
-    const std::vector<xyzg_point> old_xyzg = {{9, 9, 9, 9}};
     const std::vector<xyz_point> old_control = {{8, 8, 8}};
-    xyzg_points = old_xyzg;
     control_points = old_control;
-    fracture_points = {{7, 7, 7}};
     collecting_run_context context;
 
     const io_result<xyzg_point_set> gamma = pdata_points(1, read_xyzg_filter_options(), context);
@@ -155,12 +147,8 @@ TEST_F(ControlPoints, ExtractorsGiveTheirPointsBackAndTheirFailures)
     const io_result<xyz_point_set> undated = water_points(1, {true, "whenever", "", ""}, context);
     EXPECT_EQ(undated.error.text, "The AQ_DATES TARGET value \"whenever\" is not a date.");
 
-    ASSERT_EQ(xyzg_points.size(), 1u);
-    EXPECT_EQ(xyzg_points[0].g, 9);
     ASSERT_EQ(control_points.size(), 1u);
     EXPECT_EQ(control_points[0].z, 8);
-    ASSERT_EQ(fracture_points.size(), 1u);
-    EXPECT_EQ(fracture_points[0].x, 7);
     EXPECT_TRUE(context.texts(report_severity::error).empty());
     EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
 
@@ -306,23 +294,24 @@ TEST_F(WaterPoints, DateRangesAndDatesThatAreNone)
 TEST_F(ControlPoints, FracturesOfTwoHolesInListOrder)
 {
     point_extents e;
-    EXPECT_FALSE(extract_fracture_points(e));
+    std::vector<fracture_point> discs;
+    EXPECT_FALSE(extract_fracture_points(discs, e));
     EXPECT_EQ(last_message(), "No fractures in drill hole files.");
     sql("INSERT INTO Fracture (BhId, Depth, Azimuth, Inclination, Radius, Aperture) VALUES "
         "(1, 20, 45, 30, 2, 0.1), (2, 15, 90, 60, 3, 0.2), (2, 5, 180, 10, 4, 0.3), (3, 1, 0, 0, 1, 1);");
-    fracture_points.push_back({});
-    ASSERT_TRUE(extract_fracture_points(e));
-    ASSERT_EQ(fracture_points.size(), 3u);
-    EXPECT_EQ(fracture_points.capacity(), 3u);
+    discs.push_back({});
+    ASSERT_TRUE(extract_fracture_points(discs, e));
+    ASSERT_EQ(discs.size(), 3u);
+    EXPECT_EQ(discs.capacity(), 3u);
     // A by depth, then B; C is disabled.
-    const fracture_point& a1 = fracture_points[0];
+    const fracture_point& a1 = discs[0];
     expect_xyz(a1.x, a1.y, a1.z, 100, 200, 45);
     EXPECT_EQ(a1.azimuth, 180);
     EXPECT_EQ(a1.inclination, 10);
     EXPECT_EQ(a1.radius, 4);
     EXPECT_EQ(a1.aperture, 0.3);
-    EXPECT_EQ(fracture_points[1].azimuth, 90);
-    const fracture_point& b = fracture_points[2];
+    EXPECT_EQ(discs[1].azimuth, 90);
+    const fracture_point& b = discs[2];
     expect_xyz(b.x, b.y, b.z, 300 + 20 * cos30, 100, 20);
     EXPECT_EQ(b.aperture, 0.1);
     EXPECT_NEAR(e.xmax, 300 + 20 * cos30, 1e-9);
@@ -424,19 +413,19 @@ TEST_F(ControlPoints, ResampledDepthsOfIntervalsAndLithology)
         "INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES (2, 1, 10, 20, 1.0);"
         "INSERT INTO LithType (LithTypeId, Name, \"G-Value\") VALUES (1, 'Clay', 3);"
         "INSERT INTO Lithology (BhId, LithTypeId, Depth1, Depth2) VALUES (2, 1, 10, 20);");
-    const auto depths = [] {
+    std::vector<xyzg_point> points;
+    const auto depths = [&points] {
         std::vector<double> d;
-        for (const xyzg_point& p : xyzg_points) d.push_back(50 - p.z);
+        for (const xyzg_point& p : points) d.push_back(50 - p.z);
         return d;
     };
-    int32_t count = 0;
     xyzg_ranges r;
     // I-Data: the interval's end is not sampled; lithology: both ends are.
-    ASSERT_TRUE(extract_idata_points(1, count, true, 5, r));
+    ASSERT_TRUE(extract_idata_points(1, points, true, 5, r));
     EXPECT_EQ(depths(), (std::vector<double>{10, 15}));
-    ASSERT_TRUE(extract_lith_points(true, 5, count, r));
+    ASSERT_TRUE(extract_lith_points(true, 5, points, r));
     EXPECT_EQ(depths(), (std::vector<double>{10, 15, 20}));
-    EXPECT_EQ(xyzg_points.capacity(), xyzg_points.size());
+    EXPECT_EQ(points.capacity(), points.size());
     EXPECT_EQ(r.gmin, 3);
 }
 
@@ -452,11 +441,10 @@ TEST_F(ControlPoints, LithologyDepthsThatAreNoUsableDepthsAreRefusedBeforeSampli
                                                 "INSERT INTO Lithology (BhId, LithTypeId, Depth1, Depth2) VALUES "
                                                 "(2, 1, 10, 20), (2, 1, 20, ") +
                                     depth + ");");
-            xyzg_points = {{1, 2, 3, 4}};
-            int32_t count = 0;
+            std::vector<xyzg_point> points = {{1, 2, 3, 4}};
             xyzg_ranges r;
-            EXPECT_FALSE(extract_lith_points(resample, 5, count, r)) << depth;
-            EXPECT_TRUE(xyzg_points.empty()) << depth;
+            EXPECT_FALSE(extract_lith_points(resample, 5, points, r)) << depth;
+            EXPECT_TRUE(points.empty()) << depth;
             EXPECT_NE(last_message().find("Borehole A has a lithology depth of"), std::string::npos)
                 << depth << ": " << last_message();
             EXPECT_NE(last_message().find("no usable depth"), std::string::npos) << last_message();
@@ -464,10 +452,10 @@ TEST_F(ControlPoints, LithologyDepthsThatAreNoUsableDepthsAreRefusedBeforeSampli
     // The deepest depth taken still samples.
     extractor_test::run_sql("DELETE FROM Lithology;"
                             "INSERT INTO Lithology (BhId, LithTypeId, Depth1, Depth2) VALUES (2, 1, 9999990, 1e7);");
-    int32_t count = 0;
+    std::vector<xyzg_point> points;
     xyzg_ranges r;
-    ASSERT_TRUE(extract_lith_points(true, 5, count, r));
-    EXPECT_EQ(count, 3);
+    ASSERT_TRUE(extract_lith_points(true, 5, points, r));
+    EXPECT_EQ(points.size(), 3u);
 }
 
 TEST_F(ControlPoints, IDataDepthsThatAreNoUsableDepthsAreRefusedBeforeSampling)
@@ -488,11 +476,10 @@ TEST_F(ControlPoints, IDataDepthsThatAreNoUsableDepthsAreRefusedBeforeSampling)
                                 " WHERE BhId = 2; DELETE FROM Interval;"
                                 "INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES (2, 1, 10, " +
                                 c.depth2 + ", 1.0);");
-        xyzg_points = {{1, 2, 3, 4}};
-        int32_t count = 0;
+        std::vector<xyzg_point> points = {{1, 2, 3, 4}};
         xyzg_ranges r;
-        EXPECT_FALSE(extract_idata_points(1, count, true, 5, r)) << c.total << " " << c.depth2;
-        EXPECT_TRUE(xyzg_points.empty());
+        EXPECT_FALSE(extract_idata_points(1, points, true, 5, r)) << c.total << " " << c.depth2;
+        EXPECT_TRUE(points.empty());
         EXPECT_NE(last_message().find(std::string("Borehole A has ") + c.kind + " of"), std::string::npos)
             << last_message();
     }
@@ -512,11 +499,11 @@ TEST_F(ControlPoints, IDataDepthsThatAreNoUsableDepthsAreRefusedBeforeSampling)
         extractor_test::run_sql(std::string("UPDATE Location SET TotalDepth = 1e7 WHERE BhId = 2; DELETE FROM Interval;"
                                             "INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES ") +
                                 c.rows + ";");
-        int32_t count = 0;
+        std::vector<xyzg_point> points;
         xyzg_ranges r;
-        ASSERT_TRUE(extract_idata_points(1, count, true, c.interval, r)) << c.rows;
-        ASSERT_EQ(xyzg_points.size(), c.depths.size()) << c.rows;
-        for (size_t i = 0; i < c.depths.size(); ++i) EXPECT_NEAR(50 - xyzg_points[i].z, c.depths[i], 1e-9) << c.rows;
+        ASSERT_TRUE(extract_idata_points(1, points, true, c.interval, r)) << c.rows;
+        ASSERT_EQ(points.size(), c.depths.size()) << c.rows;
+        for (size_t i = 0; i < c.depths.size(); ++i) EXPECT_NEAR(50 - points[i].z, c.depths[i], 1e-9) << c.rows;
     }
 }
 

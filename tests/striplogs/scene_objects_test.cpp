@@ -6,6 +6,7 @@
 // back), and the survey tube along the station table.
 #include <filesystem>
 
+#include "core/run_context.h"
 #include "core/status.h"
 #include "scene/scene_objects.h"
 #include "scene/survey_stations.h"
@@ -426,10 +427,12 @@ TEST_F(SceneObjects, ASurveyTubeFollowsTheStationsStepByStep)
     // A title line and a blank line are no records; the hole leans east.
     const std::string survey = project + "/survey.txt";
     test_env::write_file(survey, "Depth\tBearing\tInclination\r\n0\t90\t-90\r\n5\t90\t-45\r\n\r\n");
-    io_error e;
-    const tree t = scene_of([&](v3d_object& s) { e = s.plot_survey_tube({10, 20, 100}, survey, 0.5, 2.5, 10); });
-    EXPECT_FALSE(e) << e.text;
-    const std::vector<survey_station>& stations = survey_stations();
+    std::vector<survey_record> records;
+    ASSERT_FALSE(read_survey_file(survey, records));
+    collecting_run_context built;
+    const survey_table table = build_survey_stations(records, {10, 20, 100}, 10, 2.5, built);
+    const tree t = scene_of([&](v3d_object& s) { s.plot_survey_tube(table, 0.5); });
+    const std::vector<survey_station>& stations = table.stations;
     ASSERT_EQ(stations.size(), 5u);
     const std::vector<std::size_t> tubes = t.all("CYLINDERS");
     ASSERT_EQ(tubes.size(), 4u);
@@ -448,9 +451,9 @@ TEST_F(SceneObjects, ASurveyTubeFollowsTheStationsStepByStep)
     expect_point(t.vertices(tubes[0])[1], {10, 20, 97.5});
     EXPECT_GT(t.vertices(tubes[3])[1].x, 11);
 
-    const tree missing = scene_of([&](v3d_object& s) { e = s.plot_survey_tube({0, 0, 0}, survey + "x", 1, 1, 5); });
-    EXPECT_TRUE(e);
-    EXPECT_TRUE(missing.all("CYLINDERS").empty());
+    // A table without stations draws no tube.
+    const tree none = scene_of([&](v3d_object& s) { s.plot_survey_tube(survey_table{}, 1); });
+    EXPECT_TRUE(none.all("CYLINDERS").empty());
 }
 
 } // namespace

@@ -23,9 +23,9 @@ run_context& unread()
 TEST(SurveyStations, NoRecordRunsStraightDownFromTheCollarAndPostsTheCount)
 {
     collecting_run_context context;
-    build_survey_stations({}, {100, 200, 50}, 30, 10, context);
+    const survey_table table = build_survey_stations({}, {100, 200, 50}, 30, 10, context);
     EXPECT_EQ(context.texts(report_severity::status), std::vector<std::string>{"Total Interpolated Points = 4"});
-    const std::vector<survey_station>& s = survey_stations();
+    const std::vector<survey_station>& s = table.stations;
     ASSERT_EQ(s.size(), 4u);
     for (std::size_t i = 0; i < s.size(); ++i) {
         EXPECT_DOUBLE_EQ(s[i].depth, 10.0 * double(i));
@@ -35,13 +35,13 @@ TEST(SurveyStations, NoRecordRunsStraightDownFromTheCollarAndPostsTheCount)
         EXPECT_NEAR(s[i].y, 200, 1e-9);
         EXPECT_NEAR(s[i].z, 50 - 10.0 * double(i), 1e-9);
     }
-    EXPECT_EQ(survey_station_step(), 10);
+    EXPECT_EQ(table.step, 10);
 }
 
 TEST(SurveyStations, OneRecordHoldsItsOrientationThroughout)
 {
-    build_survey_stations({{0, 90, 0}}, {0, 0, 0}, 3, 1.5, unread());
-    const std::vector<survey_station>& s = survey_stations();
+    const survey_table table = build_survey_stations({{0, 90, 0}}, {0, 0, 0}, 3, 1.5, unread());
+    const std::vector<survey_station>& s = table.stations;
     ASSERT_EQ(s.size(), 3u);
     for (std::size_t i = 0; i < s.size(); ++i) {
         EXPECT_EQ(s[i].bearing, 90);
@@ -64,8 +64,7 @@ TEST(SurveyStations, TheCountReachesTheLastStepNotBeyondTheTotalDepth)
                          row{10, 0, 0}, row{10, -2, 0}, row{10, NAN, 0},
                          row{double(max_survey_stations) - 1, 1, std::size_t(max_survey_stations)},
                          row{double(max_survey_stations), 1, 0}}) {
-        build_survey_stations({}, {0, 0, 0}, r.total_depth, r.step, unread());
-        EXPECT_EQ(survey_stations().size(), r.count) << r.total_depth << " by " << r.step;
+        EXPECT_EQ(build_survey_stations({}, {0, 0, 0}, r.total_depth, r.step, unread()).stations.size(), r.count) << r.total_depth << " by " << r.step;
     }
 }
 
@@ -98,24 +97,24 @@ TEST(SurveyStations, OrientationBetweenRecordsIsTheInverseSquaredDistanceMean)
 
 // A hole that bends: each step turns, so the segments before and after a
 // station point in different directions.
-void build_bending_hole()
+survey_table bending_hole()
 {
-    build_survey_stations({{0, 0, -10}, {10, 45, -20}, {20, 90, -40}, {30, 135, -60}}, {1000, 2000, 300}, 30, 5,
-                          unread());
-    ASSERT_EQ(survey_stations().size(), 7u);
+    return build_survey_stations({{0, 0, -10}, {10, 45, -20}, {20, 90, -40}, {30, 135, -60}}, {1000, 2000, 300}, 30,
+                                 5, unread());
 }
 
 xyz_point minus(const survey_station& a, const survey_station& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 TEST(SurveyStations, QueriesInterpolateAlongTheSegmentBeyondTheNearestStation)
 {
-    build_bending_hole();
-    const std::vector<survey_station>& s = survey_stations();
+    const survey_table table = bending_hole();
+    const std::vector<survey_station>& s = table.stations;
+    ASSERT_EQ(s.size(), 7u);
     const xyz_point before = minus(s[2], s[1]), after = minus(s[3], s[2]);
     ASSERT_GT(std::fabs(before.x - after.x) + std::fabs(before.y - after.y), 0.1);
     survey_station q;
     // On a station: that station exactly.
-    ASSERT_TRUE(survey_station_at_depth(10, q));
+    ASSERT_TRUE(survey_station_at_depth(table, 10, q));
     EXPECT_EQ(q.x, s[2].x);
     EXPECT_EQ(q.y, s[2].y);
     EXPECT_EQ(q.z, s[2].z);
@@ -123,26 +122,26 @@ TEST(SurveyStations, QueriesInterpolateAlongTheSegmentBeyondTheNearestStation)
     EXPECT_EQ(q.inclination, s[2].inclination);
     EXPECT_EQ(q.depth, 10);
     // A quarter step below station 2: a quarter of the way toward 3.
-    ASSERT_TRUE(survey_station_at_depth(11.25, q));
+    ASSERT_TRUE(survey_station_at_depth(table, 11.25, q));
     EXPECT_NEAR(q.x, s[2].x + 0.25 * after.x, 1e-9);
     EXPECT_NEAR(q.y, s[2].y + 0.25 * after.y, 1e-9);
     EXPECT_NEAR(q.z, s[2].z + 0.25 * after.z, 1e-9);
     // A quarter step above: back from station 2 along the direction to 3,
     // not along the segment from station 1.
-    ASSERT_TRUE(survey_station_at_depth(8.75, q));
+    ASSERT_TRUE(survey_station_at_depth(table, 8.75, q));
     EXPECT_NEAR(q.x, s[2].x - 0.25 * after.x, 1e-9);
     EXPECT_NEAR(q.y, s[2].y - 0.25 * after.y, 1e-9);
     EXPECT_NEAR(q.z, s[2].z - 0.25 * after.z, 1e-9);
     EXPECT_EQ(q.bearing, s[2].bearing);
     // Below the last station: on along the last segment.
     const xyz_point last = minus(s[6], s[5]);
-    ASSERT_TRUE(survey_station_at_depth(40, q));
+    ASSERT_TRUE(survey_station_at_depth(table, 40, q));
     EXPECT_NEAR(q.x, s[6].x + 2 * last.x, 1e-9);
     EXPECT_NEAR(q.z, s[6].z + 2 * last.z, 1e-9);
     EXPECT_EQ(q.bearing, s[6].bearing);
     // Above the collar: back along the first step.
     const xyz_point first = minus(s[1], s[0]);
-    ASSERT_TRUE(survey_station_at_depth(-2.5, q));
+    ASSERT_TRUE(survey_station_at_depth(table, -2.5, q));
     EXPECT_NEAR(q.x, s[0].x - 0.5 * first.x, 1e-9);
     EXPECT_NEAR(q.y, s[0].y - 0.5 * first.y, 1e-9);
     EXPECT_NEAR(q.z, s[0].z - 0.5 * first.z, 1e-9);
@@ -152,44 +151,59 @@ TEST(SurveyStations, QueriesInterpolateAlongTheSegmentBeyondTheNearestStation)
 TEST(SurveyStations, VerticalStationsTakeTheBearingOfTheNextStationThatIsNot)
 {
     // Straight down to 10, then leaning toward 120.
-    build_survey_stations({{0, 300, -90}, {10, 300, -90}, {10.5, 120, -50}}, {0, 0, 0}, 20, 5, unread());
-    const std::vector<survey_station>& s = survey_stations();
+    const survey_table table =
+        build_survey_stations({{0, 300, -90}, {10, 300, -90}, {10.5, 120, -50}}, {0, 0, 0}, 20, 5, unread());
+    const std::vector<survey_station>& s = table.stations;
     ASSERT_EQ(s.size(), 5u);
     ASSERT_EQ(s[3].inclination, -50);
     survey_station q;
     for (double depth : {0.0, 5.0, 10.0, -1.0}) {
-        ASSERT_TRUE(survey_station_at_depth(depth, q));
+        ASSERT_TRUE(survey_station_at_depth(table, depth, q));
         EXPECT_EQ(q.inclination, -90) << depth;
         EXPECT_EQ(q.bearing, 120) << depth;
     }
     // A hole vertical to its end keeps its own bearing.
-    build_survey_stations({{0, 77, -90}}, {0, 0, 0}, 10, 5, unread());
-    ASSERT_TRUE(survey_station_at_depth(5, q));
+    const survey_table vertical = build_survey_stations({{0, 77, -90}}, {0, 0, 0}, 10, 5, unread());
+    ASSERT_TRUE(survey_station_at_depth(vertical, 5, q));
     EXPECT_EQ(q.bearing, 77);
 }
 
 TEST(SurveyStations, TinyCoordinatesAreZeroAndShortTablesStillAnswer)
 {
-    build_survey_stations({}, {3e-7, -4e-7, 5}, 10, 5, unread());
+    const survey_table tiny = build_survey_stations({}, {3e-7, -4e-7, 5}, 10, 5, unread());
     survey_station q;
-    ASSERT_TRUE(survey_station_at_depth(5, q));
+    ASSERT_TRUE(survey_station_at_depth(tiny, 5, q));
     EXPECT_EQ(q.x, 0);
     EXPECT_EQ(q.y, 0);
     EXPECT_NEAR(q.z, 0, 1e-12);
     // One station: it answers every depth without a neighbour to lean on.
-    build_survey_stations({}, {1, 2, 3}, 0.5, 1, unread());
-    ASSERT_EQ(survey_stations().size(), 1u);
+    const survey_table one = build_survey_stations({}, {1, 2, 3}, 0.5, 1, unread());
+    ASSERT_EQ(one.stations.size(), 1u);
     for (double depth : {-1.0, 0.0, 0.3, 7.0}) {
-        ASSERT_TRUE(survey_station_at_depth(depth, q));
+        ASSERT_TRUE(survey_station_at_depth(one, depth, q));
         EXPECT_EQ(q.x, 1);
         EXPECT_EQ(q.y, 2);
         EXPECT_EQ(q.z, 3);
     }
     // No stations, or a depth that is not a number: no answer.
-    build_survey_stations({}, {0, 0, 0}, 10, 0, unread());
-    EXPECT_FALSE(survey_station_at_depth(1, q));
-    build_survey_stations({}, {0, 0, 0}, 10, 1, unread());
-    EXPECT_FALSE(survey_station_at_depth(NAN, q));
+    EXPECT_FALSE(survey_station_at_depth(build_survey_stations({}, {0, 0, 0}, 10, 0, unread()), 1, q));
+    EXPECT_FALSE(survey_station_at_depth(build_survey_stations({}, {0, 0, 0}, 10, 1, unread()), NAN, q));
+}
+
+TEST(SurveyStations, ATableBuiltLaterLeavesAnEarlierOneAsItWas)
+{
+    // Two holes at once: each answers from its own stations.
+    const survey_table down = build_survey_stations({}, {0, 0, 0}, 10, 5, unread());
+    const survey_table east = build_survey_stations({{0, 90, 0}}, {100, 0, 0}, 20, 10, unread());
+    survey_station q;
+    ASSERT_TRUE(survey_station_at_depth(down, 10, q));
+    EXPECT_NEAR(q.x, 0, 1e-9);
+    EXPECT_NEAR(q.z, -10, 1e-9);
+    ASSERT_TRUE(survey_station_at_depth(east, 10, q));
+    EXPECT_NEAR(q.x, 110, 1e-9);
+    EXPECT_NEAR(q.z, 0, 1e-9);
+    EXPECT_EQ(down.stations.size(), 3u);
+    EXPECT_EQ(down.step, 5);
 }
 
 // The installed survey table holds fractional inclinations ("88.5"): the
