@@ -113,9 +113,6 @@ void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
 {
     const std::size_t cols = std::size_t(std::max(grid.ncols, 0)), rows = std::size_t(std::max(grid.nrows, 0));
     if (cols == 0 || rows == 0) return;
-    const auto value = [&grid](std::size_t i, std::size_t j) {
-        return i < grid.nodes.size() && j < grid.nodes[i].size() ? grid.nodes[i][j] : 0.0;
-    };
     constexpr std::size_t line = long_real_width + 2, slice_bytes = std::size_t(2) << 20;
     const std::size_t per_slice = std::max<std::size_t>(1, slice_bytes / (rows * line));
     const std::size_t slices_needed = (cols + per_slice - 1) / per_slice;
@@ -141,17 +138,30 @@ void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
             text.resize((c1 - c0) * rows * line);
             char* at = text.data();
             range r;
-            for (std::size_t i = c0; i < c1; ++i)
-                for (std::size_t j = 0; j < rows; ++j) {
-                    const double v = value(i, j);
-                    if (i < grid.nodes.size() && j < grid.nodes[i].size() && widens_z_range(v)) {
-                        if (!r.any) r = {v, v, true};
-                        update_min_max(r.low, r.high, v);
+            for (std::size_t i = c0; i < c1; ++i) {
+                // The nodes a column holds, then 0 for any it lacks.
+                const double* column = i < grid.nodes.size() ? grid.nodes[i].data() : nullptr;
+                const std::size_t held = column ? std::min(rows, grid.nodes[i].size()) : 0;
+                for (std::size_t j = 0; j < held; ++j) {
+                    const double v = column[j];
+                    if (widens_z_range(v)) {
+                        if (!r.any) {
+                            r = {v, v, true};
+                        } else {
+                            if (v < r.low) r.low = v;
+                            if (v > r.high) r.high = v;
+                        }
                     }
                     at = write_long_real(at, v);
                     *at++ = '\r';
                     *at++ = '\n';
                 }
+                for (std::size_t j = held; j < rows; ++j) {
+                    at = write_long_real(at, 0.0);
+                    *at++ = '\r';
+                    *at++ = '\n';
+                }
+            }
             if (c0 < c1) ranges[c0 / per_slice] = r;
         };
         std::vector<std::thread> helpers;
