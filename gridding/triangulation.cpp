@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -782,8 +783,11 @@ bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid
 
     // Nodes column by column, as the grid keeps them.
     const size_t cells = static_cast<size_t>(ncols) * static_cast<size_t>(nrows);
-    std::vector<double> nodes(cells, fill_undefined ? null_value : default_z);
-    std::vector<uint8_t> claimed(cells, 0);
+    // Each band sets its own columns before it fills them (below), so the
+    // pages of these arrays are first touched on the bands' threads, side
+    // by side, rather than all on this one.
+    const std::unique_ptr<double[]> nodes(new double[cells]);
+    const std::unique_ptr<uint8_t[]> claimed(new uint8_t[cells]);
     const auto node_x = [&](int32_t i) { return target.xmin + i * target.xspacing; };
     const auto node_y = [&](int32_t j) { return target.ymin + j * target.yspacing; };
 
@@ -814,6 +818,10 @@ bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid
     for (int32_t band = 0; band < threads; ++band) {
         const int32_t band_first = static_cast<int32_t>(int64_t(ncols) * band / threads);
         const int32_t band_last = static_cast<int32_t>(int64_t(ncols) * (band + 1) / threads) - 1;
+        const size_t band_cells_first = static_cast<size_t>(band_first) * static_cast<size_t>(nrows);
+        const size_t band_cells_end = static_cast<size_t>(band_last + 1) * static_cast<size_t>(nrows);
+        std::fill(nodes.get() + band_cells_first, nodes.get() + band_cells_end, fill_undefined ? null_value : default_z);
+        std::fill(claimed.get() + band_cells_first, claimed.get() + band_cells_end, uint8_t(0));
         for (int64_t k = 1; k <= count; ++k) {
             if (k % 1024 == 0) {
                 if (band == 0) {
