@@ -13,6 +13,17 @@
 
 namespace {
 
+// The writer's bytes for value and -value against format_long_real's.
+void writer_agrees_either_sign(double value)
+{
+    char buf[long_real_width + 8];
+    for (const double v : {value, -value}) {
+        char* end = write_long_real(buf, v);
+        ASSERT_EQ(end - buf, static_cast<std::ptrdiff_t>(long_real_width)) << v;
+        ASSERT_EQ(std::string(buf, end), format_long_real(v)) << v;
+    }
+}
+
 TEST(LongReal, HandWorkedValues)
 {
     const struct {
@@ -122,14 +133,7 @@ TEST(LongReal, WriterOfManyNumbersGivesTheSameBytes)
 // out itself and beyond, and with either sign.
 TEST(LongReal, WriterAgreesOverTheBinadesAndAtTheHalves)
 {
-    char buf[long_real_width + 8];
-    const auto check = [&buf](double value) {
-        for (const double v : {value, -value}) {
-            char* end = write_long_real(buf, v);
-            ASSERT_EQ(end - buf, static_cast<std::ptrdiff_t>(long_real_width)) << v;
-            ASSERT_EQ(std::string(buf, end), format_long_real(v)) << v;
-        }
-    };
+    const auto check = writer_agrees_either_sign;
     for (int e = -1074; e <= 1023; ++e) {
         const double power = std::ldexp(1.0, e);
         check(power);
@@ -170,14 +174,7 @@ TEST(LongReal, WriterAgreesOverTheBinadesAndAtTheHalves)
 // comparison with format_long_real.
 TEST(LongReal, WriterAgreesWhereTheDecadeIsGuessedLow)
 {
-    char buf[long_real_width + 8];
-    const auto check = [&buf](double value) {
-        for (const double v : {value, -value}) {
-            char* end = write_long_real(buf, v);
-            ASSERT_EQ(end - buf, static_cast<std::ptrdiff_t>(long_real_width)) << v;
-            ASSERT_EQ(std::string(buf, end), format_long_real(v)) << v;
-        }
-    };
+    const auto check = writer_agrees_either_sign;
     std::mt19937_64 random(139);
     for (int decade = -15; decade <= 43; ++decade) {
         const long double power = std::pow(10.0L, static_cast<long double>(decade));
