@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -31,6 +32,7 @@
 #include "core/grid_object.h"
 #include "core/loaded_grid_scope.h"
 #include "platform/safe_file_write.h"
+#include "platform/system_info.h"
 #include "platform/thread_policy.h"
 #include "platform/text_encoding.h"
 
@@ -113,9 +115,6 @@ void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
 {
     const std::size_t cols = std::size_t(std::max(grid.ncols, 0)), rows = std::size_t(std::max(grid.nrows, 0));
     if (cols == 0 || rows == 0) return;
-    const auto value = [&grid](std::size_t i, std::size_t j) {
-        return i < grid.nodes.size() && j < grid.nodes[i].size() ? grid.nodes[i][j] : 0.0;
-    };
     constexpr std::size_t line = long_real_width + 2, slice_bytes = std::size_t(2) << 20;
     const std::size_t per_slice = std::max<std::size_t>(1, slice_bytes / (rows * line));
     const std::size_t slices_needed = (cols + per_slice - 1) / per_slice;
@@ -134,24 +133,47 @@ void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
             job();
         }
     };
-    const auto format_batch = [&](std::size_t first, std::vector<std::string>& slices) {
+    // The slices' texts, of one batch or, where there are more, of two,
+    // in one block of memory that is not cleared first (every byte of a
+    // slice is written before it is sent), asked for in huge pages.
+    struct slice_text {
+        char* bytes = nullptr;
+        std::size_t size = 0;
+    };
+    const std::size_t capacity = per_slice * rows * line, batches_held = cols > step ? 2 : 1;
+    const std::unique_ptr<char[]> block(new char[batches_held * workers * capacity]);
+    ask_huge_pages(block.get(), batches_held * workers * capacity);
+    const auto format_batch = [&](std::size_t first, std::vector<slice_text>& slices) {
         const auto format_slice = [&](std::size_t w) {
             const std::size_t c0 = std::min(cols, first + w * per_slice), c1 = std::min(cols, c0 + per_slice);
-            std::string& text = slices[w];
-            text.resize((c1 - c0) * rows * line);
-            char* at = text.data();
+            slice_text& text = slices[w];
+            text.size = (c1 - c0) * rows * line;
+            char* at = text.bytes;
             range r;
-            for (std::size_t i = c0; i < c1; ++i)
-                for (std::size_t j = 0; j < rows; ++j) {
-                    const double v = value(i, j);
-                    if (i < grid.nodes.size() && j < grid.nodes[i].size() && widens_z_range(v)) {
-                        if (!r.any) r = {v, v, true};
-                        update_min_max(r.low, r.high, v);
+            for (std::size_t i = c0; i < c1; ++i) {
+                // The nodes a column holds, then 0 for any it lacks.
+                const double* column = i < grid.nodes.size() ? grid.nodes[i].data() : nullptr;
+                const std::size_t held = column ? std::min(rows, grid.nodes[i].size()) : 0;
+                for (std::size_t j = 0; j < held; ++j) {
+                    const double v = column[j];
+                    if (widens_z_range(v)) {
+                        if (!r.any) {
+                            r = {v, v, true};
+                        } else {
+                            if (v < r.low) r.low = v;
+                            if (v > r.high) r.high = v;
+                        }
                     }
                     at = write_long_real(at, v);
                     *at++ = '\r';
                     *at++ = '\n';
                 }
+                for (std::size_t j = held; j < rows; ++j) {
+                    at = write_long_real(at, 0.0);
+                    *at++ = '\r';
+                    *at++ = '\n';
+                }
+            }
             if (c0 < c1) ranges[c0 / per_slice] = r;
         };
         std::vector<std::thread> helpers;
@@ -159,14 +181,18 @@ void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
         format_slice(0);
         for (std::thread& t : helpers) t.join();
     };
-    std::vector<std::string> ready(workers), ahead(workers);
+    std::vector<slice_text> ready(workers), ahead(workers);
+    for (std::size_t w = 0; w < workers; ++w) {
+        ready[w].bytes = block.get() + w * capacity;
+        ahead[w].bytes = block.get() + ((batches_held - 1) * workers + w) * capacity;
+    }
     format_batch(0, ready);
     long long sent = 0;
     for (std::size_t first = 0; first < cols; first += step) {
         std::vector<std::thread> next;
         if (first + step < cols) start(next, [&] { format_batch(first + step, ahead); });
-        for (const std::string& text : ready)
-            if (written && !text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size())
+        for (const slice_text& text : ready)
+            if (written && text.size > 0 && std::fwrite(text.bytes, 1, text.size, out) != text.size)
                 written = false;
         if (written && std::fflush(out) == 0) {
             const long long end = ftello(out);

@@ -1004,10 +1004,14 @@ namespace {
 // The fifteen significant digits of a finite, nonzero |value| rounded to
 // nearest (halves to the even digit) from its exact binary value, as
 // digits and decimal exponent: |value| ~ digits * 10^(exponent - 14) with
-// 10^14 <= digits < 10^15. The scaled value is taken exactly in 128-bit
-// integers, the mantissa times a power of five either way, so rounding
-// sees every bit. False for values this does not cover (subnormals, below
-// 1e-13 or from 1e41 on), which the caller formats another way.
+// 10^14 <= digits < 10^15. The value is scaled by 10^p once, for the
+// decimal exponent e that the binary exponent gives (floor(log10 |value|)
+// is e or e + 1): p = 14 - e makes the whole part 15 or 16 digits long,
+// and a 16th digit is dropped with what lies below it, so no guess is
+// taken back. The scaled value is exact in 128-bit integers, the mantissa
+// times a power of five either way, so rounding sees every bit. False for
+// values this does not cover (subnormals, below about 1e-13 or from 1e41
+// on), which the caller formats another way.
 bool long_real_digits(double value, uint64_t& digits, int& exponent)
 {
     using u128 = unsigned __int128;
@@ -1018,78 +1022,65 @@ bool long_real_digits(double value, uint64_t& digits, int& exponent)
         for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 5;
         return p;
     }();
-    // The powers of ten from 10^lowest to 10^(highest + 1), the nearest
-    // doubles.
-    static constexpr auto tens = [] {
-        std::array<double, highest - lowest + 2> p{};
-        for (std::size_t k = 0; k < p.size(); ++k) {
-            const int power = int(k) + lowest;
-            long double v = 1;
-            for (int n = 0; n < (power < 0 ? -power : power); ++n) v *= 10;
-            p[k] = double(power < 0 ? 1 / v : v);
-        }
-        return p;
-    }();
+    constexpr uint64_t ten_to_14 = 100000000000000ULL, ten_to_15 = 1000000000000000ULL;
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const int biased = int((bits >> 52) & 0x7ff);
-    if (biased == 0) return false;
+    if (biased == 0 || biased == 0x7ff) return false;
     const uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
     const int binary = biased - 1075;
-    // floor(log10) of the value: floor(log10(2^top)) is it or one below
-    // it; the power of ten above decides (where that power is inexact and
-    // the guess is off by one, the digits below put it right).
-    int e10 = ((binary + 52) * 78913) >> 18;
-    if (e10 < lowest - 1 || e10 > highest) return false;
-    if (std::fabs(value) >= tens[std::size_t(e10 + 1 - lowest)]) ++e10;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (e10 < lowest || e10 > highest) return false;
-        const int p = 14 - e10;
-        u128 whole, rest, half;
-        if (p >= 0) {
-            // |value| 10^p = mantissa 5^p 2^(binary + p).
-            const u128 scaled = u128(mantissa) * fives[std::size_t(p)];
-            const int shift = -(binary + p);
-            if (shift >= 128) return false;
-            if (shift <= 0) {
-                whole = scaled << -shift;
-                rest = 0;
-                half = 1;
-            } else {
-                whole = scaled >> shift;
-                rest = scaled & ((u128(1) << shift) - 1);
-                half = u128(1) << (shift - 1);
-            }
+    // floor(log10(2^top)) for |value| in [2^top, 2^(top + 1)).
+    const int e10 = ((binary + 52) * 78913) >> 18;
+    if (e10 < lowest || e10 > highest) return false;
+    const int p = 14 - e10;
+    // whole = floor(|value| 10^p); what lies below it against one half.
+    uint64_t whole;
+    bool above_half = false, at_half = false, below_nonzero = false;
+    if (p >= 0) {
+        // |value| 10^p = mantissa 5^p 2^(binary + p).
+        const u128 scaled = u128(mantissa) * fives[std::size_t(p)];
+        const int shift = -(binary + p);
+        if (shift <= 0) {
+            whole = uint64_t(scaled << -shift);
         } else {
-            // |value| / 10^k = mantissa 2^(binary - k) / 5^k.
-            const int k = -p, t = binary - k;
-            if (t >= 0 && 53 + t > 126) return false;
-            const u128 numerator = t >= 0 ? u128(mantissa) << t : u128(mantissa);
-            const u128 denominator = t >= 0 ? u128(fives[std::size_t(k)]) : u128(fives[std::size_t(k)]) << -t;
-            whole = numerator / denominator;
-            // The remainder doubled, against the denominator.
-            rest = 2 * (numerator % denominator);
-            half = denominator;
+            whole = uint64_t(scaled >> shift);
+            const u128 rest = scaled & ((u128(1) << shift) - 1), half = u128(1) << (shift - 1);
+            above_half = rest > half;
+            at_half = rest == half;
+            below_nonzero = rest != 0;
         }
-        if (whole >= u128(1000000000000000ULL)) {
-            ++e10;
-            continue;
-        }
-        if (whole < u128(100000000000000ULL)) {
-            --e10;
-            continue;
-        }
-        uint64_t n = uint64_t(whole);
-        if (rest > half || (rest == half && (n & 1))) ++n;
-        if (n == 1000000000000000ULL) {
-            n = 100000000000000ULL;
-            ++e10;
-        }
-        digits = n;
-        exponent = e10;
-        return true;
+    } else {
+        // |value| / 10^k = mantissa 2^(binary - k) / 5^k.
+        const int k = -p, t = binary - k;
+        if (t >= 0 && 53 + t > 126) return false;
+        const u128 numerator = t >= 0 ? u128(mantissa) << t : u128(mantissa);
+        const u128 denominator = t >= 0 ? u128(fives[std::size_t(k)]) : u128(fives[std::size_t(k)]) << -t;
+        whole = uint64_t(numerator / denominator);
+        // The remainder doubled, against the denominator.
+        const u128 rest = 2 * (numerator % denominator);
+        above_half = rest > denominator;
+        at_half = rest == denominator;
+        below_nonzero = rest != 0;
     }
-    return false;
+    uint64_t n;
+    int e = e10;
+    if (whole >= ten_to_15) {
+        // Sixteen digits: the last one and the bits below it round.
+        n = whole / 10;
+        const unsigned last = unsigned(whole % 10);
+        n += uint64_t(last > 5 || (last == 5 && (below_nonzero || (n & 1))));
+        ++e;
+    } else {
+        n = whole;
+        n += uint64_t(above_half | (at_half & bool(n & 1)));
+    }
+    if (n == ten_to_15) {
+        n = ten_to_14;
+        ++e;
+    }
+    digits = n;
+    exponent = e;
+    return true;
 }
 
 constexpr char digit_pairs[] =
@@ -1097,16 +1088,21 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Seven decimal digits of x (below 10^7) at out.
-void write_seven_digits(char* out, uint32_t x)
+// Eight decimal digits of x (below 10^8) at out: x / 10^6 scaled by 2^48
+// (the factor rounded up, exact for every x below 10^8) gives the first
+// pair in its whole part and the rest as a fraction, from which each
+// further pair is taken by a multiplication by 100.
+void write_eight_digits(char* out, uint32_t x)
 {
-    const uint32_t first = x / 1000000, rest = x % 1000000;
-    const uint32_t a = rest / 10000, b = rest % 10000;
-    const uint32_t c = b / 100, d = b % 100;
-    out[0] = char('0' + first);
-    std::memcpy(out + 1, digit_pairs + 2 * a, 2);
-    std::memcpy(out + 3, digit_pairs + 2 * c, 2);
-    std::memcpy(out + 5, digit_pairs + 2 * d, 2);
+    constexpr uint64_t fraction = (uint64_t(1) << 48) - 1;
+    uint64_t y = uint64_t(x) * 281474977ULL;
+    std::memcpy(out, digit_pairs + 2 * (y >> 48), 2);
+    y = (y & fraction) * 100;
+    std::memcpy(out + 2, digit_pairs + 2 * (y >> 48), 2);
+    y = (y & fraction) * 100;
+    std::memcpy(out + 4, digit_pairs + 2 * (y >> 48), 2);
+    y = (y & fraction) * 100;
+    std::memcpy(out + 6, digit_pairs + 2 * (y >> 48), 2);
 }
 
 } // namespace
@@ -1120,16 +1116,19 @@ char* write_long_real(char* out, double value)
         *out++ = std::signbit(value) ? '-' : ' ';
         return std::copy(zero.begin(), zero.end(), out);
     }
-    if (!std::isfinite(value) || !long_real_digits(value, digits, exponent)) {
+    if (!long_real_digits(value, digits, exponent)) {
         const std::string text = format_long_real(value);
         return std::copy(text.begin(), text.end(), out);
     }
     out[0] = std::signbit(value) ? '-' : ' ';
-    const uint64_t lead = digits / 100000000000000ULL, tail = digits % 100000000000000ULL;
-    out[1] = char('0' + lead);
+    // The first seven digits (the lead, then six after the point) as
+    // eight with a leading zero, and the last eight.
+    char high[8];
+    write_eight_digits(high, uint32_t(digits / 100000000));
+    out[1] = high[1];
     out[2] = '.';
-    write_seven_digits(out + 3, uint32_t(tail / 10000000));
-    write_seven_digits(out + 10, uint32_t(tail % 10000000));
+    std::memcpy(out + 3, high + 2, 6);
+    write_eight_digits(out + 9, uint32_t(digits % 100000000));
     out[17] = 'E';
     out[18] = exponent < 0 ? '-' : '+';
     const int magnitude = exponent < 0 ? -exponent : exponent;

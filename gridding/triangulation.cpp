@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "core/number_text.h"
 #include "core/run_context.h"
 #include "gridding/node_interpolators.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -782,8 +784,15 @@ bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid
 
     // Nodes column by column, as the grid keeps them.
     const size_t cells = static_cast<size_t>(ncols) * static_cast<size_t>(nrows);
-    std::vector<double> nodes(cells, fill_undefined ? null_value : default_z);
-    std::vector<uint8_t> claimed(cells, 0);
+    // A node's value is kept only once a triangle claims it; the others
+    // take theirs at the end. Each band clears its own columns of the
+    // claims before it fills them (below), so the pages of these arrays
+    // are first touched on the bands' threads, side by side, rather than
+    // all on this one, and in huge pages where the kernel gives them.
+    const std::unique_ptr<double[]> nodes(new double[cells]);
+    const std::unique_ptr<uint8_t[]> claimed(new uint8_t[cells]);
+    ask_huge_pages(nodes.get(), cells * sizeof(double));
+    ask_huge_pages(claimed.get(), cells);
     const auto node_x = [&](int32_t i) { return target.xmin + i * target.xspacing; };
     const auto node_y = [&](int32_t j) { return target.ymin + j * target.yspacing; };
 
@@ -814,6 +823,9 @@ bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid
     for (int32_t band = 0; band < threads; ++band) {
         const int32_t band_first = static_cast<int32_t>(int64_t(ncols) * band / threads);
         const int32_t band_last = static_cast<int32_t>(int64_t(ncols) * (band + 1) / threads) - 1;
+        const size_t band_cells_first = static_cast<size_t>(band_first) * static_cast<size_t>(nrows);
+        const size_t band_cells_end = static_cast<size_t>(band_last + 1) * static_cast<size_t>(nrows);
+        std::fill(claimed.get() + band_cells_first, claimed.get() + band_cells_end, uint8_t(0));
         for (int64_t k = 1; k <= count; ++k) {
             if (k % 1024 == 0) {
                 if (band == 0) {
@@ -856,6 +868,8 @@ bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid
     if (aborted || context.cancelled()) return false;
 
     if (fill_undefined) {
+        for (size_t cell = 0; cell < cells; ++cell)
+            if (!claimed[cell]) nodes[cell] = null_value;
         context.status("Computing undefined node z values ...");
         for (int32_t i = 0; i < ncols; ++i) {
             context.progress(static_cast<double>(i) / static_cast<double>(ncols));
@@ -886,8 +900,10 @@ bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid
     }
 
     for (int32_t i = 0; i < ncols; ++i)
-        for (int32_t j = 0; j < nrows; ++j)
-            target.set_node(i, j, nodes[static_cast<size_t>(i) * static_cast<size_t>(nrows) + static_cast<size_t>(j)]);
+        for (int32_t j = 0; j < nrows; ++j) {
+            const size_t cell = static_cast<size_t>(i) * static_cast<size_t>(nrows) + static_cast<size_t>(j);
+            target.set_node(i, j, fill_undefined || claimed[cell] ? nodes[cell] : default_z);
+        }
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "platform/system_info.h"
 #include "platform/thread_policy.h"
 #include "plotfile/plot_canvas.h"
 #include "plotfile/plot_format.h"
@@ -34,23 +34,6 @@ int replay_band_count(int height, const banded_replay_job& job)
 }
 
 namespace {
-
-// A fresh picture's pages asked of the kernel as huge pages where it
-// gives them on request: clearing and filling 400 MB then takes 200 page
-// faults in place of 100,000, and letting it go as many unmappings. The
-// pixels are the same.
-void ask_huge_pages(uchar* bytes, qsizetype size)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t huge = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(bytes) + huge - 1) & ~(huge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(bytes) + uintptr_t(size)) & ~(huge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint: refused is fine
-#else
-    (void)bytes;
-    (void)size;
-#endif
-}
 
 struct replay_band {
     int top = 0;
@@ -208,7 +191,10 @@ io_error replay_in_bands(QImage& picture, const banded_replay_job& job, banded_r
     for (int b = 0; b < count; ++b)
         bands.push_back(make_band(edges[static_cast<size_t>(b)], edges[static_cast<size_t>(b) + 1], count > 1));
     uchar* const rows = picture.bits();  // detached here, once, before the threads share it
-    if (job.background) ask_huge_pages(rows, picture.sizeInBytes());
+    // A fresh picture's pages asked of the kernel as huge pages: clearing
+    // and filling 400 MB then takes 200 page faults in place of 100,000,
+    // and letting it go as many unmappings. The pixels are the same.
+    if (job.background) ask_huge_pages(rows, static_cast<std::size_t>(picture.sizeInBytes()));
     // The measuring font is loaded and its family registered here, on the
     // calling thread, before the bands' texts ask for them.
     if (count > 1) {

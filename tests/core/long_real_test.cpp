@@ -13,6 +13,17 @@
 
 namespace {
 
+// The writer's bytes for value and -value against format_long_real's.
+void writer_agrees_either_sign(double value)
+{
+    char buf[long_real_width + 8];
+    for (const double v : {value, -value}) {
+        char* end = write_long_real(buf, v);
+        ASSERT_EQ(end - buf, static_cast<std::ptrdiff_t>(long_real_width)) << v;
+        ASSERT_EQ(std::string(buf, end), format_long_real(v)) << v;
+    }
+}
+
 TEST(LongReal, HandWorkedValues)
 {
     const struct {
@@ -122,14 +133,7 @@ TEST(LongReal, WriterOfManyNumbersGivesTheSameBytes)
 // out itself and beyond, and with either sign.
 TEST(LongReal, WriterAgreesOverTheBinadesAndAtTheHalves)
 {
-    char buf[long_real_width + 8];
-    const auto check = [&buf](double value) {
-        for (const double v : {value, -value}) {
-            char* end = write_long_real(buf, v);
-            ASSERT_EQ(end - buf, static_cast<std::ptrdiff_t>(long_real_width)) << v;
-            ASSERT_EQ(std::string(buf, end), format_long_real(v)) << v;
-        }
-    };
+    const auto check = writer_agrees_either_sign;
     for (int e = -1074; e <= 1023; ++e) {
         const double power = std::ldexp(1.0, e);
         check(power);
@@ -159,6 +163,53 @@ TEST(LongReal, WriterAgreesOverTheBinadesAndAtTheHalves)
     for (const double v : {1e-13, 9.99999999999999e-14, 1e41, 9.99999999999999e40, 1e15, 999999999999999.5,
                            99999999999999.95, 1e27, 9999.0, 1e-300, 5e-324})
         check(v);
+}
+
+// Where the binary exponent puts a value one decade low, its scaled whole
+// part has sixteen digits and the sixteenth rounds: the stretch from each
+// power of ten up to the next power of two, with halves of the fifteenth
+// digit, the doubles beside them, and nines that round up into the next
+// decade. Seeded random doubles of every decade from 1e-15 to 1e43 with
+// either sign, and random bit patterns of those exponents, complete the
+// comparison with format_long_real.
+TEST(LongReal, WriterAgreesWhereTheDecadeIsGuessedLow)
+{
+    const auto check = writer_agrees_either_sign;
+    std::mt19937_64 random(139);
+    for (int decade = -15; decade <= 43; ++decade) {
+        const long double power = std::pow(10.0L, static_cast<long double>(decade));
+        // 2^ceil(log2 10^decade) / 10^decade, between 1 and 2.
+        const long double stretch = std::ldexp(1.0L, static_cast<int>(std::ceil(std::log2(power)))) / power;
+        const auto first = static_cast<uint64_t>(100000000000000ULL),
+                   last = static_cast<uint64_t>(100000000000000.0L * stretch);
+        std::uniform_int_distribution<uint64_t> fifteen(first, std::max(first, last - 1));
+        for (int k = 0; k < 300; ++k) {
+            const long double half = (static_cast<long double>(fifteen(random)) * 10 + 5) * power / 1e15L;
+            const double near = static_cast<double>(half);
+            check(near);
+            check(std::nextafter(near, 0.0));
+            check(std::nextafter(near, HUGE_VAL));
+        }
+        // 9.99999999999999|5 x 10^(decade - 1) and beside it: the rounding
+        // carries into the leading digit and the exponent.
+        const double nines = static_cast<double>(9999999999999995.0L * power / 1e16L);
+        for (const double toward : {0.0, HUGE_VAL}) {
+            double v = nines;
+            for (int k = 0; k < 8; ++k, v = std::nextafter(v, toward)) check(v);
+        }
+        check(static_cast<double>(power));
+        check(std::nextafter(static_cast<double>(power), 0.0));
+        check(std::nextafter(static_cast<double>(power), HUGE_VAL));
+        std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+        for (int k = 0; k < 2000; ++k) check(static_cast<double>(mantissa(random) * power));
+    }
+    for (int i = 0; i < 200000; ++i) {
+        // Exponents from 2^-50 to 2^146, the writer's own range and beyond.
+        const uint64_t bits = (random() & 0x800FFFFFFFFFFFFFULL) | (uint64_t(1023 - 50 + random() % 197) << 52);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        check(value);
+    }
 }
 
 } // namespace
