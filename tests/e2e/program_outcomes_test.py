@@ -55,13 +55,15 @@ class ProgramOutcomes(FixtureProjectRuns, unittest.TestCase):
     def test_coordinates_that_cannot_be_stored_fail_the_diagram_before_it_is_drawn(self):
         # BH-2's units refuse their new coordinates: the recomputation
         # before LOG_FENCE tells why and the line fails without drawing
-        # from coordinates that are not current; the line after it runs.
+        # from coordinates that are not current; once the lock is gone, the
+        # line after it recomputes and runs.
         lock = ["SQL:",
                 "CREATE TRIGGER lock_bh2 BEFORE UPDATE OF X1 ON Stratigraphy WHEN NEW.BhId = 2 "
                 "BEGIN SELECT RAISE(ABORT, 'the units of BH-2 are locked'); END;",
                 "UPDATE Location SET NeedXYZCalc = 1;",
                 "SQL-END",
-                "EXECUTE: LOG_FENCE"]
+                "EXECUTE: LOG_FENCE",
+                "SQL:", "DROP TRIGGER lock_bh2;", "SQL-END"]
         log = self.run_fixture_commands(lock + self.good_lines(), timeout=110, line_fails=True)
         first = len(fixture_project_lines()) + 3
         self.assertIn("ERROR: the units of BH-2 are locked\\r", log)
