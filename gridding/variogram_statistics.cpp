@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/error_report.h"
 #include "core/geometry.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
@@ -53,7 +52,7 @@ void univariate_object::compute(run_context& context)
         skewness = s3 / (standard_deviation * standard_deviation * standard_deviation * count);
         kurtosis = s4 / (variance * variance * count) - 3.0;
     } else {
-        show_error_screen(0, "No skew/kurstosis when variance = 0");
+        context.numbered_error(0, "No skew/kurstosis when variance = 0");
     }
 }
 
