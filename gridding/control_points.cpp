@@ -6,7 +6,6 @@
 #include <new>
 #include <sstream>
 
-#include "core/error_report.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/run_context.h"
@@ -180,15 +179,15 @@ io_error extract_ascii_points(const std::string& file_name, int x_column, int y_
     return {};
 }
 
-double average_minimum_point_distance(run_context& context, bool* aborted)
+double average_minimum_point_distance(const std::vector<xyz_point>& points, run_context& context, bool* aborted)
 {
     context.status("Computing average minimum distance between control points ...");
-    const std::size_t n = control_points.size();
+    const std::size_t n = points.size();
     if (aborted) *aborted = false;
     if (n < 2) return 0.0;
-    std::vector<xy_point> points(n);
-    for (std::size_t i = 0; i < n; ++i) points[i] = {control_points[i].x, control_points[i].y};
-    const average_distance_result r = average_minimum_distance(points, coincident_rule::count_as_zero);
+    std::vector<xy_point> planar(n);
+    for (std::size_t i = 0; i < n; ++i) planar[i] = {points[i].x, points[i].y};
+    const average_distance_result r = average_minimum_distance(planar, coincident_rule::count_as_zero);
     if (aborted) *aborted = r.aborted;
     return r.sum / static_cast<double>(n);
 }
@@ -250,12 +249,9 @@ bool grid_object::decluster(int32_t resolution, bool show_statistics, run_contex
     }
     if (dims.ncols > most || dims.nrows > most) return refuse_cells(dims.ncols > most ? "x" : "y");
 
-    const grid_dimensions saved = gridding_dimensions;
-    gridding_dimensions = dims;
     try {
         set_dimensions(dims);
     } catch (const std::exception& ex) {
-        gridding_dimensions = saved;
         context.error(ex.what());
         return false;
     }
@@ -283,16 +279,14 @@ bool grid_object::decluster(int32_t resolution, bool show_statistics, run_contex
                 if (nodes[i][j] > -1e26) thinned.push_back({x_of_column(i), y_of_row(j), nodes[i][j]});
         control_points = std::move(thinned);
     } catch (const std::bad_alloc&) {
-        gridding_dimensions = saved;
         context.error("SetLength error.");
         return false;
     }
     if (show_statistics) {
         const int64_t m = int64_t(used);
-        show_error_screen(-1, "Declustering Results:\rOriginal Population = " + int_to_text_grouped(int64_t(n)) +
+        context.numbered_error(-1, "Declustering Results:\rOriginal Population = " + int_to_text_grouped(int64_t(n)) +
                                   ".\rPopulation After Deduping/Declustering = " + int_to_text_grouped(m) +
                                   ".\rPopulation Difference = " + int_to_text_grouped(int64_t(n) - m) + ".");
     }
-    gridding_dimensions = saved;
     return true;
 }

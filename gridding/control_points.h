@@ -67,7 +67,8 @@ io_error extract_ascii_points(const std::string& file_name, int x_column, int y_
 // point, divided by the point count (the last point adds nothing but is
 // counted); 0 for fewer than two points. aborted, when given, tells
 // whether Cancel stopped the walk early.
-double average_minimum_point_distance(run_context& context, bool* aborted = nullptr);
+double average_minimum_point_distance(const std::vector<xyz_point>& points, run_context& context,
+                                      bool* aborted = nullptr);
 
 // The DECLUSTER section.
 struct decluster_options {

@@ -12,6 +12,7 @@
 #include "core/run_context.h"
 #include "core/services.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map_options.h"
 #include "gridding/grid_operations.h"
@@ -134,9 +135,10 @@ bool grid_based_map_object::grid_source_points(datasheet_grid* sheet, const std:
         return false;
     }
     if (!decluster_points(gridding.decluster, context)) return false;
-    if (!set_grid_dimensions(gridding.grid_size, context, extents.xmin, extents.xmax, extents.ymin, extents.ymax))
-        return false;
-    if (!make_grid(output_file, gridding, context)) return false;
+    const std::optional<grid_dimensions> dims = set_grid_dimensions(
+        gridding.grid_size, context, control_points, extents.xmin, extents.xmax, extents.ymin, extents.ymax);
+    if (!dims) return false;
+    if (!make_grid(output_file, *dims, gridding, context)) return false;
     return true;
 }
 

@@ -799,7 +799,7 @@ bool pairs_2d(const geostat_2d_options& o, lag_classes* classes, run_context& co
     if (!extract_points_2d(o, extents, context)) return false;
     if (o.add_perimeter_points) add_perimeter_points(control_points, o.perimeter_points);
     if (o.densify) {
-        for (int pass = 0; pass < o.densify_passes; ++pass) densify_once(control_points, gridding_dimensions.xspacing);
+        for (int pass = 0; pass < o.densify_passes; ++pass) densify_once(control_points, last_grid_dimensions().xspacing);
         if (o.densify_save_points) {
             std::string text;
             for (const xyz_point& p : control_points)

@@ -13,6 +13,7 @@
 #include "core/services.h"
 #include "core/run_context.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
 #include "core/grid_object.h"
@@ -118,7 +119,7 @@ bool grid_reserves_object::grid_block(const std::string& title)
 }
 
 // X, Y and the column into control_points, declustered, gridded into the
-// output over the current gridding dimensions; false when the column gave
+// output over the run's gridding dimensions; false when the column gave
 // no points (shown) or the gridding failed.
 bool grid_reserves_object::grid_column(int value_column, const std::string& output)
 {
@@ -128,7 +129,7 @@ bool grid_reserves_object::grid_column(int value_column, const std::string& outp
         return false;
     }
     decluster_points();
-    return make_grid(output, gridding, context_);
+    return make_grid(output, dims_, gridding, context_);
 }
 
 // The distance from every node of the gridding dimensions to the nearest
@@ -141,7 +142,7 @@ bool grid_reserves_object::distance_grid(const std::string& output)
         return false;
     }
     decluster_points();
-    const grid_dimensions& g = gridding_dimensions;
+    const grid_dimensions& g = dims_;
     grid_geometry geometry;
     geometry.ncols = g.ncols, geometry.nrows = g.nrows;
     geometry.xmin = g.xmin, geometry.ymin = g.ymin;
@@ -215,11 +216,13 @@ bool grid_reserves_object::run()
 
     decluster_points();
     double xmin = extents.xmin, xmax = extents.xmax, ymin = extents.ymin, ymax = extents.ymax;
-    if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) {
+    const std::optional<grid_dimensions> chosen =
+        set_grid_dimensions(gridding.grid_size, context_, control_points, xmin, xmax, ymin, ymax);
+    if (!chosen) {
         finish(false);
         return false;
     }
-    const grid_dimensions dims = gridding_dimensions;
+    const grid_dimensions& dims = *chosen;
     if (create_report && verbose_report) {
         line("Grid Dimensions");
         line("---------------");
@@ -233,7 +236,8 @@ bool grid_reserves_object::run()
         line("");
     }
 
-    if (!make_grid(grid_name, gridding, context_)) {
+    dims_ = dims;
+    if (!make_grid(grid_name, dims_, gridding, context_)) {
         finish(false);
         return false;
     }

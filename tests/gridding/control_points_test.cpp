@@ -28,7 +28,7 @@ struct ControlPoints : ::testing::Test {
     void TearDown() override
     {
         control_points.clear();
-        gridding_dimensions = {};
+        remember_grid_dimensions({});
         settings_store = std::move(saved);
         test_env::reset_services();
     }
@@ -167,7 +167,7 @@ TEST_F(ControlPoints, AverageMinimumDistanceDividesByTheCount)
     };
     for (const auto& c : cases) {
         control_points = c.points;
-        EXPECT_DOUBLE_EQ(average_minimum_point_distance(program_run_context()), c.average) << c.points.size();
+        EXPECT_DOUBLE_EQ(average_minimum_point_distance(control_points, program_run_context()), c.average) << c.points.size();
     }
 }
 
@@ -177,7 +177,7 @@ TEST_F(ControlPoints, DeclusterAveragesLaterPointsMore)
     // cell of (0, 0): ((1 + 2) / 2 + 4) / 2 = 2.75; two identical points at
     // (10, 10) give their mean; 2.5 rounds to the even column 0.
     control_points = {{0, 0, 1}, {10, 10, 6}, {0.4, 0, 2}, {2.5, 0.1, 4}, {10, 10, 8}, {5, 0, -1}};
-    gridding_dimensions.xmin = 123;
+    remember_grid_dimensions({123, 124, 1, 2, 0, 1, 1, 2});
     message_scope messages;
     grid_object g;
     ASSERT_TRUE(g.decluster(2, true, program_run_context()));
@@ -192,7 +192,7 @@ TEST_F(ControlPoints, DeclusterAveragesLaterPointsMore)
     EXPECT_EQ(control_points[2].z, 7);
     EXPECT_EQ(g.ncols, 3);
     EXPECT_EQ(g.nrows, 3);
-    EXPECT_EQ(gridding_dimensions.xmin, 123) << "restored after the pass";
+    EXPECT_EQ(last_grid_dimensions().xmin, 123) << "the pass leaves the last gridding dimensions alone";
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_EQ(messages.texts()[0], "Declustering Results:\rOriginal Population = 6.\rPopulation After "
                                    "Deduping/Declustering = 3.\rPopulation Difference = 3.");
