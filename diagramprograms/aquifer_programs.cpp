@@ -44,7 +44,7 @@ io_error grid_water_face(const std::string& prefix, const char* face, const std:
                        int_to_text_grouped(n) + " point(s).");
         return told_failure();
     }
-    decluster_points();
+    decluster_points(control_points, read_decluster_switch_options(), context);
     const auto left = int64_t(control_points.size());
     if (left <= 2) {
         context.status("Unable to generate surface for " + prefix + " " + face + ".  Only " +

@@ -74,7 +74,7 @@ io_error e1_object::contacts_3d(const contacts_3d_options& options, run_context&
                 xmin = box.Xmin, xmax = box.Xmax, ymin = box.Ymin, ymax = box.Ymax;
             }
             if (!contact_points_enough(context, name, 3, "")) continue;
-            decluster_points();
+            decluster_points(control_points, read_decluster_switch_options(), context);
             if (!contact_points_enough(context, name, 3, " after declustering")) continue;
             if (first_unit || !project_extents) {
                 const std::optional<grid_dimensions> chosen =
@@ -127,7 +127,7 @@ io_error e1_object::structure_map(bool two_d, const structure_map_options& optio
     if (!extract_strat_points(unit, options.face != 0 ? 2 : 3, extents)) control_points.clear();
     context.status(name + " population = " + int_to_text_grouped(int64_t(control_points.size())));
     if (!contact_points_enough(context, name, 1, "")) return reported_failure();
-    decluster_points();
+    decluster_points(control_points, read_decluster_switch_options(), context);
     if (!contact_points_enough(context, name, 1, " after declustering")) return reported_failure();
     double xmin = extents.xmin, xmax = extents.xmax, ymin = extents.ymin, ymax = extents.ymax;
     const std::optional<grid_dimensions> dims =

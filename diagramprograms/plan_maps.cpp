@@ -189,7 +189,7 @@ bool grid_isopach_face(run_context& context, int64_t type, int mode, const char*
     const auto n = int64_t(control_points.size());
     context.status(name + " population = " + int_to_text_grouped(n));
     if (!isopach_points_enough(context, name, face, n, "")) return false;
-    decluster_points();
+    decluster_points(control_points, read_decluster_switch_options(), context);
     if (!isopach_points_enough(context, name, face, int64_t(control_points.size()), " after declustering"))
         return false;
     if (set_dimensions) {

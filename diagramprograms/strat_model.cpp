@@ -58,7 +58,7 @@ bool grid_unit_face(db_record_set& units, int64_t type, int mode, const char* fa
     if (!extract_strat_points(type, mode, extents)) control_points.clear();
     const std::string name = unit_name(units);
     if (!enough_unit_points(name, face, "", context)) return false;
-    decluster_points();
+    decluster_points(control_points, read_decluster_switch_options(), context);
     if (!enough_unit_points(name, face, " after declustering", context)) return false;
     return make_grid(file, dims);
 }

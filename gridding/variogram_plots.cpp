@@ -284,7 +284,7 @@ bool build_variogram_model(geostat_2d_options& o, run_context& context)
         }
     const std::string points_file = make_temp_file_name("XYZ");
     point_extents extents;
-    const bool read = !write_text_file(points_file, text) && !extract_ascii_points(points_file, 1, 2, 3, 2, extents);
+    const bool read = !write_text_file(points_file, text) && !extract_ascii_points(points_file, 1, 2, 3, 2, control_points, extents, context);
     std::error_code ignored;
     std::filesystem::remove(points_file, ignored);
     if (!read) {

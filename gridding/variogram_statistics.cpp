@@ -243,11 +243,12 @@ std::string point_distance_report(const std::vector<xyz_point>& points, run_cont
 bool run_point_distance_stats(int x_column, int y_column, int z_column, bool /*include_z*/, run_context& context)
 {
     point_extents extents;
-    if (extract_datasheet_points(x_column, y_column, z_column, extents, context)) {
+    std::vector<xyz_point> points;
+    if (extract_datasheet_points(x_column, y_column, z_column, points, extents, context)) {
         context.error("Error: Unable to extract XYZ points.");
         return false;
     }
-    const std::string text = point_distance_report(control_points, context);
+    const std::string text = point_distance_report(points, context);
     const std::string folder = project_folder();
     const std::string file =
         (folder.empty() ? user_folder : folder.back() == '/' ? folder : folder + "/") + "Untitled.txt";

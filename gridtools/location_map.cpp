@@ -143,7 +143,7 @@ bool wellmap_object::draw_surface(g_object& plot)
     // The lines are traced at the intervals the confirmation settled on.
     contour_layer_options contour_lines = contours;
     take_confirmed_intervals(contour_lines, *confirmed);
-    if (!decluster_points()) return false;
+    if (!decluster_points(control_points, read_decluster_switch_options(), *context_)) return false;
     if (control_points.empty())
         throw map_failure("Unable to generate surface for Wellmap.  Only " + std::to_string(control_points.size()) +
                           " point(s) after declustering.");

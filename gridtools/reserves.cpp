@@ -124,11 +124,11 @@ bool grid_reserves_object::grid_block(const std::string& title)
 bool grid_reserves_object::grid_column(int value_column, const std::string& output)
 {
     point_extents extents;
-    if (io_error e = extract_datasheet_points(sheet_cells_of(sheet), x_column, y_column, value_column, extents)) {
+    if (io_error e = extract_datasheet_points(sheet_cells_of(sheet), x_column, y_column, value_column, control_points, extents, context_)) {
         context_.error(e);
         return false;
     }
-    decluster_points();
+    decluster_points(control_points, gridding.decluster, context_);
     return make_grid(output, dims_, gridding, context_);
 }
 
@@ -137,11 +137,11 @@ bool grid_reserves_object::grid_column(int value_column, const std::string& outp
 bool grid_reserves_object::distance_grid(const std::string& output)
 {
     point_extents extents;
-    if (io_error e = extract_datasheet_points(sheet_cells_of(sheet), x_column, y_column, thickness_column, extents)) {
+    if (io_error e = extract_datasheet_points(sheet_cells_of(sheet), x_column, y_column, thickness_column, control_points, extents, context_)) {
         context_.error(e);
         return false;
     }
-    decluster_points();
+    decluster_points(control_points, gridding.decluster, context_);
     const grid_dimensions& g = dims_;
     grid_geometry geometry;
     geometry.ncols = g.ncols, geometry.nrows = g.nrows;
@@ -175,7 +175,7 @@ bool grid_reserves_object::run()
     };
 
     point_extents extents;
-    if (io_error e = extract_datasheet_points(cells, x_column, y_column, thickness_column, extents)) return fail(e);
+    if (io_error e = extract_datasheet_points(cells, x_column, y_column, thickness_column, control_points, extents, context_)) return fail(e);
 
     if (create_report) {
         line("Orvane 2D Volumetric Report");
@@ -214,7 +214,7 @@ bool grid_reserves_object::run()
         }
     }
 
-    decluster_points();
+    decluster_points(control_points, gridding.decluster, context_);
     double xmin = extents.xmin, xmax = extents.xmax, ymin = extents.ymin, ymax = extents.ymax;
     const std::optional<grid_dimensions> chosen =
         set_grid_dimensions(gridding.grid_size, context_, control_points, xmin, xmax, ymin, ymax);

@@ -241,12 +241,12 @@ io_error TKT3D::PrepareGrid()
 {
     context_.status("Reprocessing water level data...");
     point_extents extents;
-    if (io_error e = extract_ascii_points(user_file("KT3D.dat"), 1, 2, 3, 2, extents)) return e;
+    std::vector<xyz_point> points;
+    if (io_error e = extract_ascii_points(user_file("KT3D.dat"), 1, 2, 3, 2, points, extents, context_)) return e;
     context_.status("Getting grid dimensions...");
     double gx0 = extents.xmin, gx1 = extents.xmax, gy0 = extents.ymin, gy1 = extents.ymax;
     const std::optional<grid_dimensions> chosen =
-        set_grid_dimensions(read_grid_size_options(), context_, control_points, gx0, gx1, gy0, gy1);
-    control_points.clear();
+        set_grid_dimensions(read_grid_size_options(), context_, points, gx0, gx1, gy0, gy1);
     if (!chosen) return told_failure();
     dims = *chosen;
     return {};
