@@ -80,7 +80,7 @@ void BM_drawdown_grid_500x500_100_wells(benchmark::State& state)
               << w.transmissivity << ' ' << w.storativity << ' ' << w.thickness << ' ' << w.duration << '\n';
     }
     wells.close();
-    gridding_dimensions = {0, 4990, 10, 500, 0, 4990, 10, 500};
+    d.dims = {0, 4990, 10, 500, 0, 4990, 10, 500};
 
     for (auto _ : state) benchmark::DoNotOptimize(d.compute_grid());
 

@@ -19,6 +19,7 @@
 inline constexpr double NULL_NODE = -1e27;
 
 struct triangle_record;
+struct xyz_point;
 
 // One straight fault piece from (x1, y1) to (x2, y2).
 // Whether inverse-distance gridding honours faults (GRIDDING
@@ -107,12 +108,13 @@ public:
     // segment of the stream.
     bool crosses_fault(double x1, double y1, double x2, double y2, double& x, double& y) const;
 
-    // Thins control_points to one point per cell of a resolution x
-    // resolution lattice over the points (gridding/control_points.h).
-    // False, with a message naming DECLUSTER RESOLUTION, when the cell
-    // size would be zero or not finite; the points are then left alone.
-    // The stages go to the context's status line, a refusal to its errors.
-    bool decluster(int32_t resolution, bool show_statistics, run_context& context);
+    // Thins the points to one point per cell of a resolution x resolution
+    // lattice over them (gridding/control_points.h), replacing them by the
+    // declustered ones. False, with a message naming DECLUSTER RESOLUTION,
+    // when the cell size would be zero or not finite; the points are then
+    // left alone. The stages go to the context's status line, a refusal to
+    // its errors.
+    bool decluster(std::vector<xyz_point>& points, int32_t resolution, bool show_statistics, run_context& context);
 
     // The node interpolators (gridding/node_interpolators.cpp). Each reads
     // the geometry fields (ncols, nrows, xmin, ymin, xspacing, yspacing),

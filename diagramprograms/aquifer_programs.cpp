@@ -20,7 +20,7 @@
 #include "diagramprograms/section_locator.h"
 #include "diagramprograms/strat_programs.h"
 #include "diagramprograms/unit_solids.h"
-#include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
 #include "gridding/grid_operations.h"
@@ -32,11 +32,11 @@
 
 namespace {
 
-// The points of one face in control_points gridded into the file; with
-// extents the gridding dimensions are first set over them. Too few points
-// are a status line.
+// The points of one face in control_points gridded into the file over
+// dims; with extents dims are first set over them. Too few points are a
+// status line.
 io_error grid_water_face(const std::string& prefix, const char* face, const std::string& file,
-                         const point_extents* extents, run_context& context)
+                         const point_extents* extents, grid_dimensions& dims, run_context& context)
 {
     const auto n = int64_t(control_points.size());
     if (n <= 2) {
@@ -44,7 +44,7 @@ io_error grid_water_face(const std::string& prefix, const char* face, const std:
                        int_to_text_grouped(n) + " point(s).");
         return told_failure();
     }
-    decluster_points();
+    decluster_points(control_points, read_decluster_switch_options(), context);
     const auto left = int64_t(control_points.size());
     if (left <= 2) {
         context.status("Unable to generate surface for " + prefix + " " + face + ".  Only " +
@@ -53,9 +53,12 @@ io_error grid_water_face(const std::string& prefix, const char* face, const std:
     }
     if (extents) {
         double xmin = extents->xmin, xmax = extents->xmax, ymin = extents->ymin, ymax = extents->ymax;
-        if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) return told_failure();
+        const std::optional<grid_dimensions> chosen =
+            set_grid_dimensions(read_grid_size_options(), context, control_points, xmin, xmax, ymin, ymax);
+        if (!chosen) return told_failure();
+        dims = *chosen;
     }
-    return make_grid(file) ? io_error{} : told_failure();
+    return make_grid(file, dims) ? io_error{} : told_failure();
 }
 
 // Both water grids loaded, or the error of the file that does not read.
@@ -100,14 +103,15 @@ io_error grid_water_levels(const aquifer_date_options& dates, run_context& conte
         context.warn("Unable to extract superface aquifer data.");
         return told_failure();
     }
-    if (io_error e = grid_water_face(prefix, "superface", files.top, &extents, context)) return e;
+    grid_dimensions dims;
+    if (io_error e = grid_water_face(prefix, "superface", files.top, &extents, dims, context)) return e;
     point_extents base_extents;
     if (!extract_water_points(3, base_extents, dates, context)) {
         context.warn("Unable to extract subface aquifer data.");
         return told_failure();
     }
     // On the lattice of the top grid.
-    if (io_error e = grid_water_face(prefix, "subface", files.base, nullptr, context)) return e;
+    if (io_error e = grid_water_face(prefix, "subface", files.base, nullptr, dims, context)) return e;
     return grid_grid_math(2, files.top, files.base, files.thickness);
 }
 

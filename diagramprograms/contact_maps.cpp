@@ -18,6 +18,7 @@
 #include "diagramprograms/map_options.h"
 #include "diagramprograms/routine_ids.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
 #include "gridding/grid_operations.h"
@@ -56,6 +57,8 @@ io_error e1_object::contacts_3d(const contacts_3d_options& options, run_context&
     std::unique_ptr<db_record_set> types;
     if (dm) types = dm->OpenStratTypes(1, "G-Value");
     bool first_unit = true;
+    // With the project extents every unit shares the first unit's lattice.
+    grid_dimensions dims;
     if (types)
         for (types->first(); !types->eof(); types->next()) {
             const int64_t type = types->field("StratTypeId").as_integer();
@@ -71,12 +74,17 @@ io_error e1_object::contacts_3d(const contacts_3d_options& options, run_context&
                 xmin = box.Xmin, xmax = box.Xmax, ymin = box.Ymin, ymax = box.Ymax;
             }
             if (!contact_points_enough(context, name, 3, "")) continue;
-            decluster_points();
+            decluster_points(control_points, read_decluster_switch_options(), context);
             if (!contact_points_enough(context, name, 3, " after declustering")) continue;
-            if ((first_unit || !project_extents) && !set_grid_dimensions(xmin, xmax, ymin, ymax)) break;
+            if (first_unit || !project_extents) {
+                const std::optional<grid_dimensions> chosen =
+                    set_grid_dimensions(read_grid_size_options(), context, control_points, xmin, xmax, ymin, ymax);
+                if (!chosen) break;
+                dims = *chosen;
+            }
             first_unit = false;
             const std::string grid_file = make_file_name(project_folder(), name, "", "grd");
-            if (!make_grid(grid_file)) continue;
+            if (!make_grid(grid_file, dims)) continue;
 
             grid_surface_element surface;
             surface.name = name;
@@ -119,11 +127,13 @@ io_error e1_object::structure_map(bool two_d, const structure_map_options& optio
     if (!extract_strat_points(unit, options.face != 0 ? 2 : 3, extents)) control_points.clear();
     context.status(name + " population = " + int_to_text_grouped(int64_t(control_points.size())));
     if (!contact_points_enough(context, name, 1, "")) return reported_failure();
-    decluster_points();
+    decluster_points(control_points, read_decluster_switch_options(), context);
     if (!contact_points_enough(context, name, 1, " after declustering")) return reported_failure();
     double xmin = extents.xmin, xmax = extents.xmax, ymin = extents.ymin, ymax = extents.ymax;
-    if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) return reported_failure();
-    if (!make_grid(grid_file)) return reported_failure();
+    const std::optional<grid_dimensions> dims =
+        set_grid_dimensions(read_grid_size_options(), context, control_points, xmin, xmax, ymin, ymax);
+    if (!dims) return reported_failure();
+    if (!make_grid(grid_file, *dims)) return reported_failure();
 
     if (two_d) {
         show_grid_map(nullptr, true, grid_file);

@@ -27,6 +27,7 @@
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/strat_model.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
 #include "gridding/grid_operations.h"
@@ -175,10 +176,10 @@ bool isopach_points_enough(run_context& context, const std::string& name, const 
 }
 
 // The contacts of one face of the type (mode 2 tops, 3 bases) gridded into
-// the file; with set_dimensions the gridding dimensions first come from the
+// the file over dims; with set_dimensions dims first come from the
 // contacts' extents.
 bool grid_isopach_face(run_context& context, int64_t type, int mode, const char* face, const std::string& file,
-                       bool set_dimensions)
+                       grid_dimensions& dims, bool set_dimensions)
 {
     std::string name;
     if (dm && dm->LocateStratType(type)) name = dm->qStratTypeValues.field("Name").as_text();
@@ -188,14 +189,17 @@ bool grid_isopach_face(run_context& context, int64_t type, int mode, const char*
     const auto n = int64_t(control_points.size());
     context.status(name + " population = " + int_to_text_grouped(n));
     if (!isopach_points_enough(context, name, face, n, "")) return false;
-    decluster_points();
+    decluster_points(control_points, read_decluster_switch_options(), context);
     if (!isopach_points_enough(context, name, face, int64_t(control_points.size()), " after declustering"))
         return false;
     if (set_dimensions) {
         double xmin = extents.xmin, xmax = extents.xmax, ymin = extents.ymin, ymax = extents.ymax;
-        if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) return false;
+        const std::optional<grid_dimensions> chosen =
+            set_grid_dimensions(read_grid_size_options(), context, control_points, xmin, xmax, ymin, ymax);
+        if (!chosen) return false;
+        dims = *chosen;
     }
-    return make_grid(file);
+    return make_grid(file, dims);
 }
 
 } // namespace
@@ -403,9 +407,12 @@ io_error e1_object::isopach(const isopach_options& options, run_context& context
 {
     const std::string output = options.save_grid ? options.grid_name : project_folder() + "/isopach.grd";
     const std::string top_file = make_temp_file_name("TOP"), base_file = make_temp_file_name("BASE");
-    if (!strat_model_builder::prepare_borehole_gridding()) return reported_failure();
-    if (!grid_isopach_face(context, options.superface, 2, "superface", top_file, true)) return reported_failure();
-    if (!grid_isopach_face(context, options.subface, 3, "subface", base_file, false)) return reported_failure();
+    std::optional<grid_dimensions> dims = strat_model_builder::prepare_borehole_gridding(context);
+    if (!dims) return reported_failure();
+    if (!grid_isopach_face(context, options.superface, 2, "superface", top_file, *dims, true))
+        return reported_failure();
+    if (!grid_isopach_face(context, options.subface, 3, "subface", base_file, *dims, false))
+        return reported_failure();
     if (io_error e = grid_grid_math(2, top_file, base_file, output)) return e;
     show_grid_map(nullptr, true, output);
     return {};
@@ -413,7 +420,8 @@ io_error e1_object::isopach(const isopach_options& options, run_context& context
 
 io_error e1_object::isopach_3d(const isopach_3d_options& options, run_context& context)
 {
-    if (!strat_model_builder::prepare_borehole_gridding()) return reported_failure();
+    const std::optional<grid_dimensions> dims = strat_model_builder::prepare_borehole_gridding(context);
+    if (!dims) return reported_failure();
     // Freeing the writer finishes the scene and hands it to the viewer.
     v3d_object scene;
     if (!scene.is_open()) return scene.finish();
@@ -423,7 +431,7 @@ io_error e1_object::isopach_3d(const isopach_3d_options& options, run_context& c
     // dialog, has been told; the scene stays empty.
     // The baseplate plays no part: the two faces come from their contacts.
     const io_result<bool> faces = strat_model_builder::grid_unit_surfaces(
-        options.superface, options.subface, *types, strat_modeling_options{}, false, context);
+        options.superface, options.subface, *types, strat_modeling_options{}, false, *dims, context);
     if (!faces.ok() || !faces.value) return reported_failure();
     return write_unit_solid(options.superface, options.subface, *types, options.remove_thin_parts, options.cutoff,
                             context)

@@ -14,6 +14,7 @@
 #include "core/run_context.h"
 #include "striplogs/point_extractors.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
 #include "gridding/make_grid.h"
@@ -49,17 +50,17 @@ bool enough_unit_points(const std::string& name, const char* face, const char* a
 }
 
 // The contacts of one face of the unit on the current row, declustered
-// and gridded into the file.
+// and gridded into the file over dims.
 bool grid_unit_face(db_record_set& units, int64_t type, int mode, const char* face, const std::string& file,
-                    run_context& context)
+                    const grid_dimensions& dims, run_context& context)
 {
     point_extents extents;
     if (!extract_strat_points(type, mode, extents)) control_points.clear();
     const std::string name = unit_name(units);
     if (!enough_unit_points(name, face, "", context)) return false;
-    decluster_points();
+    decluster_points(control_points, read_decluster_switch_options(), context);
     if (!enough_unit_points(name, face, " after declustering", context)) return false;
-    return make_grid(file);
+    return make_grid(file, dims);
 }
 
 bool load_unit_grid(grid_object& grid, const std::string& file, run_context& context)
@@ -135,30 +136,30 @@ std::string unit_grid_file(const std::string& unit_name, const std::string& word
     return find_file_ignoring_case(fs::path(made).parent_path().string(), fs::path(made).filename().string());
 }
 
-bool prepare_borehole_gridding()
+std::optional<grid_dimensions> prepare_borehole_gridding(run_context& context)
 {
-    control_points.clear();
+    std::vector<xyz_point> collars;
     if (dm && dm->qLocation.active()) {
-        control_points.reserve(std::size_t(std::max(0, dm->EnabledBoreholeCount())));
+        collars.reserve(std::size_t(std::max(0, dm->EnabledBoreholeCount())));
         db_record_set& q = dm->qLocation;
         for (q.first(); !q.eof(); q.next())
             if (q.field("Enabled").as_boolean())
-                control_points.push_back(
+                collars.push_back(
                     {q.field("Easting").as_real(), q.field("Northing").as_real(), q.field("Elevation").as_real()});
     }
     project_dimension_values box;
     if (const project_dimension_values* p = current_project_dimensions()) box = *p;
     double xmin = box.Xmin, xmax = box.Xmax, ymin = box.Ymin, ymax = box.Ymax;
-    return set_grid_dimensions(xmin, xmax, ymin, ymax);
+    return set_grid_dimensions(read_grid_size_options(), context, collars, xmin, xmax, ymin, ymax);
 }
 
 io_result<bool> grid_unit_surfaces(int64_t upper_type, int64_t lower_type, db_record_set& units,
                                    const strat_modeling_options& options, bool baseplate_allowed,
-                                   run_context& context)
+                                   const grid_dimensions& dims, run_context& context)
 {
     if (!locate_unit(units, upper_type)) return false;
     const std::string top_file = top_file_of(units);
-    if (!grid_unit_face(units, upper_type, 2, "superface", top_file, context)) return false;
+    if (!grid_unit_face(units, upper_type, 2, "superface", top_file, dims, context)) return false;
 
     if (!locate_unit(units, lower_type)) return false;
     const std::string base_file = base_file_of(units);
@@ -173,7 +174,7 @@ io_result<bool> grid_unit_surfaces(int64_t upper_type, int64_t lower_type, db_re
         if (!save_unit_grid(plate, base_file, context)) return told_failure();
         return true;
     }
-    return grid_unit_face(units, lower_type, 3, "subface", base_file, context);
+    return grid_unit_face(units, lower_type, 3, "subface", base_file, dims, context);
 }
 
 io_result<bool> truncate_unit(int64_t type, db_record_set& units, run_context& context)
@@ -232,7 +233,7 @@ io_result<bool> onlap_unit(int64_t type, db_record_set& units, run_context& cont
 }
 
 io_error apply_strat_modeling(const strat_modeling_options& options, bool baseplate_allowed, db_record_set& units,
-                              run_context& context)
+                              const grid_dimensions& dims, run_context& context)
 {
     std::vector<int64_t> ids;
     for (units.first(); !units.eof(); units.next()) {
@@ -250,7 +251,7 @@ io_error apply_strat_modeling(const strat_modeling_options& options, bool basepl
     // its end, the others done all the same.
     bool failed = false;
     const auto take = [&failed](const io_result<bool>& step) { failed = failed || !step.ok(); };
-    for (const int64_t id : ids) take(grid_unit_surfaces(id, id, units, options, baseplate_allowed, context));
+    for (const int64_t id : ids) take(grid_unit_surfaces(id, id, units, options, baseplate_allowed, dims, context));
     for (const int64_t id : ids) take(truncate_unit(id, units, context));
     if (options.onlap)
         for (auto it = ids.rbegin(); it != ids.rend(); ++it) take(onlap_unit(*it, units, context));
@@ -295,7 +296,9 @@ io_error build_strat_model(bool fill_solid, const std::string& model_file_name, 
                                0.0))
         return told_failure();
 
-    bool failed = apply_strat_modeling(options, true, *units, context).failed();
+    // The units are gridded over the model's x and y lattice, which
+    // init_solid_model_file has just made the last gridding dimensions.
+    bool failed = apply_strat_modeling(options, true, *units, last_grid_dimensions(), context).failed();
 
     if (fill_solid) {
         solid_model_object model;

@@ -9,8 +9,10 @@
 // G-Value: each unit lies above the next one. The unit grid files live in
 // the project folder and are the input of every stratigraphic diagram.
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "core/grid_object.h"
 #include "core/io_error.h"
 #include "diagramprograms/strat_model_options.h"
 
@@ -30,10 +32,11 @@ std::string unit_grid_file(const std::string& unit_name, const std::string& word
 // The name part of the unit's grid files (see unit_grid_file).
 std::string unit_file_part(const std::string& unit_name);
 
-// The collars of the enabled boreholes, in the order of the borehole list,
-// as the control points, then the gridding dimensions over the project's
-// x and y extents. False when the grid-dimensions dialog was cancelled.
-bool prepare_borehole_gridding();
+// The gridding dimensions over the project's x and y extents, with the
+// collars of the enabled boreholes (in the order of the borehole list) as
+// the points they are sized from. Nothing when the grid-dimensions dialog
+// was cancelled or the dimensions were refused (told).
+std::optional<grid_dimensions> prepare_borehole_gridding(run_context& context);
 
 // Every step reports through the run context: its status lines, and a
 // grid file that does not read or write as an error naming it. A step
@@ -48,7 +51,7 @@ bool prepare_borehole_gridding();
 // both grids were written.
 io_result<bool> grid_unit_surfaces(int64_t upper_type, int64_t lower_type, db_record_set& units,
                                    const strat_modeling_options& options, bool baseplate_allowed,
-                                   run_context& context);
+                                   const grid_dimensions& dims, run_context& context);
 
 // Where the unit's top lies below its base, the base rises to the top
 // (a missing top makes the base missing). Not done when the unit or one
@@ -67,7 +70,7 @@ io_result<bool> onlap_unit(int64_t type, db_record_set& units, run_context& cont
 // told as errors, when a unit grid did not read or write (the other
 // units are modelled all the same).
 io_error apply_strat_modeling(const strat_modeling_options& options, bool baseplate_allowed, db_record_set& units,
-                              run_context& context);
+                              const grid_dimensions& dims, run_context& context);
 
 // The whole build: the model file over the extents of every unit's top
 // contacts (in the project folder when its own folder does not exist),

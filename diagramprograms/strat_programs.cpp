@@ -111,8 +111,9 @@ io_error e2_object::rebuild_unit_surfaces(bool interpolate_surfaces, const strat
                                           run_context& context)
 {
     if (!interpolate_surfaces) return {};
-    if (!strat_model_builder::prepare_borehole_gridding()) return told_failure();
-    if (strat_types) return strat_model_builder::apply_strat_modeling(modeling, true, *strat_types, context);
+    const std::optional<grid_dimensions> dims = strat_model_builder::prepare_borehole_gridding(context);
+    if (!dims) return told_failure();
+    if (strat_types) return strat_model_builder::apply_strat_modeling(modeling, true, *strat_types, *dims, context);
     return {};
 }
 

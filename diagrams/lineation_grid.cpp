@@ -14,7 +14,7 @@
 #include "core/project_dimensions.h"
 #include "core/run_context.h"
 #include "core/status.h"
-#include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
 #include "core/grid_object.h"
@@ -130,19 +130,22 @@ io_error linegrid_object::run(const datasheet_cells& cells, datasheet_grid* shee
         context.error("No lines were found in the data set.");
         return told_failure();
     }
-    control_points.clear();
-    control_points.reserve(lines.size() * 2);
+    // The lines' ends size the grid.
+    std::vector<xyz_point> ends;
+    ends.reserve(lines.size() * 2);
     for (const lineation_record& l : lines) {
-        control_points.push_back({l.x1, l.y1, 0});
-        control_points.push_back({l.x2, l.y2, 0});
+        ends.push_back({l.x1, l.y1, 0});
+        ends.push_back({l.x2, l.y2, 0});
     }
     end_busy();
     double x0 = xmin, x1 = xmax, y0 = ymin, y1 = ymax;
-    if (!set_grid_dimensions(x0, x1, y0, y1)) {
+    const std::optional<grid_dimensions> chosen =
+        set_grid_dimensions(read_grid_size_options(), context, ends, x0, x1, y0, y1);
+    if (!chosen) {
         lines.clear();
         return {};
     }
-    const grid_dimensions dims = gridding_dimensions;
+    const grid_dimensions dims = *chosen;
     const std::string temp = user_folder + "LG001.TMP";
     const lineation_grid_options& o = options;
     bool written = false;

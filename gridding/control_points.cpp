@@ -6,7 +6,6 @@
 #include <new>
 #include <sstream>
 
-#include "core/error_report.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/run_context.h"
@@ -83,32 +82,21 @@ bool coordinate_field(const std::vector<std::string>& fields, int column, double
 
 } // namespace
 
-io_error extract_datasheet_points(int x_column, int y_column, int z_column, point_extents& extents,
-                                  run_context& context)
+io_error extract_datasheet_points(int x_column, int y_column, int z_column, std::vector<xyz_point>& points,
+                                  point_extents& extents, run_context& context)
 {
     const auto& sheet = core_hooks().project_dimensions.datasheet;
-    return extract_datasheet_points(sheet ? sheet() : datasheet_cells{}, x_column, y_column, z_column, extents,
-                                    context);
-}
-
-io_error extract_datasheet_points(int x_column, int y_column, int z_column, point_extents& extents)
-{
-    return extract_datasheet_points(x_column, y_column, z_column, extents, program_run_context());
+    return extract_datasheet_points(sheet ? sheet() : datasheet_cells{}, x_column, y_column, z_column, points,
+                                    extents, context);
 }
 
 io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
-                                  point_extents& extents)
-{
-    return extract_datasheet_points(sheet, x_column, y_column, z_column, extents, program_run_context());
-}
-
-io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
-                                  point_extents& extents, run_context& context)
+                                  std::vector<xyz_point>& points, point_extents& extents, run_context& context)
 {
     context.status("Extracting data from spreadsheet into memory stream ...");
     busy_cursor busy;
     extents = {};
-    control_points.clear();
+    points.clear();
     const bool with_z = z_column != -1;
     const auto read_row = [&](int row, xyz_point& p) {
         if (!sheet.cell) return false;
@@ -124,30 +112,24 @@ io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, in
     for (int row = 1; row < sheet.row_count; ++row) {
         p = {};
         if (!read_row(row, p)) continue;
-        control_points.push_back(p);
+        points.push_back(p);
         update_min_max(extents.xmin, extents.xmax, p.x);
         update_min_max(extents.ymin, extents.ymax, p.y);
         if (with_z) update_min_max(extents.zmin, extents.zmax, p.z);
     }
-    if (control_points.empty()) return no_points();
+    if (points.empty()) return no_points();
     context.status("Reading xyz points ...");
     return {};
 }
 
 io_error extract_ascii_points(const std::string& file_name, int x_column, int y_column, int z_column,
-                              int delimiter_kind, point_extents& extents)
-{
-    return extract_ascii_points(file_name, x_column, y_column, z_column, delimiter_kind, extents,
-                                program_run_context());
-}
-
-io_error extract_ascii_points(const std::string& file_name, int x_column, int y_column, int z_column,
-                              int delimiter_kind, point_extents& extents, run_context& context)
+                              int delimiter_kind, std::vector<xyz_point>& points, point_extents& extents,
+                              run_context& context)
 {
     context.status("Extracting data from " + file_name + " into memory stream ...");
     busy_cursor busy;
     extents = {};
-    control_points.clear();
+    points.clear();
     const bool blanks = delimiter_kind == 2;
     const std::size_t wanted = static_cast<std::size_t>(std::max({x_column, y_column, z_column, 0}));
     const auto read_line_point = [&](const std::string& line, xyz_point& p) {
@@ -164,46 +146,45 @@ io_error extract_ascii_points(const std::string& file_name, int x_column, int y_
     xyz_point p;
     while (read_text_line(in, line)) {
         if (!read_line_point(line, p)) continue;
-        control_points.push_back(p);
+        points.push_back(p);
         update_min_max(extents.xmin, extents.xmax, p.x);
         update_min_max(extents.ymin, extents.ymax, p.y);
         update_min_max(extents.zmin, extents.zmax, p.z);
     }
     if (in.bad()) {
-        control_points.clear();
+        points.clear();
         return {io_error_code::cannot_read, "Cannot read file \"" + file_name + "\"."};
     }
-    if (control_points.empty()) return no_points();
+    if (points.empty()) return no_points();
     context.status("Saving Points ...");
     return {};
 }
 
-double average_minimum_point_distance(run_context& context, bool* aborted)
+double average_minimum_point_distance(const std::vector<xyz_point>& points, run_context& context, bool* aborted)
 {
     context.status("Computing average minimum distance between control points ...");
-    const std::size_t n = control_points.size();
+    const std::size_t n = points.size();
     if (aborted) *aborted = false;
     if (n < 2) return 0.0;
-    std::vector<xy_point> points(n);
-    for (std::size_t i = 0; i < n; ++i) points[i] = {control_points[i].x, control_points[i].y};
-    const average_distance_result r = average_minimum_distance(points, coincident_rule::count_as_zero);
+    std::vector<xy_point> planar(n);
+    for (std::size_t i = 0; i < n; ++i) planar[i] = {points[i].x, points[i].y};
+    const average_distance_result r = average_minimum_distance(planar, coincident_rule::count_as_zero);
     if (aborted) *aborted = r.aborted;
     return r.sum / static_cast<double>(n);
 }
 
-bool decluster_points(const decluster_options& options, run_context& context)
+bool decluster_points(std::vector<xyz_point>& points, const decluster_options& options, run_context& context)
 {
     if (!options.decluster) return true;
     grid_object grid;
-    return grid.decluster(options.resolution, options.show_stats, context);
+    return grid.decluster(points, options.resolution, options.show_stats, context);
 }
 
-bool decluster_points() { return decluster_points(read_decluster_switch_options(), program_run_context()); }
-
-bool grid_object::decluster(int32_t resolution, bool show_statistics, run_context& context)
+bool grid_object::decluster(std::vector<xyz_point>& points, int32_t resolution, bool show_statistics,
+                            run_context& context)
 {
     context.status("Deduping/Declustering ...");
-    const std::size_t n = control_points.size();
+    const std::size_t n = points.size();
     context.status("Original population = " + int_to_text_grouped(int64_t(n)));
     if (n == 0) return true;
     if (resolution < 1) {
@@ -212,7 +193,7 @@ bool grid_object::decluster(int32_t resolution, bool show_statistics, run_contex
         return false;
     }
     point_extents e;
-    for (const xyz_point& p : control_points) {
+    for (const xyz_point& p : points) {
         update_min_max(e.xmin, e.xmax, p.x);
         update_min_max(e.ymin, e.ymax, p.y);
         update_min_max(e.zmin, e.zmax, p.z);
@@ -248,19 +229,16 @@ bool grid_object::decluster(int32_t resolution, bool show_statistics, run_contex
     }
     if (dims.ncols > most || dims.nrows > most) return refuse_cells(dims.ncols > most ? "x" : "y");
 
-    const grid_dimensions saved = gridding_dimensions;
-    gridding_dimensions = dims;
     try {
         set_dimensions(dims);
     } catch (const std::exception& ex) {
-        gridding_dimensions = saved;
         context.error(ex.what());
         return false;
     }
     initialize(NULL_NODE);
 
     context.status("Snapping points to grid ...");
-    for (const xyz_point& p : control_points) {
+    for (const xyz_point& p : points) {
         const int32_t i = column_of_x(p.x);
         const int32_t j = row_of_y(p.y);
         if (i < 0 || i >= ncols || j < 0 || j >= nrows) continue;
@@ -279,18 +257,16 @@ bool grid_object::decluster(int32_t resolution, bool show_statistics, run_contex
         for (int32_t i = 0; i < ncols; ++i)
             for (int32_t j = 0; j < nrows; ++j)
                 if (nodes[i][j] > -1e26) thinned.push_back({x_of_column(i), y_of_row(j), nodes[i][j]});
-        control_points = std::move(thinned);
+        points = std::move(thinned);
     } catch (const std::bad_alloc&) {
-        gridding_dimensions = saved;
         context.error("SetLength error.");
         return false;
     }
     if (show_statistics) {
         const int64_t m = int64_t(used);
-        show_error_screen(-1, "Declustering Results:\rOriginal Population = " + int_to_text_grouped(int64_t(n)) +
+        context.numbered_error(-1, "Declustering Results:\rOriginal Population = " + int_to_text_grouped(int64_t(n)) +
                                   ".\rPopulation After Deduping/Declustering = " + int_to_text_grouped(m) +
                                   ".\rPopulation Difference = " + int_to_text_grouped(int64_t(n) - m) + ".");
     }
-    gridding_dimensions = saved;
     return true;
 }

@@ -11,8 +11,9 @@
 struct datasheet_cells;
 class run_context;
 
-// The current control points of the run: a point extractor fills them
-// just before a command grids; declustering replaces them.
+// The control points the gridding steps not yet handed their points read:
+// a point extractor fills them just before a command grids; declustering
+// replaces them.
 extern std::vector<xyz_point> control_points;
 // A fracture disc: centre, azimuth (dip direction), inclination (dip)
 // and radius in degrees and units; the aperture is kept for the callers
@@ -28,42 +29,35 @@ struct point_extents {
     double zmin = 1e27, zmax = -1e27;
 };
 
-// Fills control_points from datasheet rows 1 on whose X and Y cells (and
-// Z cell when z_column is not -1) read as coordinates (a trailing N or E
+// Fills points from datasheet rows 1 on whose X and Y cells (and Z cell
+// when z_column is not -1) read as coordinates (a trailing N or E
 // dropped, S or W negative), in row order; without a Z column z is 0 and
 // its range stays empty. The utilities datasheet comes from the core's
 // services; the second form reads the sheet given. No readable row gives
 // the error "Not enough readable data has been found.\rThis program
-// requires at least 1 point." and leaves control_points empty.
+// requires at least 1 point." and leaves points empty.
 // The reading's stages go to the context's status line.
-io_error extract_datasheet_points(int x_column, int y_column, int z_column, point_extents& extents,
-                                  run_context& context);
-io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
+io_error extract_datasheet_points(int x_column, int y_column, int z_column, std::vector<xyz_point>& points,
                                   point_extents& extents, run_context& context);
-// The same under the program's run context, for the callers outside
-// gridding.
-io_error extract_datasheet_points(int x_column, int y_column, int z_column, point_extents& extents);
 io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
-                                  point_extents& extents);
+                                  std::vector<xyz_point>& points, point_extents& extents, run_context& context);
 
-// Fills control_points from a text file, read once, in file order;
-// columns count from 1. Delimiter kind 2: fields separated by runs
-// of blanks; any other kind: TAB-separated fields. A line counts only when
-// its X, Y and Z fields all read as coordinates (thousand separators and
-// blanks removed, N/E/S/W suffixes). A file that cannot be opened, or one
-// without a readable line, gives an error and no points.
+// Fills points from a text file, read once, in file order; columns count
+// from 1. Delimiter kind 2: fields separated by runs of blanks; any other
+// kind: TAB-separated fields. A line counts only when its X, Y and Z
+// fields all read as coordinates (thousand separators and blanks removed,
+// N/E/S/W suffixes). A file that cannot be opened, or one without a
+// readable line, gives an error and no points.
 io_error extract_ascii_points(const std::string& file_name, int x_column, int y_column, int z_column,
-                              int delimiter_kind, point_extents& extents, run_context& context);
-// The same under the program's run context, for the callers outside
-// gridding.
-io_error extract_ascii_points(const std::string& file_name, int x_column, int y_column, int z_column,
-                              int delimiter_kind, point_extents& extents);
+                              int delimiter_kind, std::vector<xyz_point>& points, point_extents& extents,
+                              run_context& context);
 
 // The sum over the points of the planar distance to the nearest later
 // point, divided by the point count (the last point adds nothing but is
 // counted); 0 for fewer than two points. aborted, when given, tells
 // whether Cancel stopped the walk early.
-double average_minimum_point_distance(run_context& context, bool* aborted = nullptr);
+double average_minimum_point_distance(const std::vector<xyz_point>& points, run_context& context,
+                                      bool* aborted = nullptr);
 
 // The DECLUSTER section.
 struct decluster_options {
@@ -72,10 +66,8 @@ struct decluster_options {
     bool show_stats = false;
 };
 
-// Runs grid_object::decluster with the resolution and the counts switch
-// when options.decluster is set; false when the pass refused (the reason
-// told through the context).
-bool decluster_points(const decluster_options& options, run_context& context);
-// The same with the DECLUSTER section read now and the program's run
-// context, for the callers outside gridding.
-bool decluster_points();
+// Runs grid_object::decluster over the points with the resolution and the
+// counts switch when options.decluster is set, replacing them by the
+// declustered ones; false when the pass refused (the reason told through
+// the context, the points left as they were).
+bool decluster_points(std::vector<xyz_point>& points, const decluster_options& options, run_context& context);

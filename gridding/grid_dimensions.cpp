@@ -10,7 +10,23 @@
 #include "gridding/control_points.h"
 #include "gridding/engine_options.h"
 
-grid_dimensions gridding_dimensions;
+namespace {
+struct held_gridding {
+    grid_dimensions dims;
+    std::vector<xyz_point> points;
+};
+held_gridding& last_gridding()
+{
+    static held_gridding held;
+    return held;
+}
+} // namespace
+
+const grid_dimensions& last_grid_dimensions() { return last_gridding().dims; }
+
+const std::vector<xyz_point>& last_gridding_points() { return last_gridding().points; }
+
+void remember_grid_dimensions(const grid_dimensions& dims) { last_gridding().dims = dims; }
 
 gridding_services& gridding_hooks() { return layer_services<gridding_services>(); }
 
@@ -49,13 +65,9 @@ bool step_maximum(double min, double max, double s, double& stepped)
 
 } // namespace
 
-bool set_grid_dimensions(double& xmin, double& xmax, double& ymin, double& ymax)
-{
-    return set_grid_dimensions(read_grid_size_options(), program_run_context(), xmin, xmax, ymin, ymax);
-}
-
-bool set_grid_dimensions(const grid_size_options& options, run_context& context, double& xmin, double& xmax,
-                         double& ymin, double& ymax)
+std::optional<grid_dimensions> set_grid_dimensions(const grid_size_options& options, run_context& context,
+                                                   const std::vector<xyz_point>& points, double& xmin,
+                                                   double& xmax, double& ymin, double& ymax)
 {
     const double scaler = options.scaler;
     const int density = options.density;
@@ -64,10 +76,11 @@ bool set_grid_dimensions(const grid_size_options& options, run_context& context,
     const bool hardwire = options.hardwire;
     const auto refuse = [&context](const std::string& text) {
         context.error(text);
-        return false;
+        return std::optional<grid_dimensions>{};
     };
 
-    grid_dimensions dims = gridding_dimensions;
+    const grid_dimensions& last = last_grid_dimensions();
+    grid_dimensions dims = last;
     if (hardwire) {
         const project_dimension_values* project = current_project_dimensions();
         if (!project)
@@ -87,8 +100,8 @@ bool set_grid_dimensions(const grid_size_options& options, run_context& context,
                 return refuse("GRIDSIZE AVE_MIN_DISTANCE_SCALER is " + format_real(6, scaler) +
                               "; the grid spacing needs a scaler above 0.");
             bool aborted = false;
-            const double distance = average_minimum_point_distance(context, &aborted);
-            if (aborted) return false;
+            const double distance = average_minimum_point_distance(points, context, &aborted);
+            if (aborted) return std::nullopt;
             s = distance * scaler;
             if (!usable_spacing(s))
                 return refuse("The control points lie at one place, so their average minimum distance is 0 and "
@@ -98,10 +111,10 @@ bool set_grid_dimensions(const grid_size_options& options, run_context& context,
                 return refuse("GRIDSIZE NODE_DENSITY is " + int_to_text(density) +
                               "; a grid needs a node density of at least 2.");
             if (method == 3) {
-                xmin = gridding_dimensions.xmin;
-                xmax = gridding_dimensions.xmax;
-                ymin = gridding_dimensions.ymin;
-                ymax = gridding_dimensions.ymax;
+                xmin = last.xmin;
+                xmax = last.xmax;
+                ymin = last.ymin;
+                ymax = last.ymax;
             }
             const double sx = (xmax - xmin) / (density - 1);
             const double sy = (ymax - ymin) / (density - 1);
@@ -132,7 +145,7 @@ bool set_grid_dimensions(const grid_size_options& options, run_context& context,
         form.update_form();
         const auto& show = gridding_hooks().confirm_dimensions;
         form.accepted = show ? show(form) : true;
-        if (!form.accepted) return false;
+        if (!form.accepted) return std::nullopt;
         form.get_values(dims);
     }
 
@@ -143,12 +156,14 @@ bool set_grid_dimensions(const grid_size_options& options, run_context& context,
     if (!axis_count(dims.ymin, dims.ymax, dims.yspacing, dims.nrows))
         return refuse(std::string("The Y-Minimum, Y-Maximum and Y-Spacing of ") + source +
                       " give no count of grid nodes: the spacing must be a number above 0.");
-    gridding_dimensions = dims;
+    held_gridding& held = last_gridding();
+    held.dims = dims;
+    if (&points != &held.points) held.points = points;
     xmin = dims.xmin;
     xmax = dims.xmax;
     ymin = dims.ymin;
     ymax = dims.ymax;
-    return true;
+    return dims;
 }
 
 void grid_size_form::set_values(const grid_dimensions& dims)

@@ -3,25 +3,40 @@
 // from the GRIDSIZE and PROJECT settings and the control points, and the
 // state of the dialog that confirms them.
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "core/geometry.h"
 #include "core/grid_object.h"
 
-// The current gridding dimensions of the run.
-extern grid_dimensions gridding_dimensions;
+// The dimensions the last gridding settled on in this run of the program
+// (set_grid_dimensions, or a solid model's lattice), and the points
+// set_grid_dimensions chose them from. They outlive the command that chose
+// them on purpose: DIMENSIONING_METHOD 3 sizes the next grid over them,
+// GRID_INIT (which extracts no points) and the grid editor's New start
+// from them, with DIMENSIONING_METHOD 1 over those points, and
+// GEOSTAT_2D's densification takes their x spacing. Every other step gets
+// its points and dimensions handed to it.
+const grid_dimensions& last_grid_dimensions();
+const std::vector<xyz_point>& last_gridding_points();
+// A solid model's lattice: its x and y become the last dimensions; the
+// points stay.
+void remember_grid_dimensions(const grid_dimensions& dims);
 
-// Sets gridding_dimensions from the project dimensions (PROJECT
+// The gridding dimensions from the project dimensions (PROJECT
 // HARDWIRE_DIMENSIONS) or from one spacing chosen by GRIDSIZE
-// DIMENSIONING_METHOD (1: the average minimum point distance times
-// AVE_MIN_DISTANCE_SCALER; 2: the larger of the caller's x and y extents
-// divided by NODE_DENSITY - 1; 3: the same over the current gridding
-// dimensions), stepping the maxima from the minima by that spacing until
-// they reach the caller's maxima. With PROJECT CONFIRM_DIMENSIONS the
-// values are shown for confirmation first. The node counts follow, and
-// the minima and maxima are written back into the arguments.
-// False when the dialog is cancelled, or, with a message naming the
+// DIMENSIONING_METHOD (1: the average minimum distance of the points
+// given times AVE_MIN_DISTANCE_SCALER; 2: the larger of the caller's x
+// and y extents divided by NODE_DENSITY - 1; 3: the same over the last
+// gridding dimensions), stepping the maxima from the minima by that
+// spacing until they reach the caller's maxima. With PROJECT
+// CONFIRM_DIMENSIONS the values are shown for confirmation first. The node
+// counts follow, the minima and maxima are written back into the
+// arguments, and the result is remembered as the last dimensions.
+// Nothing when the dialog is cancelled, or, with a message naming the
 // setting, when a spacing would be zero, negative or not finite or the
-// counts would not fit; gridding_dimensions then keeps what it had.
+// counts would not fit; the last dimensions then stay as they were.
 // The refusals go to the context's errors.
 struct grid_size_options {
     double scaler = 1;              // GRIDSIZE AVE_MIN_DISTANCE_SCALER
@@ -31,11 +46,9 @@ struct grid_size_options {
     bool hardwire = false;          // PROJECT HARDWIRE_DIMENSIONS
 };
 class run_context;
-bool set_grid_dimensions(const grid_size_options& options, run_context& context, double& xmin, double& xmax,
-                         double& ymin, double& ymax);
-// The same with the GRIDSIZE and PROJECT keys read now and the program's
-// run context, for the callers outside gridding.
-bool set_grid_dimensions(double& xmin, double& xmax, double& ymin, double& ymax);
+std::optional<grid_dimensions> set_grid_dimensions(const grid_size_options& options, run_context& context,
+                                                   const std::vector<xyz_point>& points, double& xmin,
+                                                   double& xmax, double& ymin, double& ymax);
 
 // The state of the "Grid Dimensions" dialog: the six edit texts and the
 // node counts shown for them.

@@ -16,7 +16,9 @@
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/routine_ids.h"
 
@@ -443,33 +445,18 @@ std::string grid_editor::start_folder() const
 
 bool grid_editor::file_new()
 {
-    ini_store* store = settings_store.get();
-    const auto saved_text = [store](const char* section, const char* key) -> std::optional<std::string> {
-        if (!store || !store->value_exists(section, key)) return std::nullopt;
-        return store->read_string(section, key, "");
-    };
-    const std::optional<std::string> method = saved_text("GRIDSIZE", "DIMENSIONING_METHOD");
-    const std::optional<std::string> confirm = saved_text("PROJECT", "CONFIRM_DIMENSIONS");
-    if (store) {
-        store->write_integer("GRIDSIZE", "DIMENSIONING_METHOD", 3);
-        store->write_bool("PROJECT", "CONFIRM_DIMENSIONS", true);
-    }
+    // A new grid is sized over the last gridding dimensions, always shown
+    // for confirmation.
+    grid_size_options options = read_grid_size_options();
+    options.method = 3;
+    options.confirm = true;
     double xmin = grid.xmin, xmax = grid.xmax, ymin = grid.ymin, ymax = grid.ymax;
-    const bool confirmed = set_grid_dimensions(xmin, xmax, ymin, ymax);
-    if (store) {
-        const auto restore = [store](const char* section, const char* key, const std::optional<std::string>& text) {
-            if (text)
-                store->write_string(section, key, *text);
-            else
-                store->delete_key(section, key);
-        };
-        restore("GRIDSIZE", "DIMENSIONING_METHOD", method);
-        restore("PROJECT", "CONFIRM_DIMENSIONS", confirm);
-    }
+    const std::optional<grid_dimensions> confirmed =
+        set_grid_dimensions(options, program_run_context(), last_gridding_points(), xmin, xmax, ymin, ymax);
     if (!confirmed) return false;
     grid_object fresh;
     try {
-        fresh.set_dimensions(gridding_dimensions);
+        fresh.set_dimensions(*confirmed);
     } catch (const std::exception& e) {
         message_box(dialog_kind::error, e.what());
         return false;

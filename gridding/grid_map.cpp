@@ -12,6 +12,7 @@
 #include "core/run_context.h"
 #include "core/services.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map_options.h"
 #include "gridding/grid_operations.h"
@@ -80,8 +81,8 @@ io_error extract_sheet_points(datasheet_grid* sheet, int x_column, int y_column,
                               point_extents& extents, run_context& context)
 {
     if (sheet)
-        return extract_datasheet_points(cells_of_sheet(*sheet), x_column, y_column, z_column, extents, context);
-    return extract_datasheet_points(x_column, y_column, z_column, extents, context);
+        return extract_datasheet_points(cells_of_sheet(*sheet), x_column, y_column, z_column, control_points, extents, context);
+    return extract_datasheet_points(x_column, y_column, z_column, control_points, extents, context);
 }
 
 } // namespace
@@ -129,14 +130,15 @@ bool grid_based_map_object::grid_source_points(datasheet_grid* sheet, const std:
     } else if (const io_error e =
                    datagrid_based ? extract_sheet_points(sheet, x_column, y_column, z_column, extents, context)
                                   : extract_ascii_points(ascii_file, ascii_x_column, ascii_y_column, ascii_z_column,
-                                                         ascii_delimiter, extents, context)) {
+                                                         ascii_delimiter, control_points, extents, context)) {
         context.error(e);
         return false;
     }
-    if (!decluster_points(gridding.decluster, context)) return false;
-    if (!set_grid_dimensions(gridding.grid_size, context, extents.xmin, extents.xmax, extents.ymin, extents.ymax))
-        return false;
-    if (!make_grid(output_file, gridding, context)) return false;
+    if (!decluster_points(control_points, gridding.decluster, context)) return false;
+    const std::optional<grid_dimensions> dims = set_grid_dimensions(
+        gridding.grid_size, context, control_points, extents.xmin, extents.xmax, extents.ymin, extents.ymax);
+    if (!dims) return false;
+    if (!make_grid(output_file, *dims, gridding, context)) return false;
     return true;
 }
 
@@ -403,7 +405,7 @@ bool run_grid_map(datasheet_grid* sheet, const gridmap_options& options, run_con
         const io_error extracted =
             datagrid_based ? extract_sheet_points(sheet, x_column, y_column, z_read, source_extents, context)
                            : extract_ascii_points(options.ascii_file, options.ascii_x_column, options.ascii_y_column,
-                                                  options.ascii_z_column, options.ascii_delimiter, source_extents,
+                                                  options.ascii_z_column, options.ascii_delimiter, control_points, source_extents,
                                                   context);
         if (extracted) {
             context.error(extracted);

@@ -13,6 +13,7 @@
 #include "core/services.h"
 #include "core/run_context.h"
 #include "core/utilities_datasheet.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
 #include "plotfile/diagram_writer.h"
@@ -473,12 +474,15 @@ io_result<bool> initialize_grid(const std::string& grid_file, bool horizontal, b
                                 double dip_direction, double default_z, const grid_size_options& grid_size,
                                 run_context& context)
 {
-    double xmin = gridding_dimensions.xmin, xmax = gridding_dimensions.xmax;
-    double ymin = gridding_dimensions.ymin, ymax = gridding_dimensions.ymax;
-    if (!set_grid_dimensions(grid_size, context, xmin, xmax, ymin, ymax)) return false;
+    const grid_dimensions& last = last_grid_dimensions();
+    double xmin = last.xmin, xmax = last.xmax;
+    double ymin = last.ymin, ymax = last.ymax;
+    const std::optional<grid_dimensions> dims =
+        set_grid_dimensions(grid_size, context, last_gridding_points(), xmin, xmax, ymin, ymax);
+    if (!dims) return false;
     grid_object grid;
     try {
-        grid.set_dimensions(gridding_dimensions);
+        grid.set_dimensions(*dims);
     } catch (const std::exception& e) {
         return io_error{io_error_code::out_of_memory, e.what()};
     }

@@ -761,16 +761,17 @@ io_error interpolate_kriging(grid_object& grid, const std::string& variogram_fil
     return grid.save_to_file(output_file);
 }
 
-io_error grid_by_kriging(const std::string& variogram_file, int32_t kind, int32_t neighbours,
-                         const std::string& output_file, const std::string& error_file, run_context& run)
+io_error grid_by_kriging(const grid_dimensions& dims, const std::string& variogram_file, int32_t kind,
+                         int32_t neighbours, const std::string& output_file, const std::string& error_file,
+                         run_context& run)
 {
     grid_object grid;
-    grid.ncols = gridding_dimensions.ncols;
-    grid.nrows = gridding_dimensions.nrows;
-    grid.xmin = gridding_dimensions.xmin;
-    grid.ymin = gridding_dimensions.ymin;
-    grid.xspacing = gridding_dimensions.xspacing;
-    grid.yspacing = gridding_dimensions.yspacing;
+    grid.ncols = dims.ncols;
+    grid.nrows = dims.nrows;
+    grid.xmin = dims.xmin;
+    grid.ymin = dims.ymin;
+    grid.xspacing = dims.xspacing;
+    grid.yspacing = dims.yspacing;
     return interpolate_kriging(grid, variogram_file, kind, output_file, error_file, neighbours, nullptr, run);
 }
 
@@ -819,7 +820,8 @@ void write_automatic_report(const std::string& best_line, const variogram_classe
 
 } // namespace
 
-io_error krige_points(const std::string& target_file, const kriging_options& options, run_context& context,
+io_error krige_points(const std::string& target_file, const grid_dimensions& dims, const kriging_options& options,
+                      run_context& context,
                       std::string* variogram_file)
 {
     // A failure is told here and returned.
@@ -827,7 +829,7 @@ io_error krige_points(const std::string& target_file, const kriging_options& opt
         context.error(e);
         return e;
     };
-    const double extent = gridding_dimensions.ncols * gridding_dimensions.xspacing;
+    const double extent = dims.ncols * dims.xspacing;
     const size_t n = control_points.size();
     if (!options.automatic && (options.variogram_type < 1 || options.variogram_type > 6))
         return with_message_shown({io_error_code::bad_value, "KRIG VARIOGRAM_TYPE is " + int_to_text(options.variogram_type) +
@@ -852,5 +854,5 @@ io_error krige_points(const std::string& target_file, const kriging_options& opt
         context.status(best_line);
         if (options.automatic_report) write_automatic_report(best_line, classes, extent, context);
     }
-    return with_message_shown(grid_by_kriging(krig.variogram_file, kind, options.neighbors, target_file, "", context));
+    return with_message_shown(grid_by_kriging(dims, krig.variogram_file, kind, options.neighbors, target_file, "", context));
 }

@@ -25,6 +25,8 @@
 #include "core/io_error.h"
 #include "core/run_context.h"
 
+struct grid_dimensions;
+
 class grid_object;
 
 // The observed semivariance tables: 18 spokes by 20 distance classes.
@@ -163,8 +165,9 @@ io_error interpolate_kriging(grid_object& grid, const std::string& variogram_fil
                              std::vector<kriging_node_report>* reports = nullptr,
                              run_context& run = program_run_context());
 
-// A grid over gridding_dimensions, kriged and saved.
-io_error grid_by_kriging(const std::string& variogram_file, int32_t kind, int32_t neighbours,
+// A grid over dims, kriged and saved.
+io_error grid_by_kriging(const grid_dimensions& dims, const std::string& variogram_file, int32_t kind,
+                         int32_t neighbours,
                          const std::string& output_file, const std::string& error_file,
                          run_context& run = program_run_context());
 
@@ -189,5 +192,6 @@ variogram_classes kriging_classes(const kriging_options& options, size_t point_c
 // refusal or failure is told through the context and returned; nothing is
 // written then.
 // variogram_file, when given, receives the variogram file's name.
-io_error krige_points(const std::string& target_file, const kriging_options& options, run_context& context,
+io_error krige_points(const std::string& target_file, const grid_dimensions& dims, const kriging_options& options,
+                      run_context& context,
                       std::string* variogram_file = nullptr);

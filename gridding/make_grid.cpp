@@ -32,20 +32,18 @@ namespace make_grid_steps {
 // The z range below which the points count as flat.
 constexpr double flat_z_range = 0.00001;
 
-grid_geometry current_geometry()
+grid_geometry geometry_of(const grid_dimensions& d)
 {
-    const grid_dimensions& d = gridding_dimensions;
     return {d.ncols, d.nrows, d.xmin, d.ymin, d.xspacing, d.yspacing};
 }
 
 io_error refusal(const std::string& text) { return {io_error_code::bad_value, text}; }
 
-// Step 1: the node counts of gridding_dimensions from its extents and
+// Step 1: the node counts of the dimensions from their extents and
 // spacings. Dimensions that do not make a lattice of at least one node
 // per axis are refused with the field at fault.
-io_error recompute_node_counts()
+io_error recompute_node_counts(grid_dimensions& d)
 {
-    grid_dimensions& d = gridding_dimensions;
     struct axis {
         const char* name;
         double minimum, maximum, spacing;
@@ -63,12 +61,12 @@ io_error recompute_node_counts()
     return {};
 }
 
-// A grid over gridding_dimensions with every node set to value. The
-// allocation failure of a lattice too large is returned as its text.
-io_result<bool> make_lattice_grid(grid_object& grid, double value)
+// A grid over dims with every node set to value. The allocation failure
+// of a lattice too large is returned as its text.
+io_result<bool> make_lattice_grid(grid_object& grid, const grid_dimensions& dims, double value)
 {
     try {
-        grid.set_dimensions(gridding_dimensions);
+        grid.set_dimensions(dims);
         grid.initialize(value);
     } catch (const std::exception& e) {
         return io_error{io_error_code::out_of_memory, e.what()};
@@ -76,10 +74,10 @@ io_result<bool> make_lattice_grid(grid_object& grid, double value)
     return true;
 }
 
-io_error save_constant_grid(const std::string& file, double value)
+io_error save_constant_grid(const std::string& file, const grid_dimensions& dims, double value)
 {
     grid_object grid;
-    if (io_result<bool> made = make_lattice_grid(grid, value); !made) return made.error;
+    if (io_result<bool> made = make_lattice_grid(grid, dims, value); !made) return made.error;
     return grid.save_to_file(file);
 }
 
@@ -125,7 +123,7 @@ io_error reload_original_points()
 // points' network whose area is at least one lattice cell.
 io_error densify_points(const gridding_context& c, run_context& context)
 {
-    const double cell = gridding_dimensions.xspacing * gridding_dimensions.yspacing;
+    const double cell = c.dimensions.xspacing * c.dimensions.yspacing;
     for (int32_t pass = 1; pass <= c.densification_passes; ++pass) {
         context.status("Densification pass #" + int_to_text(pass) + " ...");
         triangle_stream stream;
@@ -335,7 +333,7 @@ io_error apply_max_distance(const std::string& target, const gridding_context& c
 bool triangulation_step(const std::string& file, gridding_context& c, run_context& context)
 {
     grid_object grid;
-    if (io_result<bool> made = make_lattice_grid(grid, 0.0); !made) return told(made.error, context);
+    if (io_result<bool> made = make_lattice_grid(grid, c.dimensions, 0.0); !made) return told(made.error, context);
     io_result<bool> filled =
         triangulation_grid(control_points, triangle_target_of(grid), c.trigrid, c.random, context);
     if (!filled) return told(filled.error, context);
@@ -343,10 +341,10 @@ bool triangulation_step(const std::string& file, gridding_context& c, run_contex
     return told(grid.save_to_file(file), context);
 }
 
-bool trend_step(const std::string& file, int32_t order, run_context& context)
+bool trend_step(const std::string& file, int32_t order, const grid_dimensions& dims, run_context& context)
 {
     trend_object trend(context);
-    return trend.grid_to_file(order, file, current_geometry());
+    return trend.grid_to_file(order, file, geometry_of(dims));
 }
 
 // Method 4: the residuals of the order, returned to data units, by
@@ -368,23 +366,23 @@ bool residuals_step(const std::string& file, const gridding_context& c, run_cont
 bool directional_step(const std::string& file, const gridding_context& c, run_context& context)
 {
     const double direction = c.dweight_direction;
-    return told(grid_by_directional_weighting(file, "", current_geometry(), c.dweight_strength, direction, context), context);
+    return told(grid_by_directional_weighting(file, "", geometry_of(c.dimensions), c.dweight_strength, direction, context), context);
 }
 
 // One method (10 excluded) into file; true when the file was written.
 bool run_method(int32_t method, const std::string& file, gridding_context& c, run_context& context)
 {
-    const grid_geometry geometry = current_geometry();
+    const grid_geometry geometry = geometry_of(c.dimensions);
     switch (method) {
     case 1: return triangulation_step(file, c, context);
     case 2: return inverse_distance_grid(file, c, context);
-    case 3: return trend_step(file, c.trend_order, context);
+    case 3: return trend_step(file, c.trend_order, c.dimensions, context);
     case 4: return residuals_step(file, c, context);
-    case 5: return !krige_points(file, c.kriging, context);  // tells its own failure
+    case 5: return !krige_points(file, c.dimensions, c.kriging, context);  // tells its own failure
     case 6: return directional_step(file, c, context);
     case 7: return told(grid_by_distance_to_point(file, geometry, context), context);
     case 8: return told(grid_by_closest_point(file, geometry, context), context);
-    case 9: return told(mlr_grid(file, c.mlr, context), context);
+    case 9: return told(mlr_grid(file, c.dimensions, c.mlr, context), context);
     case 11: return told(grid_by_frequency(file, geometry, true, context), context);
     case 12: return told(grid_by_frequency(file, geometry, false, context), context);
     default: return false;
@@ -434,7 +432,7 @@ int64_t hybrid_options::total_weight() const
 bool inverse_distance_grid(const std::string& target_file, const gridding_context& options, run_context& context)
 {
     const io_result<bool> result =
-        grid_by_inverse_distance(target_file, current_geometry(), options.sector_search, options.total_sectors,
+        grid_by_inverse_distance(target_file, geometry_of(options.dimensions), options.sector_search, options.total_sectors,
                                  options.points_per_sector, options.inverse_exponent, options.idw_faults, context);
     if (!result) return told(result.error, context);
     return result.value;
@@ -449,7 +447,7 @@ bool hybrid_grid(const gridding_context& options, run_context& context)
     // The sum is built in a temporary file, so that the target holds the
     // hybrid only once it is complete.
     const std::string sum_file = make_temp_file_name("HY00");
-    if (!told(save_constant_grid(sum_file, 0.0), context)) return false;
+    if (!told(save_constant_grid(sum_file, c.dimensions, 0.0), context)) return false;
     for (int32_t k = 0; k < hybrid_method_count; ++k) {
         if (!h.enabled(k)) continue;
         char prefix[8];
@@ -473,18 +471,20 @@ bool hybrid_grid(const gridding_context& options, run_context& context)
     return divided;
 }
 
-bool make_grid(const std::string& output_file) { return make_grid(output_file, {}); }
+bool make_grid(const std::string& output_file, const grid_dimensions& dims) { return make_grid(output_file, dims, {}); }
 
-bool make_grid(const std::string& output_file, uniform_random random)
+bool make_grid(const std::string& output_file, const grid_dimensions& dims, uniform_random random)
 {
     gridding_context options = read_gridding_context();
     options.random = std::move(random);
-    return make_grid(output_file, std::move(options), program_run_context());
+    return make_grid(output_file, dims, std::move(options), program_run_context());
 }
 
-bool make_grid(const std::string& output_file, gridding_context c, run_context& context)
+bool make_grid(const std::string& output_file, const grid_dimensions& dims, gridding_context c,
+               run_context& context)
 {
-    if (io_error e = recompute_node_counts()) return told(e, context);
+    c.dimensions = dims;
+    if (io_error e = recompute_node_counts(c.dimensions)) return told(e, context);
     if (c.method < 1 || c.method > 12)
         return told(refusal("GRIDDING METHOD is " + int_to_text(c.method) + "; it must lie between 1 and 12."),
                     context);
@@ -498,7 +498,7 @@ bool make_grid(const std::string& output_file, gridding_context c, run_context& 
         context.status("Checking for flat surface ...");
         double zmin = control_points.front().z, zmax = zmin;
         for (const xyz_point& p : control_points) zmin = std::min(zmin, p.z), zmax = std::max(zmax, p.z);
-        if (zmax - zmin < flat_z_range) return told(save_constant_grid(output_file, zmin), context);
+        if (zmax - zmin < flat_z_range) return told(save_constant_grid(output_file, c.dimensions, zmin), context);
     }
 
     const double log_floor = c.logarithmic ? smallest_positive_z() : 0;
@@ -526,7 +526,7 @@ bool make_grid(const std::string& output_file, gridding_context c, run_context& 
         residual_file = make_temp_file_name("GRD3");
         trend_object trend(context);
         const int32_t order = c.polyenhance_order;
-        if (!trend.grid_to_file(order, trend_file, current_geometry())) return false;
+        if (!trend.grid_to_file(order, trend_file, geometry_of(c.dimensions))) return false;
         smoothing_points = control_points;
         if (!trend.residuals_to_points(order, false)) return false;
         c.target_file = residual_file;

@@ -90,26 +90,31 @@ struct gridding_context {
     bool max_distance_null = true;           // MAX_DISTANCE_NULL
     double max_distance_replacement = 0;     // MAX_DISTANCE_REPLACEMENT
 
+    // The lattice of the run, as make_grid was handed it (node counts
+    // recomputed from its extents).
+    grid_dimensions dimensions;
     // The file the method writes.
     std::string target_file;
     // The z jitter of the triangulations (empty: seeded from the clock).
     uniform_random random;
 };
 
-// Grids control_points into output_file with the method and passes of
-// the options. True when the grid file was written; a refusal or a
-// failure is told through the context (nothing more to show), and the
-// status lines and Cancel go through it too.
-bool make_grid(const std::string& output_file, gridding_context options, run_context& context);
+// Grids control_points over dims (the node counts recomputed from its
+// extents) into output_file with the method and passes of the options.
+// True when the grid file was written; a refusal or a failure is told
+// through the context (nothing more to show), and the status lines and
+// Cancel go through it too.
+bool make_grid(const std::string& output_file, const grid_dimensions& dims, gridding_context options,
+               run_context& context);
 // The same with the options of the settings store and the program's run
 // context: the callers in other folders that have not yet read the
 // options themselves.
-bool make_grid(const std::string& output_file);
+bool make_grid(const std::string& output_file, const grid_dimensions& dims);
 // The same with the triangulations' jitter drawn from random (repeatable
 // runs).
-bool make_grid(const std::string& output_file, uniform_random random);
+bool make_grid(const std::string& output_file, const grid_dimensions& dims, uniform_random random);
 
-// Method 2: grid_by_inverse_distance over gridding_dimensions with the
+// Method 2: grid_by_inverse_distance over the options' dimensions with the
 // context's sector search and INVERSE_EXPONENT into target_file. False
 // when it was refused, failed (both told) or cancelled.
 bool inverse_distance_grid(const std::string& target_file, const gridding_context& options, run_context& context);

@@ -436,7 +436,8 @@ std::string rosette_text(const std::vector<double>& values)
 
 } // namespace
 
-io_error mlr_grid(const std::string& target_file, const mlr_grid_options& options, run_context& context)
+io_error mlr_grid(const std::string& target_file, const grid_dimensions& dims, const mlr_grid_options& options,
+                  run_context& context)
 {
     mlr_engine_options o;
     o.minimum_points = options.minimum_points;
@@ -454,7 +455,6 @@ io_error mlr_grid(const std::string& target_file, const mlr_grid_options& option
     if (faulted)
         if (io_error e = fault_source.load_fault_file(true)) return e;
 
-    const grid_dimensions& dims = gridding_dimensions;
     o.ncols = dims.ncols;
     o.nrows = dims.nrows;
     o.x_origin = dims.xmin;

@@ -19,6 +19,8 @@
 #include "core/geometry.h"
 #include "core/io_error.h"
 
+struct grid_dimensions;
+
 class run_context;
 struct fault_segment;
 
@@ -69,14 +71,15 @@ struct mlr_grid_options {
 };
 
 // Method 9 of the gridding front end: runs the engine with the options
-// over control_points and gridding_dimensions, builds the grid (with
+// over control_points and the dimensions given, builds the grid (with
 // the fault segments when FAULTED) and saves it to the target file. With
 // ROSETTE_REPORT the rosettes go one value a line to the target's name with
 // the extension ".txt", which is then opened (gridding_hooks()
 // .open_document). FAULTED with a fault file that does not load stops with
 // the loader's error. A failed run returns the engine's text followed by
 // "Unable to create MLR-based model."; nothing is written then.
-io_error mlr_grid(const std::string& target_file, const mlr_grid_options& options, run_context& context);
+io_error mlr_grid(const std::string& target_file, const grid_dimensions& dims, const mlr_grid_options& options,
+                  run_context& context);
 
 // The pieces of the engine, for its callers' tests.
 //

@@ -238,7 +238,7 @@ bool solid_model_lattice(solid_model_object& m, const solid_extent& extent, cons
     m.x_min = v[0], m.x_max = v[1], m.x_spacing = v[2], m.nx = counts[0];
     m.y_min = v[3], m.y_max = v[4], m.y_spacing = v[5], m.ny = counts[1];
     m.z_min = v[6], m.z_max = v[7], m.z_spacing = v[8], m.nz = counts[2];
-    gridding_dimensions = {m.x_min, m.x_max, m.x_spacing, m.nx, m.y_min, m.y_max, m.y_spacing, m.ny};
+    remember_grid_dimensions({m.x_min, m.x_max, m.x_spacing, m.nx, m.y_min, m.y_max, m.y_spacing, m.ny});
     return true;
 }
 

@@ -76,7 +76,8 @@ struct solid_slice_services {
 solid_slice_services& solid_slice_hooks();
 
 // The lattice of init_solid_model_file into m (no voxels), confirmed as
-// there and setting gridding_dimensions, without writing a file; false
+// there and its x and y made the last gridding dimensions
+// (last_grid_dimensions), without writing a file; false
 // when the dialog is cancelled or there is no lattice (shown).
 bool solid_model_lattice(solid_model_object& m, const solid_extent& extent, const solid_lattice_options& options,
                          run_context& context);
@@ -86,8 +87,8 @@ bool solid_model_lattice(solid_model_object& m, double x_min, double x_max, doub
 // Writes the model file with its lattice and the initial value: the
 // project dimensions (PROJECT HARDWIRE_DIMENSIONS) or the data extents
 // with SOLID_RESOLUTION intervals (the larger horizontal spacing for both
-// x and y), confirmed in the dialog when PROJECT CONFIRM_DIMENSIONS; sets
-// gridding_dimensions to the model's x and y. False when the dialog is
+// x and y), confirmed in the dialog when PROJECT CONFIRM_DIMENSIONS; the
+// model's x and y become the last gridding dimensions. False when the dialog is
 // cancelled or the lattice cannot be made (shown); nothing is written then.
 bool init_solid_model_file(const std::string& model_file, const solid_extent& extent, double initial_value,
                            const solid_lattice_options& options, run_context& context);

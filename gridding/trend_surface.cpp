@@ -7,7 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "core/error_report.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/number_text.h"
@@ -215,7 +214,7 @@ bool trend_object::fit_order(int32_t order)
     for (int32_t p = 0; p < m; ++p) {
         const double pivot = at(p, p);
         if (pivot == 0) {
-            show_error_screen(1040, "Order " + int_to_text(order) + ", row " + int_to_text(p + 1) + ".");
+            context_->numbered_error(1040, "Order " + int_to_text(order) + ", row " + int_to_text(p + 1) + ".");
             return false;
         }
         for (int32_t j = 0; j < m; ++j) at(p, j) /= pivot;
@@ -276,7 +275,7 @@ int32_t trend_object::best_order()
         if (gain > largest) largest = gain, best = k;
     }
     if (best == 0) {
-        show_error_screen(0, "Best Order = 0");
+        context_->numbered_error(0, "Best Order = 0");
         return -99;
     }
     return std::min(best, 3);

@@ -176,9 +176,9 @@ bool geostat_object::run(datasheet_grid* grid)
     point_extents extents;
     const io_error extracted =
         s.datasheet_source
-            ? extract_datasheet_points(s.x_column, s.y_column, s.z_column, extents)
+            ? extract_datasheet_points(s.x_column, s.y_column, s.z_column, control_points, extents, *context_)
             : extract_ascii_points(s.ascii_file, s.ascii_x_column, s.ascii_y_column, s.ascii_z_column,
-                                   s.ascii_delimiter, extents);
+                                   s.ascii_delimiter, control_points, extents, *context_);
     if (extracted) {
         fail("Error: Unable to extract XYZ points.");
         return false;
@@ -254,7 +254,7 @@ bool geostat_object::run(datasheet_grid* grid)
         const std::string rose_points = project_file("xyz.txt");
         point_extents rose_extents;
         if (told(write_text_file(rose_points, text)) ||
-            extract_ascii_points(rose_points, 1, 2, 3, 2, rose_extents)) {
+            extract_ascii_points(rose_points, 1, 2, 3, 2, control_points, rose_extents, *context_)) {
             fail("Error: Unable to extract sector points.");
             return false;
         }

@@ -635,9 +635,9 @@ bool pairs_3d(const geostat_3d_options& o, run_context& context)
 bool extract_points_2d(const geostat_2d_options& o, point_extents& extents, run_context& context)
 {
     const io_error e = o.datasheet_source
-                           ? extract_datasheet_points(o.x_column, o.y_column, o.z_column, extents)
+                           ? extract_datasheet_points(o.x_column, o.y_column, o.z_column, control_points, extents, context)
                            : extract_ascii_points(o.ascii_file, o.ascii_x_column, o.ascii_y_column, o.ascii_z_column,
-                                                  o.ascii_delimiter, extents);
+                                                  o.ascii_delimiter, control_points, extents, context);
     if (e) {
         context.error("Error: Unable to extract XYZ points.");
         return false;
@@ -799,7 +799,7 @@ bool pairs_2d(const geostat_2d_options& o, lag_classes* classes, run_context& co
     if (!extract_points_2d(o, extents, context)) return false;
     if (o.add_perimeter_points) add_perimeter_points(control_points, o.perimeter_points);
     if (o.densify) {
-        for (int pass = 0; pass < o.densify_passes; ++pass) densify_once(control_points, gridding_dimensions.xspacing);
+        for (int pass = 0; pass < o.densify_passes; ++pass) densify_once(control_points, last_grid_dimensions().xspacing);
         if (o.densify_save_points) {
             std::string text;
             for (const xyz_point& p : control_points)

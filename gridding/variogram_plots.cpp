@@ -9,6 +9,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
 #include "core/grid_object.h"
@@ -283,7 +284,7 @@ bool build_variogram_model(geostat_2d_options& o, run_context& context)
         }
     const std::string points_file = make_temp_file_name("XYZ");
     point_extents extents;
-    const bool read = !write_text_file(points_file, text) && !extract_ascii_points(points_file, 1, 2, 3, 2, extents);
+    const bool read = !write_text_file(points_file, text) && !extract_ascii_points(points_file, 1, 2, 3, 2, control_points, extents, context);
     std::error_code ignored;
     std::filesystem::remove(points_file, ignored);
     if (!read) {
@@ -466,10 +467,12 @@ bool grid_variogram_data(const geostat_2d_options& o, run_context& context)
     if (!extract_points_2d(o, extents, context)) return false;
     const std::vector<xyz_point> points = control_points;
     double xmin = extents.xmin, xmax = extents.xmax, ymin = extents.ymin, ymax = extents.ymax;
-    if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) return false;
+    const std::optional<grid_dimensions> dims =
+        set_grid_dimensions(read_grid_size_options(), context, points, xmin, xmax, ymin, ymax);
+    if (!dims) return false;
     context.status("Kriging grid ...");
     grid_object out;
-    out.set_dimensions(gridding_dimensions);
+    out.set_dimensions(*dims);
     bool unweighted = false;
     for (int32_t i = 0; i < out.ncols; ++i) {
         for (int32_t j = 0; j < out.nrows; ++j) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/error_report.h"
 #include "core/geometry.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
@@ -53,7 +52,7 @@ void univariate_object::compute(run_context& context)
         skewness = s3 / (standard_deviation * standard_deviation * standard_deviation * count);
         kurtosis = s4 / (variance * variance * count) - 3.0;
     } else {
-        show_error_screen(0, "No skew/kurstosis when variance = 0");
+        context.numbered_error(0, "No skew/kurstosis when variance = 0");
     }
 }
 
@@ -244,11 +243,12 @@ std::string point_distance_report(const std::vector<xyz_point>& points, run_cont
 bool run_point_distance_stats(int x_column, int y_column, int z_column, bool /*include_z*/, run_context& context)
 {
     point_extents extents;
-    if (extract_datasheet_points(x_column, y_column, z_column, extents, context)) {
+    std::vector<xyz_point> points;
+    if (extract_datasheet_points(x_column, y_column, z_column, points, extents, context)) {
         context.error("Error: Unable to extract XYZ points.");
         return false;
     }
-    const std::string text = point_distance_report(control_points, context);
+    const std::string text = point_distance_report(points, context);
     const std::string folder = project_folder();
     const std::string file =
         (folder.empty() ? user_folder : folder.back() == '/' ? folder : folder + "/") + "Untitled.txt";

@@ -18,6 +18,7 @@
 #include "core/run_context.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "core/grid_object.h"
 #include "gridding/trend_surface.h"
 #include "gridtools/routine_ids.h"
@@ -72,11 +73,11 @@ io_error trend_residuals_object::run(datasheet_grid& sheet, run_context& context
 {
     const datasheet_cells cells = cells_of_sheet(sheet);
     point_extents extents;
-    if (io_error e = extract_datasheet_points(cells, x_column, y_column, z_column, extents)) return e;
-    if (!decluster_points()) return told_failure();
+    if (io_error e = extract_datasheet_points(cells, x_column, y_column, z_column, control_points, extents, context)) return e;
+    if (!decluster_points(control_points, read_decluster_switch_options(), context)) return told_failure();
     if (!trend_compute_all_orders()) return told_failure();
     // The residuals of every readable row, not only the declustered ones.
-    if (io_error e = extract_datasheet_points(cells, x_column, y_column, z_column, extents)) return e;
+    if (io_error e = extract_datasheet_points(cells, x_column, y_column, z_column, control_points, extents, context)) return e;
     if (!trend_residuals(order)) return told_failure();
 
     context.status("Copying residuals into spreadsheet ...");

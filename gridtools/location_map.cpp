@@ -17,6 +17,7 @@
 #include "core/number_text.h"
 #include "core/run_context.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
 #include "gridding/make_grid.h"
@@ -135,17 +136,19 @@ bool wellmap_object::draw_surface(g_object& plot)
         z_max = std::max(z_max, r.elevation);
     }
     double gx0 = x_min, gx1 = x_max, gy0 = y_min, gy1 = y_max;
-    if (!set_grid_dimensions(gx0, gx1, gy0, gy1)) return false;
+    const std::optional<grid_dimensions> dims =
+        set_grid_dimensions(read_grid_size_options(), *context_, control_points, gx0, gx1, gy0, gy1);
+    if (!dims) return false;
     const std::optional<suggested_intervals> confirmed = confirm_contour_intervals(intervals, z_min, z_max);
     if (!confirmed) return false;
     // The lines are traced at the intervals the confirmation settled on.
     contour_layer_options contour_lines = contours;
     take_confirmed_intervals(contour_lines, *confirmed);
-    if (!decluster_points()) return false;
+    if (!decluster_points(control_points, read_decluster_switch_options(), *context_)) return false;
     if (control_points.empty())
         throw map_failure("Unable to generate surface for Wellmap.  Only " + std::to_string(control_points.size()) +
                           " point(s) after declustering.");
-    const bool gridded = random ? make_grid(grid_name, random) : make_grid(grid_name);
+    const bool gridded = random ? make_grid(grid_name, *dims, random) : make_grid(grid_name, *dims);
     if (!gridded) throw map_failure("Unable to create the grid: " + grid_name);
     context_->status("Wellmap/1");
     if (include_colorfill && !draw_grid_color_fill_range(grid_name, plot, z_min, z_max))

@@ -15,6 +15,7 @@
 #include "core/project_dimensions.h"
 #include "core/run_context.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
 #include "core/grid_object.h"
@@ -122,7 +123,7 @@ bool ezvolume_object::Run()
                        "four points to create maps.");
         return false;
     }
-    if (!decluster_points()) return false;
+    if (!decluster_points(control_points, read_decluster_switch_options(), context_)) return false;
     points_used = int64_t(control_points.size());
     triangle_stream stream;
     triangulate_points(control_points, stream, random);
@@ -212,10 +213,11 @@ io_error run_anomaly_map(const anomaly_map_options& options, datasheet_grid* she
 io_error run_trend_report(const trend_report_options& o, datasheet_grid* sheet)
 {
     point_extents extents;
-    if (io_error e = extract_datasheet_points(sheet_cells_of(sheet), o.x_column, o.y_column, o.z_column, extents))
+    if (io_error e = extract_datasheet_points(sheet_cells_of(sheet), o.x_column, o.y_column, o.z_column, control_points, extents, program_run_context()))
         return e;
     // Both show their own failure.
-    if (!decluster_points() || !trend_report()) return told_failure();
+    if (!decluster_points(control_points, read_decluster_switch_options(), program_run_context()) || !trend_report())
+        return told_failure();
     open_report(project_report_folder() + "TRENDREP.TXT");
     return {};
 }

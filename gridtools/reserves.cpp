@@ -13,6 +13,7 @@
 #include "core/services.h"
 #include "core/run_context.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
 #include "core/grid_object.h"
@@ -118,17 +119,17 @@ bool grid_reserves_object::grid_block(const std::string& title)
 }
 
 // X, Y and the column into control_points, declustered, gridded into the
-// output over the current gridding dimensions; false when the column gave
+// output over the run's gridding dimensions; false when the column gave
 // no points (shown) or the gridding failed.
 bool grid_reserves_object::grid_column(int value_column, const std::string& output)
 {
     point_extents extents;
-    if (io_error e = extract_datasheet_points(sheet_cells_of(sheet), x_column, y_column, value_column, extents)) {
+    if (io_error e = extract_datasheet_points(sheet_cells_of(sheet), x_column, y_column, value_column, control_points, extents, context_)) {
         context_.error(e);
         return false;
     }
-    decluster_points();
-    return make_grid(output, gridding, context_);
+    decluster_points(control_points, gridding.decluster, context_);
+    return make_grid(output, dims_, gridding, context_);
 }
 
 // The distance from every node of the gridding dimensions to the nearest
@@ -136,12 +137,12 @@ bool grid_reserves_object::grid_column(int value_column, const std::string& outp
 bool grid_reserves_object::distance_grid(const std::string& output)
 {
     point_extents extents;
-    if (io_error e = extract_datasheet_points(sheet_cells_of(sheet), x_column, y_column, thickness_column, extents)) {
+    if (io_error e = extract_datasheet_points(sheet_cells_of(sheet), x_column, y_column, thickness_column, control_points, extents, context_)) {
         context_.error(e);
         return false;
     }
-    decluster_points();
-    const grid_dimensions& g = gridding_dimensions;
+    decluster_points(control_points, gridding.decluster, context_);
+    const grid_dimensions& g = dims_;
     grid_geometry geometry;
     geometry.ncols = g.ncols, geometry.nrows = g.nrows;
     geometry.xmin = g.xmin, geometry.ymin = g.ymin;
@@ -174,7 +175,7 @@ bool grid_reserves_object::run()
     };
 
     point_extents extents;
-    if (io_error e = extract_datasheet_points(cells, x_column, y_column, thickness_column, extents)) return fail(e);
+    if (io_error e = extract_datasheet_points(cells, x_column, y_column, thickness_column, control_points, extents, context_)) return fail(e);
 
     if (create_report) {
         line("Orvane 2D Volumetric Report");
@@ -213,13 +214,15 @@ bool grid_reserves_object::run()
         }
     }
 
-    decluster_points();
+    decluster_points(control_points, gridding.decluster, context_);
     double xmin = extents.xmin, xmax = extents.xmax, ymin = extents.ymin, ymax = extents.ymax;
-    if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) {
+    const std::optional<grid_dimensions> chosen =
+        set_grid_dimensions(gridding.grid_size, context_, control_points, xmin, xmax, ymin, ymax);
+    if (!chosen) {
         finish(false);
         return false;
     }
-    const grid_dimensions dims = gridding_dimensions;
+    const grid_dimensions& dims = *chosen;
     if (create_report && verbose_report) {
         line("Grid Dimensions");
         line("---------------");
@@ -233,7 +236,8 @@ bool grid_reserves_object::run()
         line("");
     }
 
-    if (!make_grid(grid_name, gridding, context_)) {
+    dims_ = dims;
+    if (!make_grid(grid_name, dims_, gridding, context_)) {
         finish(false);
         return false;
     }

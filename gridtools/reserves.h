@@ -103,6 +103,9 @@ private:
     bool distance_grid(const std::string& output);
     void finish(bool show);
     std::string temp_[4];
+    // The lattice the thickness grid was made over; the later grids of the
+    // run share it.
+    grid_dimensions dims_;
     run_context& context_;
 };
 

@@ -17,6 +17,7 @@
 #include "core/services.h"
 #include "core/run_context.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_map.h"
 #include "gridtools/background_layer.h"
 #include "gridtools/contour_intervals.h"
@@ -439,7 +440,7 @@ bool trimap_object::run(datasheet_grid* sheet)
     const int z = surface ? z_column : -1;
     const datasheet_cells cells = sheet_cells_of(sheet);
     point_extents extents;
-    if (const io_error e = extract_datasheet_points(cells, x_column, y_column, z, extents)) {
+    if (const io_error e = extract_datasheet_points(cells, x_column, y_column, z, control_points, extents, context)) {
         context.error(e);
         return false;
     }
@@ -467,7 +468,7 @@ bool trimap_object::run(datasheet_grid* sheet)
     draw_background_bitmap(*plot);
     bool ok = true;
     if (surface) {
-        ok = decluster_points();
+        ok = decluster_points(control_points, read_decluster_switch_options(), context);
         if (ok && interpolate_edge_points) {
             if (const io_error e = add_edge_points(control_points)) {
                 context.error(e);

@@ -19,7 +19,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/datasheet_grid.h"
-#include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
 #include "core/grid_object.h"
@@ -352,9 +352,13 @@ bool drawdown_object::extract_wells(datasheet_grid& grid)
 
 bool drawdown_object::set_grid_extent()
 {
-    control_points.resize(wells.size());
-    for (size_t k = 0; k < wells.size(); ++k) control_points[k] = {wells[k].x, wells[k].y, 0};
-    return set_grid_dimensions(x_min, x_max, y_min, y_max);
+    std::vector<xyz_point> points(wells.size());
+    for (size_t k = 0; k < wells.size(); ++k) points[k] = {wells[k].x, wells[k].y, 0};
+    const std::optional<grid_dimensions> chosen =
+        set_grid_dimensions(read_grid_size_options(), context_, points, x_min, x_max, y_min, y_max);
+    if (!chosen) return false;
+    dims = *chosen;
+    return true;
 }
 
 bool drawdown_object::compute_grid()
@@ -370,7 +374,7 @@ bool drawdown_object::compute_grid()
         }
     }
     grid_object g;
-    g.set_dimensions(gridding_dimensions);
+    g.set_dimensions(dims);
     const int ncols = g.ncols, nrows = g.nrows;
     const double unit = imperial ? 1.0 : feet_per_metre;
     const double back = imperial ? 1.0 : metres_per_foot;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/grid_object.h"
 #include "core/io_error.h"
 #include "hydrosurvey/drawdown_calc_options.h"
 #include "hydrosurvey/hydro_options.h"
@@ -114,6 +115,8 @@ public:
     std::vector<drawdown_well> wells;
     std::vector<int> well_rows;  // the datasheet row of each well
     double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+    // The lattice set_grid_extent chose over the wells.
+    grid_dimensions dims;
 
 private:
     run_context& context_;

@@ -20,6 +20,7 @@
 #include "core/services.h"
 #include "core/datasheet_grid.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
 #include "core/grid_object.h"
@@ -240,18 +241,21 @@ io_error TKT3D::PrepareGrid()
 {
     context_.status("Reprocessing water level data...");
     point_extents extents;
-    if (io_error e = extract_ascii_points(user_file("KT3D.dat"), 1, 2, 3, 2, extents)) return e;
+    std::vector<xyz_point> points;
+    if (io_error e = extract_ascii_points(user_file("KT3D.dat"), 1, 2, 3, 2, points, extents, context_)) return e;
     context_.status("Getting grid dimensions...");
     double gx0 = extents.xmin, gx1 = extents.xmax, gy0 = extents.ymin, gy1 = extents.ymax;
-    const bool ok = set_grid_dimensions(gx0, gx1, gy0, gy1);
-    control_points.clear();
-    return ok ? io_error{} : told_failure();
+    const std::optional<grid_dimensions> chosen =
+        set_grid_dimensions(read_grid_size_options(), context_, points, gx0, gx1, gy0, gy1);
+    if (!chosen) return told_failure();
+    dims = *chosen;
+    return {};
 }
 
 io_error TKT3D::WriteParameters()
 {
     context_.status("Creating parameter file...");
-    const grid_dimensions& d = gridding_dimensions;
+    const grid_dimensions& d = dims;
     const int n = static_cast<int>(water_points.size());
     const int iback = options.forward ? 2 : 1;
     const int count = options.forward && options.forward_predict ? -1 : options.particles;
@@ -371,11 +375,11 @@ io_error TKT3D::ReadResults(bool& tracks)
     const std::string file = user_file("KT3D.out");
     std::ifstream in(file, std::ios::binary);
     grid_object levels, variances;
-    levels.set_dimensions(gridding_dimensions);
-    variances.set_dimensions(gridding_dimensions);
+    levels.set_dimensions(dims);
+    variances.set_dimensions(dims);
     levels.initialize(NULL_NODE);
     variances.initialize(NULL_NODE);
-    const int nx = gridding_dimensions.ncols, ny = gridding_dimensions.nrows;
+    const int nx = dims.ncols, ny = dims.nrows;
     const kriged_nodes nodes = read_kriged_nodes(in, nx, ny, file);
     if (!nodes.error.empty()) return {io_error_code::bad_format, nodes.error};
     for (size_t k = 0; k < nodes.estimates.size(); ++k) {
@@ -390,8 +394,8 @@ io_error TKT3D::ReadResults(bool& tracks)
             const double z = levels.get_node(i, j);
             if (!is_null_value(z)) update_min_max(z_min, z_max, z);
         }
-    x_min = gridding_dimensions.xmin, x_max = gridding_dimensions.xmax;
-    y_min = gridding_dimensions.ymin, y_max = gridding_dimensions.ymax;
+    x_min = dims.xmin, x_max = dims.xmax;
+    y_min = dims.ymin, y_max = dims.ymax;
     io_error e = levels.save_to_file(options.wl_grid);
     if (!e) e = variances.save_to_file(options.wlv_grid);
     if (e) return e;

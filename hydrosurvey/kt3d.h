@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/grid_object.h"
 #include "core/io_error.h"
 #include "hydrosurvey/kt3d_options.h"
 
@@ -100,6 +101,8 @@ public:
     std::vector<TXY> water_points, pumping_points;
     double x_min = 0, x_max = 0, y_min = 0, y_max = 0, z_min = 0, z_max = 0;
     double time_min = 0, time_max = 0;
+    // The lattice PrepareGrid chose over the water level points.
+    grid_dimensions dims;
     // The colour mode the tracks were drawn in (solid when their times
     // span nothing).
     int colour_mode = 0;

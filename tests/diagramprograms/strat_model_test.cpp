@@ -204,16 +204,17 @@ TEST_F(StratModel, ContactsOfOneUnitInEveryMode)
 
 TEST_F(StratModel, SurfacesTruncationAndTooFewContacts)
 {
-    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
-    EXPECT_EQ(gridding_dimensions.ncols, 2);
-    EXPECT_EQ(gridding_dimensions.nrows, 2);
-    // The collars of the enabled holes are the control points.
-    EXPECT_EQ(control_points.size(), 4u);
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding(program_run_context()).has_value());
+    EXPECT_EQ(last_grid_dimensions().ncols, 2);
+    EXPECT_EQ(last_grid_dimensions().nrows, 2);
+    // The collars of the enabled holes are the points the dimensions come
+    // from.
+    EXPECT_EQ(last_gridding_points().size(), 4u);
     // A stale base of Gravel from an earlier build is not touched when its
     // top cannot be made.
     write_grid(grid_file("Gravel", "Base"), 1);
     const auto list = units();
-    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
+    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, last_grid_dimensions(), context));
     EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100}));
     EXPECT_EQ(nodes("Sand", "Base"), (V{90, 90, 90, 90}));
     EXPECT_EQ(nodes("Clay", "Top"), (V{90, 90, 90, 70}));
@@ -252,9 +253,9 @@ TEST_F(StratModel, TruncationMakesAMissingTopMissingBelow)
 TEST_F(StratModel, OnlapLaysEveryUnitOntoTheOneBelow)
 {
     modeling.onlap = true;
-    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding(program_run_context()).has_value());
     const auto list = units();
-    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
+    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, last_grid_dimensions(), context));
     // Rock is onlapped first onto nothing below it that has a top
     // (Gravel has none); then Clay onto Rock's top, and Sand onto Clay's.
     EXPECT_EQ(nodes("Clay", "Top"), (V{90, 90, 90, 70}));
@@ -312,9 +313,9 @@ TEST_F(StratModel, AStaleGridOnAnotherLatticeIsToldButFailsNoModelling)
     // error told, the unit left as it was, and the modelling still done.
     write_grid(grid_file("Gravel", "Top"), 5, 3);
     modeling.onlap = true;
-    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding(program_run_context()).has_value());
     const auto list = units();
-    EXPECT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
+    EXPECT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, last_grid_dimensions(), context));
     EXPECT_EQ(context.texts(report_severity::error),
               std::vector<std::string>{"Onlap Error: Upper grid and constraining grid have different dimensions."});
     EXPECT_EQ(nodes("Rock", "Base"), (V{0, 0, 0, 0}));
@@ -326,19 +327,19 @@ TEST_F(StratModel, BaseplateGivesTheChosenUnitAFlatBase)
     modeling.baseplate = true;
     modeling.baseplate_unit = 2;
     modeling.baseplate_elevation = 5;
-    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding(program_run_context()).has_value());
     const auto list = units();
-    ASSERT_TRUE(step_done(strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, true, context)));
+    ASSERT_TRUE(step_done(strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, true, last_grid_dimensions(), context)));
     EXPECT_EQ(nodes("Rock", "Base"), (V{5, 5, 5, 5}));
     // Not allowed by the caller: the base contacts are gridded.
-    ASSERT_TRUE(step_done(strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, false, context)));
+    ASSERT_TRUE(step_done(strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, false, last_grid_dimensions(), context)));
     EXPECT_EQ(nodes("Rock", "Base"), (V{0, 0, 0, 0}));
     // Upper and lower units differ: the top of the one, the base of the
     // other.
-    ASSERT_TRUE(step_done(strat_model_builder::grid_unit_surfaces(3, 1, *list, modeling, true, context)));
+    ASSERT_TRUE(step_done(strat_model_builder::grid_unit_surfaces(3, 1, *list, modeling, true, last_grid_dimensions(), context)));
     EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100}));
     EXPECT_EQ(nodes("Clay", "Base"), (V{60, 60, 60, 75}));
-    EXPECT_FALSE(step_done(strat_model_builder::grid_unit_surfaces(77, 77, *list, modeling, true, context)));
+    EXPECT_FALSE(step_done(strat_model_builder::grid_unit_surfaces(77, 77, *list, modeling, true, last_grid_dimensions(), context)));
 }
 
 TEST_F(StratModel, AUnitGridThatCannotBeWrittenFailsTheModellingAndIsNamed)
@@ -349,15 +350,15 @@ TEST_F(StratModel, AUnitGridThatCannotBeWrittenFailsTheModellingAndIsNamed)
     modeling.baseplate = true;
     modeling.baseplate_unit = 2;
     fs::create_directory(grid_file("Rock", "Base"));
-    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding(program_run_context()).has_value());
     const auto list = units();
-    EXPECT_TRUE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context).failed());
+    EXPECT_TRUE(strat_model_builder::apply_strat_modeling(modeling, true, *list, last_grid_dimensions(), context).failed());
     const std::vector<std::string> errors = context.texts(report_severity::error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(grid_file("Rock", "Base")), std::string::npos) << errors[0];
     // The step itself gives back its failure, told already.
     context.reports.clear();
-    const io_result<bool> plate = strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, true, context);
+    const io_result<bool> plate = strat_model_builder::grid_unit_surfaces(2, 2, *list, modeling, true, last_grid_dimensions(), context);
     EXPECT_FALSE(plate.ok());
     EXPECT_TRUE(plate.error.text.empty());
     EXPECT_EQ(context.texts(report_severity::error).size(), 1u);
@@ -369,7 +370,7 @@ TEST_F(StratModel, AUnitGridThatCannotBeWrittenFailsTheModellingAndIsNamed)
     // Without the folder in the way both succeed.
     fs::remove(grid_file("Rock", "Base"));
     context.reports.clear();
-    EXPECT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
+    EXPECT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, last_grid_dimensions(), context));
     EXPECT_TRUE(context.texts(report_severity::error).empty());
 }
 
@@ -379,9 +380,9 @@ TEST_F(StratModel, SubfaceWithTooFewContacts)
     // base (the old one deleted).
     write_grid(grid_file("Gravel", "Base"), 1);
     write_grid(grid_file("Sand", "Top"), 1);
-    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding(program_run_context()).has_value());
     const auto list = units();
-    EXPECT_FALSE(step_done(strat_model_builder::grid_unit_surfaces(3, 4, *list, modeling, true, context)));
+    EXPECT_FALSE(step_done(strat_model_builder::grid_unit_surfaces(3, 4, *list, modeling, true, last_grid_dimensions(), context)));
     EXPECT_TRUE(said("Unable to generate surface for Gravel subface.  Only 2 point(s)."));
     EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100}));
     EXPECT_FALSE(fs::exists(grid_file("Gravel", "Base")));
@@ -403,9 +404,9 @@ TEST_F(StratModel, NamesThatCleanToOneFileNameGetFilesOfTheirOwn)
     // it, so SandClay (11) takes "_2".
     sql("INSERT INTO StratType (StratTypeId, Name, [G-Value], ShowInLegend) VALUES (10, 'Sand/Clay', 50, 1), "
         "(11, 'SandClay', 60, 1), (12, 'SAND', 70, 1);");
-    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding(program_run_context()).has_value());
     const auto list = units();
-    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
+    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, last_grid_dimensions(), context));
     const struct {
         const char* unit;
         const char* file;
@@ -551,8 +552,8 @@ struct LackingUnit : StratModel {
 TEST_F(LackingUnit, TwoHolesAreTooFewForTheUnitUntilTheFillGivesTheThirdNoThickness)
 {
     const auto list = units();
-    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
-    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding(program_run_context()).has_value());
+    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, last_grid_dimensions(), context));
     EXPECT_TRUE(said("Unable to generate surface for Channel superface.  Only 2 point(s)."));
     EXPECT_FALSE(fs::exists(grid_file("Channel", "Top")));
 
@@ -561,8 +562,8 @@ TEST_F(LackingUnit, TwoHolesAreTooFewForTheUnitUntilTheFillGivesTheThirdNoThickn
     report_lines lines;
     FillStratigraphy(*dm, true, lines);
     ASSERT_EQ(dm->RefreshDatabase(), 1);
-    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
-    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, context));
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding(program_run_context()).has_value());
+    ASSERT_FALSE(strat_model_builder::apply_strat_modeling(modeling, true, *list, last_grid_dimensions(), context));
     EXPECT_DOUBLE_EQ(thickness(0, 0), 5.0);
     EXPECT_DOUBLE_EQ(thickness(2, 0), 5.0);
     EXPECT_DOUBLE_EQ(thickness(0, 2), 0.0);

@@ -153,7 +153,8 @@ TEST_F(lineation_grid_run, SumsTheComponentsAfterTheirOwnOperationAndWeight)
         for (const auto& [i, j] : {std::pair{0, 0}, {4, 4}, {10, 10}, {6, 4}}) EXPECT_EQ(g.get_node(i, j), 0.0);
     }
     EXPECT_FALSE(std::filesystem::exists(user_folder + "LG001.TMP"));
-    EXPECT_EQ(control_points.size(), 4u);
+    // The two lines' four ends sized the grid.
+    EXPECT_EQ(last_gridding_points().size(), 4u);
 }
 
 TEST_F(lineation_grid_run, StandardisedComponentHasMeanZero)

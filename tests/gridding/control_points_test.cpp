@@ -10,6 +10,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "tests/support/test_env.h"
 
@@ -28,7 +29,7 @@ struct ControlPoints : ::testing::Test {
     void TearDown() override
     {
         control_points.clear();
-        gridding_dimensions = {};
+        remember_grid_dimensions({});
         settings_store = std::move(saved);
         test_env::reset_services();
     }
@@ -58,7 +59,7 @@ TEST_F(ControlPoints, DatasheetRowsThatReadAsCoordinates)
         {"5", "", "", ""},
     });
     point_extents e;
-    ASSERT_FALSE(extract_datasheet_points(sheet, 1, 2, 3, e));
+    ASSERT_FALSE(extract_datasheet_points(sheet, 1, 2, 3, control_points, e, program_run_context()));
     ASSERT_EQ(control_points.size(), 2u);
     EXPECT_EQ(control_points[0].x, -125.5);
     EXPECT_EQ(control_points[0].y, 40);
@@ -72,7 +73,7 @@ TEST_F(ControlPoints, DatasheetRowsThatReadAsCoordinates)
     EXPECT_EQ(e.zmax, 7);
 
     // Without a Z column, row 3 counts too and z is not read.
-    ASSERT_FALSE(extract_datasheet_points(sheet, 1, 2, -1, e));
+    ASSERT_FALSE(extract_datasheet_points(sheet, 1, 2, -1, control_points, e, program_run_context()));
     ASSERT_EQ(control_points.size(), 3u);
     EXPECT_EQ(control_points[1].x, 10);
     EXPECT_EQ(control_points[1].y, -20);
@@ -94,7 +95,7 @@ TEST_F(ControlPoints, EachDatasheetCellIsReadOnce)
         return rows.cell(column, row);
     };
     point_extents e;
-    ASSERT_FALSE(extract_datasheet_points(counted, 1, 2, 3, e));
+    ASSERT_FALSE(extract_datasheet_points(counted, 1, 2, 3, control_points, e, program_run_context()));
     ASSERT_EQ(control_points.size(), 2u);
     EXPECT_EQ(control_points[1].z, 10);
     for (const auto& [cell, count] : *reads) EXPECT_EQ(count, 1) << cell.first << ", " << cell.second;
@@ -106,13 +107,13 @@ TEST_F(ControlPoints, NoReadableRowIsAnError)
 {
     control_points = {{1, 2, 3}};
     point_extents e;
-    const io_error err = extract_datasheet_points(sheet_of({{"#", "X", "Y"}, {"1", "a", "b"}}), 1, 2, -1, e);
+    const io_error err = extract_datasheet_points(sheet_of({{"#", "X", "Y"}, {"1", "a", "b"}}), 1, 2, -1, control_points, e, program_run_context());
     EXPECT_EQ(err.text, "Not enough readable data has been found.\rThis program requires at least 1 point.");
     EXPECT_TRUE(control_points.empty());
     // The utilities datasheet of the core's services; none gives no rows.
-    EXPECT_TRUE(extract_datasheet_points(1, 2, 3, e).failed());
+    EXPECT_TRUE(extract_datasheet_points(1, 2, 3, control_points, e, program_run_context()).failed());
     core_hooks().project_dimensions.datasheet = [] { return sheet_of({{"#", "X", "Y"}, {"1", "4", "5"}}); };
-    ASSERT_FALSE(extract_datasheet_points(1, 2, -1, e));
+    ASSERT_FALSE(extract_datasheet_points(1, 2, -1, control_points, e, program_run_context()));
     ASSERT_EQ(control_points.size(), 1u);
     EXPECT_EQ(control_points[0].y, 5);
 }
@@ -132,7 +133,7 @@ TEST_F(ControlPoints, TextFilesOfBothDelimiterKinds)
         const std::string file = folder + "points.txt";
         test_env::write_file(file, c.text);
         point_extents e;
-        const io_error err = extract_ascii_points(file, c.x, c.y, c.z, c.kind, e);
+        const io_error err = extract_ascii_points(file, c.x, c.y, c.z, c.kind, control_points, e, program_run_context());
         ASSERT_FALSE(err) << err.text;
         ASSERT_EQ(control_points.size(), 3u) << c.text;
         EXPECT_EQ(control_points[0].x, 1);
@@ -145,9 +146,9 @@ TEST_F(ControlPoints, TextFilesOfBothDelimiterKinds)
     }
     point_extents e;
     test_env::write_file(folder + "empty.txt", "\r\n a b c\r\n");
-    EXPECT_EQ(extract_ascii_points(folder + "empty.txt", 1, 2, 3, 2, e).text,
+    EXPECT_EQ(extract_ascii_points(folder + "empty.txt", 1, 2, 3, 2, control_points, e, program_run_context()).text,
               "Not enough readable data has been found.\rThis program requires at least 1 point.");
-    EXPECT_EQ(extract_ascii_points(folder + "none.txt", 1, 2, 3, 2, e).code, io_error_code::cannot_open);
+    EXPECT_EQ(extract_ascii_points(folder + "none.txt", 1, 2, 3, 2, control_points, e, program_run_context()).code, io_error_code::cannot_open);
     EXPECT_TRUE(control_points.empty());
 }
 
@@ -167,7 +168,7 @@ TEST_F(ControlPoints, AverageMinimumDistanceDividesByTheCount)
     };
     for (const auto& c : cases) {
         control_points = c.points;
-        EXPECT_DOUBLE_EQ(average_minimum_point_distance(program_run_context()), c.average) << c.points.size();
+        EXPECT_DOUBLE_EQ(average_minimum_point_distance(control_points, program_run_context()), c.average) << c.points.size();
     }
 }
 
@@ -177,10 +178,10 @@ TEST_F(ControlPoints, DeclusterAveragesLaterPointsMore)
     // cell of (0, 0): ((1 + 2) / 2 + 4) / 2 = 2.75; two identical points at
     // (10, 10) give their mean; 2.5 rounds to the even column 0.
     control_points = {{0, 0, 1}, {10, 10, 6}, {0.4, 0, 2}, {2.5, 0.1, 4}, {10, 10, 8}, {5, 0, -1}};
-    gridding_dimensions.xmin = 123;
+    remember_grid_dimensions({123, 124, 1, 2, 0, 1, 1, 2});
     message_scope messages;
     grid_object g;
-    ASSERT_TRUE(g.decluster(2, true, program_run_context()));
+    ASSERT_TRUE(g.decluster(control_points, 2, true, program_run_context()));
     ASSERT_EQ(control_points.size(), 3u);
     EXPECT_EQ(control_points[0].x, 0);
     EXPECT_EQ(control_points[0].y, 0);
@@ -192,7 +193,7 @@ TEST_F(ControlPoints, DeclusterAveragesLaterPointsMore)
     EXPECT_EQ(control_points[2].z, 7);
     EXPECT_EQ(g.ncols, 3);
     EXPECT_EQ(g.nrows, 3);
-    EXPECT_EQ(gridding_dimensions.xmin, 123) << "restored after the pass";
+    EXPECT_EQ(last_grid_dimensions().xmin, 123) << "the pass leaves the last gridding dimensions alone";
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_EQ(messages.texts()[0], "Declustering Results:\rOriginal Population = 6.\rPopulation After "
                                    "Deduping/Declustering = 3.\rPopulation Difference = 3.");
@@ -217,7 +218,7 @@ TEST_F(ControlPoints, DeclusterRefusesCellsWithoutSize)
         control_points = c.points;
         message_scope messages;
         grid_object g;
-        EXPECT_FALSE(g.decluster(c.resolution, false, program_run_context()));
+        EXPECT_FALSE(g.decluster(control_points, c.resolution, false, program_run_context()));
         ASSERT_EQ(messages.texts().size(), 1u);
         EXPECT_NE(messages.texts()[0].find(c.message_part), std::string::npos) << messages.texts()[0];
         EXPECT_EQ(control_points.size(), c.points.size());
@@ -231,10 +232,10 @@ TEST_F(ControlPoints, DeclusterPointsFollowsTheSettings)
     settings_store->write_integer("DECLUSTER", "RESOLUTION", 1);
     settings_store->write_bool("DECLUSTER", "SHOW_STATS", false);
     message_scope messages;
-    EXPECT_TRUE(decluster_points());
+    EXPECT_TRUE(decluster_points(control_points, read_decluster_switch_options(), program_run_context()));
     EXPECT_EQ(control_points.size(), 3u);
     settings_store->write_bool("DECLUSTER", "DECLUSTER", true);
-    EXPECT_TRUE(decluster_points());
+    EXPECT_TRUE(decluster_points(control_points, read_decluster_switch_options(), program_run_context()));
     ASSERT_EQ(control_points.size(), 2u);
     EXPECT_EQ(control_points[0].z, 2);
     EXPECT_TRUE(messages.messages.empty());

@@ -11,6 +11,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "gridding/control_points.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "tests/support/test_env.h"
 
@@ -26,12 +27,12 @@ struct GridDimensions : ::testing::Test {
         settings("2", "51", "1");
         settings_store->write_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
         settings_store->write_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
-        gridding_dimensions = {};
+        remember_grid_dimensions({});
     }
     void TearDown() override
     {
         control_points.clear();
-        gridding_dimensions = {};
+        remember_grid_dimensions({});
         settings_store = std::move(saved);
         test_env::reset_services();
     }
@@ -64,14 +65,14 @@ TEST_F(GridDimensions, SpacingsStepTheMaximaAndGiveTheCounts)
         settings(c.method, c.density, c.scaler);
         double xmin = c.xmin, xmax = c.xmax, ymin = c.ymin, ymax = c.ymax;
         message_scope messages;
-        ASSERT_TRUE(set_grid_dimensions(xmin, xmax, ymin, ymax)) << (messages.texts().empty() ? "" : messages.texts()[0]);
-        EXPECT_NEAR(gridding_dimensions.xspacing, c.spacing, 1e-12);
-        EXPECT_EQ(gridding_dimensions.yspacing, gridding_dimensions.xspacing);
-        EXPECT_NEAR(gridding_dimensions.xmax, c.stepped_xmax, 1e-9);
-        EXPECT_NEAR(gridding_dimensions.ymax, c.stepped_ymax, 1e-9);
-        EXPECT_EQ(gridding_dimensions.ncols, c.ncols);
-        EXPECT_EQ(gridding_dimensions.nrows, c.nrows);
-        EXPECT_EQ(xmax, gridding_dimensions.xmax);
+        ASSERT_TRUE(set_grid_dimensions(read_grid_size_options(), program_run_context(), control_points, xmin, xmax, ymin, ymax).has_value()) << (messages.texts().empty() ? "" : messages.texts()[0]);
+        EXPECT_NEAR(last_grid_dimensions().xspacing, c.spacing, 1e-12);
+        EXPECT_EQ(last_grid_dimensions().yspacing, last_grid_dimensions().xspacing);
+        EXPECT_NEAR(last_grid_dimensions().xmax, c.stepped_xmax, 1e-9);
+        EXPECT_NEAR(last_grid_dimensions().ymax, c.stepped_ymax, 1e-9);
+        EXPECT_EQ(last_grid_dimensions().ncols, c.ncols);
+        EXPECT_EQ(last_grid_dimensions().nrows, c.nrows);
+        EXPECT_EQ(xmax, last_grid_dimensions().xmax);
         EXPECT_EQ(ymin, c.ymin);
         EXPECT_TRUE(messages.messages.empty());
     }
@@ -80,17 +81,17 @@ TEST_F(GridDimensions, SpacingsStepTheMaximaAndGiveTheCounts)
 TEST_F(GridDimensions, MethodThreeStartsFromTheCurrentDimensions)
 {
     settings("3", "5", "1");
-    gridding_dimensions = {10, 18, 1, 9, 20, 30, 1, 11};
+    remember_grid_dimensions({10, 18, 1, 9, 20, 30, 1, 11});
     double xmin = 0, xmax = 1000, ymin = 0, ymax = 1000;
-    ASSERT_TRUE(set_grid_dimensions(xmin, xmax, ymin, ymax));
+    ASSERT_TRUE(set_grid_dimensions(read_grid_size_options(), program_run_context(), control_points, xmin, xmax, ymin, ymax).has_value());
     EXPECT_EQ(xmin, 10);
     // The larger of 8 / 4 and 10 / 4; x steps from 10 past 18 to 20.
-    EXPECT_EQ(gridding_dimensions.xspacing, 2.5);
+    EXPECT_EQ(last_grid_dimensions().xspacing, 2.5);
     EXPECT_EQ(xmax, 20);
     EXPECT_EQ(ymin, 20);
     EXPECT_EQ(ymax, 30);
-    EXPECT_EQ(gridding_dimensions.ncols, 5);
-    EXPECT_EQ(gridding_dimensions.nrows, 5);
+    EXPECT_EQ(last_grid_dimensions().ncols, 5);
+    EXPECT_EQ(last_grid_dimensions().nrows, 5);
 }
 
 TEST_F(GridDimensions, HardwireCopiesTheProjectDimensions)
@@ -106,20 +107,20 @@ TEST_F(GridDimensions, HardwireCopiesTheProjectDimensions)
     project.Yspacing = 4;
     core_hooks().project_dimensions.current = [&project] { return &project; };
     double xmin = 0, xmax = 1, ymin = 0, ymax = 1;
-    ASSERT_TRUE(set_grid_dimensions(xmin, xmax, ymin, ymax));
+    ASSERT_TRUE(set_grid_dimensions(read_grid_size_options(), program_run_context(), control_points, xmin, xmax, ymin, ymax).has_value());
     EXPECT_EQ(xmin, 100);
     EXPECT_EQ(xmax, 200);
     EXPECT_EQ(ymin, -10);
-    EXPECT_EQ(gridding_dimensions.ncols, 5) << "the counts are computed again";
-    EXPECT_EQ(gridding_dimensions.nrows, 6);
-    EXPECT_EQ(gridding_dimensions.yspacing, 4);
+    EXPECT_EQ(last_grid_dimensions().ncols, 5) << "the counts are computed again";
+    EXPECT_EQ(last_grid_dimensions().nrows, 6);
+    EXPECT_EQ(last_grid_dimensions().yspacing, 4);
 
     project.Xspacing = 0;
     message_scope messages;
-    EXPECT_FALSE(set_grid_dimensions(xmin, xmax, ymin, ymax));
+    EXPECT_FALSE(set_grid_dimensions(read_grid_size_options(), program_run_context(), control_points, xmin, xmax, ymin, ymax).has_value());
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_NE(messages.texts()[0].find("X-Spacing of the project dimensions"), std::string::npos);
-    EXPECT_EQ(gridding_dimensions.xspacing, 25) << "kept as it was";
+    EXPECT_EQ(last_grid_dimensions().xspacing, 25) << "kept as it was";
 }
 
 TEST_F(GridDimensions, TheDialogConfirmsEditsOrCancels)
@@ -133,29 +134,29 @@ TEST_F(GridDimensions, TheDialogConfirmsEditsOrCancels)
         return true;
     };
     double xmin = 0, xmax = 100, ymin = 0, ymax = 50;
-    ASSERT_TRUE(set_grid_dimensions(xmin, xmax, ymin, ymax));
+    ASSERT_TRUE(set_grid_dimensions(read_grid_size_options(), program_run_context(), control_points, xmin, xmax, ymin, ymax).has_value());
     EXPECT_EQ(shown.Xspacing, "2.0");
     EXPECT_EQ(shown.Xmax, "100.0");
     EXPECT_EQ(shown.Xnodes, "51");
     EXPECT_EQ(shown.Ynodes, "26");
     EXPECT_EQ(shown.TotalNodes, "1,326");
-    EXPECT_EQ(gridding_dimensions.xspacing, 5);
-    EXPECT_EQ(gridding_dimensions.ncols, 21);
-    EXPECT_EQ(gridding_dimensions.ymax, 1000.5);
+    EXPECT_EQ(last_grid_dimensions().xspacing, 5);
+    EXPECT_EQ(last_grid_dimensions().ncols, 21);
+    EXPECT_EQ(last_grid_dimensions().ymax, 1000.5);
     EXPECT_EQ(ymax, 1000.5);
-    EXPECT_EQ(gridding_dimensions.nrows, 501);
+    EXPECT_EQ(last_grid_dimensions().nrows, 501);
 
     gridding_hooks().confirm_dimensions = [](grid_size_form&) { return false; };
     xmax = 7;
-    EXPECT_FALSE(set_grid_dimensions(xmin, xmax, ymin, ymax));
-    EXPECT_EQ(gridding_dimensions.xspacing, 5) << "cancel changes nothing more";
+    EXPECT_FALSE(set_grid_dimensions(read_grid_size_options(), program_run_context(), control_points, xmin, xmax, ymin, ymax).has_value());
+    EXPECT_EQ(last_grid_dimensions().xspacing, 5) << "cancel changes nothing more";
 
     gridding_hooks().confirm_dimensions = [](grid_size_form& form) {
         form.Yspacing = "none";
         return true;
     };
     message_scope messages;
-    EXPECT_FALSE(set_grid_dimensions(xmin, xmax, ymin, ymax));
+    EXPECT_FALSE(set_grid_dimensions(read_grid_size_options(), program_run_context(), control_points, xmin, xmax, ymin, ymax).has_value());
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_NE(messages.texts()[0].find("Y-Spacing of the Grid Dimensions dialog"), std::string::npos);
 }
@@ -186,13 +187,13 @@ TEST_F(GridDimensions, SettingsWithoutASpacingAreRefused)
     for (const auto& c : cases) {
         settings(c.method, c.density, c.scaler);
         control_points = c.points;
-        gridding_dimensions = {};
+        remember_grid_dimensions({});
         double xmin = c.xmin, xmax = c.xmax, ymin = c.ymin, ymax = c.ymax;
         message_scope messages;
-        EXPECT_FALSE(set_grid_dimensions(xmin, xmax, ymin, ymax)) << c.message_part;
+        EXPECT_FALSE(set_grid_dimensions(read_grid_size_options(), program_run_context(), control_points, xmin, xmax, ymin, ymax).has_value()) << c.message_part;
         ASSERT_EQ(messages.texts().size(), 1u) << c.message_part;
         EXPECT_NE(messages.texts()[0].find(c.message_part), std::string::npos) << messages.texts()[0];
-        EXPECT_EQ(gridding_dimensions.ncols, 0);
+        EXPECT_EQ(last_grid_dimensions().ncols, 0);
     }
 }
 

@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         settings_store = std::move(saved_store);
-        gridding_dimensions = {};
+        remember_grid_dimensions({});
         clear_registered_routines();
         test_env::reset_services();
     }
@@ -460,7 +460,7 @@ TEST_F(GridEditor, NewGridTakesTheConfirmedDimensionsAndRestoresTheSettings)
     settings_store->write_string("GRIDSIZE", "DIMENSIONING_METHOD", "2");
     settings_store->write_string("GRIDSIZE", "NODE_DENSITY", "5");
     // Method 3 steps over the current gridding dimensions.
-    gridding_dimensions = {0, 40, 10, 5, 0, 20, 10, 3};
+    remember_grid_dimensions({0, 40, 10, 5, 0, 20, 10, 3});
     settings_store->write_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
     int asked = 0;
     gridding_hooks().confirm_dimensions = [&asked](grid_size_form& form) {

@@ -72,11 +72,11 @@ protected:
         settings_store->write_string("GRIDSIZE", "DIMENSIONING_METHOD", "3");
         settings_store->write_string("GRIDSIZE", "NODE_DENSITY", "5");
         settings_store->write_string("GRIDSIZE", "AVE_MIN_DISTANCE_SCALER", "1");
-        gridding_dimensions = {0, 40, 1, 2, 0, 30, 1, 2};
+        remember_grid_dimensions({0, 40, 1, 2, 0, 30, 1, 2});
     }
     void TearDown() override
     {
-        gridding_dimensions = {};
+        remember_grid_dimensions({});
         settings_store = std::move(saved);
         clear_registered_routines();
         test_env::reset_services();
@@ -162,7 +162,7 @@ TEST_F(GridStatistics, RefusedInitialisationWritesNothing)
         EXPECT_FALSE(std::filesystem::exists(file));
     }
     // Dimensions that cannot be stepped are refused by their own message.
-    gridding_dimensions = {};
+    remember_grid_dimensions({});
     message_scope messages;
     const io_result<bool> done = initialize_grid(file, true, false, 0, 0, 0, 0, 0, 1, read_grid_size_options(), program_run_context());
     EXPECT_TRUE(done.ok());

@@ -44,20 +44,19 @@ class Kriging : public ::testing::Test {
 protected:
     std::string folder;
     std::unique_ptr<ini_store> saved;
-    grid_dimensions saved_dimensions;
 
+    // The dimensions the kriging runs grid over.
+    grid_dimensions lattice;
     void SetUp() override
     {
         folder = test_env::fresh_user_folder();
         saved = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
-        saved_dimensions = gridding_dimensions;
         control_points.clear();
     }
     void TearDown() override
     {
         control_points.clear();
-        gridding_dimensions = saved_dimensions;
         set_node_thread_count(0);
         settings_store = std::move(saved);
         test_env::reset_services();
@@ -574,7 +573,7 @@ TEST_F(Kriging, SameGridOnOneThreadAndOnSeveral)
 
 TEST_F(Kriging, AutomaticClassesAndReport)
 {
-    gridding_dimensions = {0, 90, 10, 10, 0, 90, 10, 10};  // extent E = 10 x 10
+    lattice = {0, 90, 10, 10, 0, 90, 10, 10};  // extent E = 10 x 10
     for (int n : {8, 9}) {
         SCOPED_TRACE(n);
         control_points = kriging_random_points(30 + uint64_t(n), n, 90, false);
@@ -585,7 +584,7 @@ TEST_F(Kriging, AutomaticClassesAndReport)
         std::string vgram;
         collecting_run_context context;
         message_scope scope;
-        ASSERT_FALSE(krige_points(folder + "auto.grd", options, context, &vgram));
+        ASSERT_FALSE(krige_points(folder + "auto.grd", lattice, options, context, &vgram));
         EXPECT_EQ(vgram.rfind(user_folder + "Vgra", 0), 0u) << vgram;
         const std::vector<variogram_record> r = read_records(vgram);
         if (n == 8) {
@@ -624,7 +623,7 @@ TEST_F(Kriging, AutomaticClassesAndReport)
 
 TEST_F(Kriging, RefusedSettingsWriteNothing)
 {
-    gridding_dimensions = {0, 90, 10, 10, 0, 90, 10, 10};
+    lattice = {0, 90, 10, 10, 0, 90, 10, 10};
     control_points = kriging_random_points(5, 20, 90, false);
     struct {
         kriging_options options;
@@ -640,7 +639,7 @@ TEST_F(Kriging, RefusedSettingsWriteNothing)
         message_scope scope;
         collecting_run_context context;
         std::string vgram;
-        EXPECT_TRUE(krige_points(folder + "refused.grd", c.options, context, &vgram));
+        EXPECT_TRUE(krige_points(folder + "refused.grd", lattice, c.options, context, &vgram));
         // The refusal is told through the run context, nothing is shown.
         EXPECT_TRUE(scope.texts().empty());
         const std::vector<std::string> errors = context.texts(report_severity::error);
@@ -653,17 +652,17 @@ TEST_F(Kriging, RefusedSettingsWriteNothing)
     }
     // The same settings by hand but within the tables run.
     kriging_options fine{false, false, 3, 8, 20, 5, 10, 5, 100};
-    EXPECT_FALSE(krige_points(folder + "fine.grd", fine, program_run_context()));
+    EXPECT_FALSE(krige_points(folder + "fine.grd", lattice, fine, program_run_context()));
     EXPECT_TRUE(std::filesystem::exists(folder + "fine.grd"));
 }
 
 TEST_F(Kriging, TwoPointsGiveNoObservedClassButAGrid)
 {
-    gridding_dimensions = {0, 40, 10, 5, 0, 40, 10, 5};
+    lattice = {0, 40, 10, 5, 0, 40, 10, 5};
     control_points = {{0, 0, 1}, {40, 40, 3}};
     kriging_options options;
     message_scope scope;
-    ASSERT_FALSE(krige_points(folder + "two.grd", options, program_run_context()));
+    ASSERT_FALSE(krige_points(folder + "two.grd", lattice, options, program_run_context()));
     EXPECT_EQ(scope.texts().size(), 6u) << joined(scope);
     grid_object grid;
     ASSERT_FALSE(grid.load_from_file(folder + "two.grd"));

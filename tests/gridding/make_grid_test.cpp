@@ -73,16 +73,18 @@ protected:
         test_env::reset_services();
     }
 
-    static void set_lattice(double xmin, double xmax, double xspacing, double ymin, double ymax, double yspacing)
+    void set_lattice(double xmin, double xmax, double xspacing, double ymin, double ymax, double yspacing)
     {
-        gridding_dimensions = {};
-        gridding_dimensions.xmin = xmin;
-        gridding_dimensions.xmax = xmax;
-        gridding_dimensions.xspacing = xspacing;
-        gridding_dimensions.ymin = ymin;
-        gridding_dimensions.ymax = ymax;
-        gridding_dimensions.yspacing = yspacing;
+        lattice = {};
+        lattice.xmin = xmin;
+        lattice.xmax = xmax;
+        lattice.xspacing = xspacing;
+        lattice.ymin = ymin;
+        lattice.ymax = ymax;
+        lattice.yspacing = yspacing;
     }
+    // The dimensions the runs grid over.
+    grid_dimensions lattice;
     static void set(const std::string& key, const std::string& value, const std::string& section = "GRIDDING")
     {
         // Flags as the store keeps them.
@@ -129,7 +131,7 @@ TEST_F(MakeGrid, EveryMethodRunsOnTheDefaultSettingsWithoutAnUndefinedSetting)
         set("METHOD", std::to_string(method));
         message_scope recorder;
         const std::string file = out("method" + std::to_string(method) + ".grd");
-        EXPECT_TRUE(make_grid(file, seeded_random(1)));
+        EXPECT_TRUE(make_grid(file, lattice, seeded_random(1)));
         for (const std::string& text : recorder.texts()) EXPECT_EQ(text.rfind("Error:", 0), std::string::npos) << text;
         const grid_object grid = load(file);
         EXPECT_EQ(grid.ncols, 11);
@@ -191,7 +193,7 @@ TEST_F(MakeGrid, FlatPointsGridToTheirCommonZBeforeAnyPass)
         const std::string file = out();
         fs::remove(file);
         message_scope recorder;
-        ASSERT_TRUE(make_grid(file));
+        ASSERT_TRUE(make_grid(file, lattice));
         EXPECT_TRUE(recorder.messages.empty()) << recorder.texts().front();
         const grid_object grid = load(file);
         ASSERT_EQ(grid.ncols, 11);
@@ -207,7 +209,7 @@ TEST_F(MakeGrid, FlatPointsGridToTheirCommonZBeforeAnyPass)
     set("LOGARITHMIC", "F");
     set("POLYENHANCE", "F");
     set("DENSIFY", "F");
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     EXPECT_EQ(load(out()).nodes[1][1], 0.0);
 }
 
@@ -215,7 +217,7 @@ TEST_F(MakeGrid, AFlatGridReadsBackInPython)
 {
     control_points = {{1, 1, -2.5}, {3, 2, -2.5}};
     set_lattice(0, 4, 2, 0, 2, 1);
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     const std::string script = std::string(OV_SOURCE_DIR) + "/tests/gridding/read_grd.py";
     std::istringstream lines(test_env::command_output("/usr/bin/python3 '" + script + "' '" + out() + "' 2>&1"));
     std::string line;
@@ -254,7 +256,7 @@ TEST_F(MakeGrid, SettingsItCannotRunAreRefusedWithOneMessageAndNothingWritten)
         for (const auto& [path, value] : c.settings) set(path.substr(path.find('/') + 1), value, path.substr(0, path.find('/')));
         control_points = bumpy;
         message_scope recorder;
-        EXPECT_FALSE(make_grid(out()));
+        EXPECT_FALSE(make_grid(out(), lattice));
         ASSERT_EQ(recorder.messages.size(), 1u);
         EXPECT_NE(recorder.messages[0].second.find(c.named), std::string::npos) << recorder.messages[0].second;
         EXPECT_FALSE(fs::exists(out()));
@@ -266,7 +268,7 @@ TEST_F(MakeGrid, SettingsItCannotRunAreRefusedWithOneMessageAndNothingWritten)
     {
         control_points.clear();
         message_scope recorder;
-        EXPECT_FALSE(make_grid(out()));
+        EXPECT_FALSE(make_grid(out(), lattice));
         ASSERT_EQ(recorder.messages.size(), 1u);
         EXPECT_NE(recorder.messages[0].second.find("no control points"), std::string::npos);
     }
@@ -274,7 +276,7 @@ TEST_F(MakeGrid, SettingsItCannotRunAreRefusedWithOneMessageAndNothingWritten)
         control_points = bumpy;
         set_lattice(0, 10, spacing, 0, 10, 1);
         message_scope recorder;
-        EXPECT_FALSE(make_grid(out()));
+        EXPECT_FALSE(make_grid(out(), lattice));
         ASSERT_EQ(recorder.messages.size(), 1u);
         EXPECT_NE(recorder.messages[0].second.find("x runs from"), std::string::npos) << recorder.messages[0].second;
     }
@@ -296,7 +298,7 @@ TEST_F(MakeGrid, TheEngineRunsOnItsOptionsAndTellsItsContext)
         options.random = seeded_random(5);
         message_scope recorder;
         collecting_run_context context;
-        ASSERT_TRUE(make_grid(out(), options, context));
+        ASSERT_TRUE(make_grid(out(), lattice, options, context));
         EXPECT_TRUE(recorder.messages.empty()) << recorder.texts().front();
         EXPECT_TRUE(context.texts(report_severity::error).empty());
         EXPECT_EQ(context.texts(report_severity::status).front(), "Checking for flat surface ...");
@@ -311,7 +313,7 @@ TEST_F(MakeGrid, TheEngineRunsOnItsOptionsAndTellsItsContext)
     hybrid.hybrid.trend = true;  // enabled with a weight of 0
     message_scope recorder;
     collecting_run_context context;
-    EXPECT_FALSE(make_grid(out(), hybrid, context));
+    EXPECT_FALSE(make_grid(out(), lattice, hybrid, context));
     EXPECT_TRUE(recorder.messages.empty());
     ASSERT_EQ(context.texts(report_severity::error).size(), 1u);
     EXPECT_EQ(context.texts(report_severity::error)[0].rfind("HYBRID: the enabled methods' weights add up to 0", 0), 0u)
@@ -323,11 +325,9 @@ TEST_F(MakeGrid, TheNodeCountsFollowTheExtentsAndSpacings)
 {
     control_points = bumpy;
     set_lattice(0, 10, 2.5, 0, 10, 4);  // 10 / 4 = 2.5 rounds to the even 2
-    gridding_dimensions.ncols = 99;
-    gridding_dimensions.nrows = 1;
-    ASSERT_TRUE(make_grid(out()));
-    EXPECT_EQ(gridding_dimensions.ncols, 5);
-    EXPECT_EQ(gridding_dimensions.nrows, 3);
+    lattice.ncols = 99;
+    lattice.nrows = 1;
+    ASSERT_TRUE(make_grid(out(), lattice));
     const grid_object grid = load(out());
     EXPECT_EQ(grid.ncols, 5);
     EXPECT_EQ(grid.nrows, 3);
@@ -351,7 +351,7 @@ TEST_F(MakeGrid, DensificationAppendsTheCentroidsOfTrianglesOfAtLeastOneCell)
         set("DENSIFICATION_PASSES", std::to_string(c.passes));
         set("SAVE_DENSIFICATION_POINTS", "T");
         set("DENSIFICATION_FILE", folder + "dense.txt");
-        ASSERT_TRUE(make_grid(out(), seeded_random(3)));
+        ASSERT_TRUE(make_grid(out(), lattice, seeded_random(3)));
         EXPECT_EQ(control_points.size(), c.points);
         std::istringstream file(test_env::read_file(folder + "dense.txt"));
         std::string line;
@@ -389,7 +389,7 @@ TEST_F(MakeGrid, DensificationPointsAreWrittenAsPrintfWritesThemInEveryLocale)
         set("DENSIFICATION_PASSES", "1");
         set("SAVE_DENSIFICATION_POINTS", "T");
         set("DENSIFICATION_FILE", folder + "dense.txt");
-        EXPECT_TRUE(make_grid(out(), seeded_random(3)));
+        EXPECT_TRUE(make_grid(out(), lattice, seeded_random(3)));
         return test_env::read_file(folder + "dense.txt");
     };
     const auto [point_file, comma_file] = test_locales::read_in_both_locales(written);
@@ -420,7 +420,7 @@ TEST_F(MakeGrid, LogarithmicGridsTheLogarithmsAndTransformsThemBack)
     control_points = {{0, 0, 0}, {10, 0, e2}, {0, 10, 0.5}, {10, 10, -4}};
     set("METHOD", "8");
     set("LOGARITHMIC", "T");
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     const grid_object grid = load(out());
     EXPECT_NEAR(grid.nodes[0][0], 0.5, 1e-15);
     EXPECT_NEAR(grid.nodes[10][0], e2, node_tolerance(e2));
@@ -434,7 +434,7 @@ TEST_F(MakeGrid, LogarithmicGridsTheLogarithmsAndTransformsThemBack)
     // ... unless high fidelity reloads the saved ones.
     control_points = {{0, 0, 0}, {10, 0, e2}, {0, 10, 1}, {10, 10, -4}};
     set("HIGH_FIDELITY", "T");
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     EXPECT_EQ(control_points[1].z, e2);
     EXPECT_EQ(control_points[3].z, -4.0);
 }
@@ -445,7 +445,7 @@ TEST_F(MakeGrid, LogarithmicWithoutAPositiveZIsRefusedAndWritesNothing)
     set("METHOD", "8");
     set("LOGARITHMIC", "T");
     message_scope recorder;
-    EXPECT_FALSE(make_grid(out()));
+    EXPECT_FALSE(make_grid(out(), lattice));
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_NE(recorder.texts().front().find("LOGARITHMIC"), std::string::npos);
     EXPECT_FALSE(fs::exists(out()));
@@ -470,7 +470,7 @@ TEST_F(MakeGrid, LogarithmicDataBelowOneGridWithinTheirRangeAsPythonReadsThem)
     set_lattice(0, 20, 1, 0, 20, 1);
     set("METHOD", "2");
     set("LOGARITHMIC", "T");
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     double low = 1, high = 0;
     for (const xyz_point& p : points) low = std::min(low, p.z), high = std::max(high, p.z);
 
@@ -527,7 +527,7 @@ TEST_F(MakeGrid, ACancelBetweenProgressReportsStopsTheRunWithItsEndSteps)
     set_lattice(0, 10, 0.05, 0, 10, 0.05);
     set("METHOD", "2");
     set("LOGARITHMIC", "T");
-    EXPECT_FALSE(make_grid(out()));
+    EXPECT_FALSE(make_grid(out(), lattice));
     EXPECT_GE(gauge.reports, 2);
     EXPECT_EQ(monitor.GetState(), TStatusState::aborted);
     EXPECT_FALSE(fs::exists(out()));
@@ -545,7 +545,7 @@ TEST_F(MakeGrid, PolynomialEnhancementRestoresThePlaneThatClosestPointWouldStep)
     set("METHOD", "8");
     set("POLYENHANCE", "T");
     set("POLYENHANCE_ORDER", "1");
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     const grid_object grid = load(out());
     for (int i = 0; i < 11; ++i)
         for (int j = 0; j < 11; ++j) ASSERT_NEAR(grid.nodes[i][j], 1 + 2 * i + 3 * j, 1e-9) << i << "," << j;
@@ -555,7 +555,7 @@ TEST_F(MakeGrid, PolynomialEnhancementRestoresThePlaneThatClosestPointWouldStep)
     // Without the enhancement, closest point steps.
     control_points = plane;
     set("POLYENHANCE", "F");
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     EXPECT_NEAR(load(out()).nodes[0][0], plane[0].z, 1e-12);
 }
 
@@ -566,11 +566,11 @@ TEST_F(MakeGrid, ResidualsMethodIgnoresTheEnhancement)
     set("METHOD", "4");
     set("ORDER", "1", "TREND_RESIDUALS");
     control_points = points;
-    ASSERT_TRUE(make_grid(out("plain.grd")));
+    ASSERT_TRUE(make_grid(out("plain.grd"), lattice));
     const std::vector<xyz_point> plain_points = control_points;
     control_points = points;
     set("POLYENHANCE", "T");
-    ASSERT_TRUE(make_grid(out("enhanced.grd")));
+    ASSERT_TRUE(make_grid(out("enhanced.grd"), lattice));
     const grid_object plain = load(out("plain.grd")), enhanced = load(out("enhanced.grd"));
     EXPECT_EQ(plain.nodes, enhanced.nodes);
     // The points are back in data units with their residuals.
@@ -598,7 +598,7 @@ TEST_F(MakeGrid, SmoothingWeighsTheNeighboursAndEveryControlPoint)
     set("SMOOTH", "T");
     set("SMOOTHING_FILTER_SIZE", "1");
     set("SMOOTHING_PASSES", "1");
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     grid_object grid = load(out());
     ASSERT_EQ(grid.ncols, 3);
     ASSERT_EQ(grid.nrows, 1);
@@ -606,7 +606,7 @@ TEST_F(MakeGrid, SmoothingWeighsTheNeighboursAndEveryControlPoint)
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(grid.nodes[i][0], expected[i], node_tolerance(expected[i])) << i;
     // A second pass starts from the first pass's nodes.
     set("SMOOTHING_PASSES", "2");
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     grid = load(out());
     const double a = expected[0], b = expected[1], c = expected[2];
     const double second[3] = {(a + b + 1.5) / 3.25, (a + b + c + 6) / 5, (b + c + 6) / 3.25};
@@ -626,7 +626,7 @@ TEST_F(MakeGrid, HighFidelityPutsEveryPointsZOnItsNearestNode)
         set("METHOD", method);
         set("HIGH_FIDELITY", "T");
         message_scope recorder;
-        ASSERT_TRUE(make_grid(out()));
+        ASSERT_TRUE(make_grid(out(), lattice));
         const grid_object grid = load(out());
         for (size_t k = 0; k + 1 < points.size(); ++k) {
             if (k == 5) continue;  // overwritten by the next point
@@ -640,7 +640,7 @@ TEST_F(MakeGrid, HighFidelityPutsEveryPointsZOnItsNearestNode)
     control_points = points;
     set("METHOD", "2");
     set("HIGH_FIDELITY", "F");
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     EXPECT_NE(load(out()).nodes[5][5], 4.0);
 }
 
@@ -655,7 +655,7 @@ TEST_F(MakeGrid, HighFidelityLeavesNullNodesOutOfTheCorrections)
     control_points = points;
     set("METHOD", "1");
     set("HIGH_FIDELITY", "T");
-    ASSERT_TRUE(make_grid(out(), seeded_random(5)));
+    ASSERT_TRUE(make_grid(out(), lattice, seeded_random(5)));
     const grid_object grid = load(out());
     // The points keep the triangulation's z jitter (at most 6e-5 here).
     EXPECT_NEAR(grid.nodes[0][0], 3.0, 1e-4);
@@ -691,7 +691,7 @@ TEST_F(MakeGrid, AfterTheEnhancementTheGridPassesSeeThePointsValuesNotTheirResid
     // 100, not towards residuals near 0.
     control_points = points;
     set("SMOOTH", "T");
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     grid_object grid = load(out());
     for (int i = 0; i < 11; ++i)
         for (int j = 0; j < 11; ++j) {
@@ -702,7 +702,7 @@ TEST_F(MakeGrid, AfterTheEnhancementTheGridPassesSeeThePointsValuesNotTheirResid
     control_points = points;
     set("SMOOTH", "F");
     set("HIGH_FIDELITY", "T");
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     grid = load(out());
     for (const xyz_point& p : points) {
         const int i = static_cast<int>(std::nearbyint(p.x)), j = static_cast<int>(std::nearbyint(p.y));
@@ -725,7 +725,7 @@ TEST_F(MakeGrid, MaximumDistanceNullsTheNodesFartherThanTheCutOffFromEveryPoint)
     set("MAX_DISTANCE_FILTER", "T");
     set("MAX_DISTANCE_CUTOFF", "10");
     set("MAX_DISTANCE_NULL", "T");
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     grid_object grid = load(out());
     EXPECT_EQ(grid.nodes[5][0], 1.0);    // exactly 50 from (0, 0)
     EXPECT_EQ(grid.nodes[3][4], 1.0);    // (30, 40): exactly 50
@@ -734,7 +734,7 @@ TEST_F(MakeGrid, MaximumDistanceNullsTheNodesFartherThanTheCutOffFromEveryPoint)
     // The replacement instead of null.
     set("MAX_DISTANCE_NULL", "F");
     set("MAX_DISTANCE_REPLACEMENT", "-5");
-    ASSERT_TRUE(make_grid(out()));
+    ASSERT_TRUE(make_grid(out(), lattice));
     grid = load(out());
     EXPECT_EQ(grid.nodes[4][4], -5.0);
     EXPECT_EQ(grid.nodes[12][4], 3.0);
@@ -758,7 +758,7 @@ TEST_F(MakeGrid, MaximumDistanceAgreesWithEveryPointMeasured)
         set("MAX_DISTANCE_FILTER", "T");
         set("MAX_DISTANCE_CUTOFF", cutoff);
         set("MAX_DISTANCE_NULL", "T");
-        ASSERT_TRUE(make_grid(out()));
+        ASSERT_TRUE(make_grid(out(), lattice));
         const grid_object grid = load(out());
         const double r = 100 * std::stod(cutoff) * 0.01;
         int nulls = 0;
@@ -784,14 +784,14 @@ TEST_F(MakeGrid, TheHybridIsTheWeightedMeanOfItsMethodsGrids)
     const std::vector<xyz_point> points = {{1, 1, 3}, {9, 2, 7}, {2, 9, 1}, {8, 8, 12}, {5, 4, 4}};
     control_points = points;
     set("METHOD", "1");
-    ASSERT_TRUE(make_grid(out("t.grd"), seeded_random(7)));
+    ASSERT_TRUE(make_grid(out("t.grd"), lattice, seeded_random(7)));
     set("METHOD", "2");
-    ASSERT_TRUE(make_grid(out("v.grd")));
+    ASSERT_TRUE(make_grid(out("v.grd"), lattice));
     control_points = points;
     set("METHOD", "10");
     set("TRIANGULATION_WEIGHT", "1", "HYBRID");
     set("INVERSE_WEIGHT", "3", "HYBRID");
-    ASSERT_TRUE(make_grid(out("h.grd"), seeded_random(7)));
+    ASSERT_TRUE(make_grid(out("h.grd"), lattice, seeded_random(7)));
     const grid_object t = load(out("t.grd")), v = load(out("v.grd")), h = load(out("h.grd"));
     int defined = 0, nulls = 0;
     for (int i = 0; i < 11; ++i)
@@ -818,7 +818,7 @@ TEST_F(MakeGrid, AHybridMethodThatFailsAddsNeitherGridNorWeight)
     // alone.
     control_points = bumpy;
     set("METHOD", "2");
-    ASSERT_TRUE(make_grid(out("v.grd")));
+    ASSERT_TRUE(make_grid(out("v.grd"), lattice));
     control_points = bumpy;
     set("METHOD", "10");
     set("TRIANGULATION", "F", "HYBRID");
@@ -827,7 +827,7 @@ TEST_F(MakeGrid, AHybridMethodThatFailsAddsNeitherGridNorWeight)
     set("AUTOMATIC", "F", "KRIG");
     set("SPOKE_INCREMENT", "5", "KRIG");
     message_scope recorder;
-    ASSERT_TRUE(make_grid(out("h.grd")));
+    ASSERT_TRUE(make_grid(out("h.grd"), lattice));
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_NE(recorder.messages[0].second.find("SPOKE_INCREMENT"), std::string::npos);
     const grid_object v = load(out("v.grd")), h = load(out("h.grd"));

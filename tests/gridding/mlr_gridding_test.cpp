@@ -482,7 +482,8 @@ class MlrGrid : public ::testing::Test {
 protected:
     std::string folder;
     std::unique_ptr<ini_store> saved;
-    grid_dimensions saved_dims;
+    // The dimensions the runs grid over.
+    grid_dimensions lattice{0, 100, 25, 5, 0, 100, 25, 5};
     std::vector<std::string> opened;
 
     void SetUp() override
@@ -499,15 +500,12 @@ protected:
         set("MAX_DISTANCE", "0");
         set("FAULT_FILE", "");
         settings_store->write_string("GRIDDING", "IDW_FAULT_MULTIPLIER", "1");
-        saved_dims = gridding_dimensions;
-        gridding_dimensions = {0, 100, 25, 5, 0, 100, 25, 5};
         control_points = mlr_random_points(25, 9, false);
         gridding_hooks().open_document = [this](const std::string& file) { opened.push_back(file); };
     }
     void TearDown() override
     {
         control_points.clear();
-        gridding_dimensions = saved_dims;
         settings_store = std::move(saved);
         set_locale_separators({});
         test_env::reset_services();
@@ -524,7 +522,7 @@ protected:
 
 TEST_F(MlrGrid, BuildsTheGridRowByRow)
 {
-    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options(), program_run_context()));
+    ASSERT_FALSE(mlr_grid(target(), lattice, read_mlr_grid_options(), program_run_context()));
     mlr_engine_options o = mlr_lattice(5, 5, 0, 0, 25, 25);
     o.minimum_points = 6;
     const auto direct = mlr_engine(control_points, nullptr, o);
@@ -542,14 +540,14 @@ TEST_F(MlrGrid, BuildsTheGridRowByRow)
 // changes nothing.
 TEST_F(MlrGrid, DirectionalWithFactorOneIsPlain)
 {
-    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options(), program_run_context()));
+    ASSERT_FALSE(mlr_grid(target(), lattice, read_mlr_grid_options(), program_run_context()));
     const std::string plain = test_env::read_file(target());
     settings_store->write_bool("MLR", "DIRECTIONAL", true);
     set("MAX_DISTANCE", "3");
-    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options(), program_run_context()));
+    ASSERT_FALSE(mlr_grid(target(), lattice, read_mlr_grid_options(), program_run_context()));
     EXPECT_EQ(test_env::read_file(target()), plain);
     set("ANISOTROPY_FACTOR", "2");
-    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options(), program_run_context()));
+    ASSERT_FALSE(mlr_grid(target(), lattice, read_mlr_grid_options(), program_run_context()));
     EXPECT_NE(test_env::read_file(target()), plain);
 }
 
@@ -561,7 +559,7 @@ TEST_F(MlrGrid, RosetteReport)
     set("ANISOTROPY_FACTOR", "2");
     settings_store->write_bool("MLR", "ROSETTE_REPORT", true);
     set_locale_separators({",", "."});
-    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options(), program_run_context()));
+    ASSERT_FALSE(mlr_grid(target(), lattice, read_mlr_grid_options(), program_run_context()));
     const std::string report = folder + "mlr.txt";
     ASSERT_EQ(opened, std::vector<std::string>{report});
     const std::string text = test_env::read_file(report);
@@ -584,12 +582,12 @@ TEST_F(MlrGrid, FailuresWriteNoGrid)
     settings_store->write_bool("MLR", "DIRECTIONAL", true);
     set("ANISOTROPY_FACTOR", "2");
     set("ANISOPTROPY_ANGLE", "0");
-    io_error e = mlr_grid(target(), read_mlr_grid_options(), program_run_context());
+    io_error e = mlr_grid(target(), lattice, read_mlr_grid_options(), program_run_context());
     EXPECT_EQ(e.text, "Trend analysis requires an angle of rotation increment\nUnable to create MLR-based model.");
     settings_store->write_bool("MLR", "DIRECTIONAL", false);
     settings_store->write_bool("MLR", "FAULTED", true);
     set("FAULT_FILE", folder + "missing.flt");
-    e = mlr_grid(target(), read_mlr_grid_options(), program_run_context());
+    e = mlr_grid(target(), lattice, read_mlr_grid_options(), program_run_context());
     EXPECT_NE(e.text.find("missing.flt"), std::string::npos) << e.text;
     EXPECT_EQ(test_env::read_file(target()), "old");
 }
@@ -599,7 +597,7 @@ TEST_F(MlrGrid, FaultedRunKeepsTheFaults)
     test_env::write_file(folder + "faults.txt", "POLYLINE:\n50\t-10\n50\t110\nEND-POLYLINE:\n");
     settings_store->write_bool("MLR", "FAULTED", true);
     set("FAULT_FILE", folder + "faults.txt");
-    ASSERT_FALSE(mlr_grid(target(), read_mlr_grid_options(), program_run_context()));
+    ASSERT_FALSE(mlr_grid(target(), lattice, read_mlr_grid_options(), program_run_context()));
     const grid_object g = load(target());
     ASSERT_EQ(g.faults.size(), 1u);
     EXPECT_EQ(g.faults[0].x1, 50);

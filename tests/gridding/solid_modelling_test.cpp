@@ -556,11 +556,11 @@ TEST_F(SolidModelling, TiltAndWarpTogetherComeBackToTheTrueFrame)
     // A level tilt plane and a flat warp surface at 10: both frames only
     // shift, so the model equals the one in the true frame; the residual
     // pass then finds every point on its true node.
-    gridding_dimensions = {0, 1, 1, 2, 0, 1, 1, 2};
+    remember_grid_dimensions({0, 1, 1, 2, 0, 1, 1, 2});
     register_routine(routine::initialize_grid, [](const std::string& grid_name, bool, int, double, double, double,
                                                   double, double, double) {
         grid_object g;
-        g.set_dimensions(gridding_dimensions);
+        g.set_dimensions(last_grid_dimensions());
         g.initialize(0);
         EXPECT_FALSE(g.save_to_file(grid_name));
         return true;
@@ -598,13 +598,13 @@ TEST_F(SolidModelling, TiltingWritesTheInclinedPlaneThroughTheGridRoutine)
         double default_z, dip_direction, dip_amount;
     };
     std::vector<call> calls;
-    gridding_dimensions = {0, 1, 1, 2, 0, 1, 1, 2};
+    remember_grid_dimensions({0, 1, 1, 2, 0, 1, 1, 2});
     register_routine(routine::initialize_grid, [&calls](const std::string& grid_name, bool horizontal, int mode,
                                                         double default_z, double dip_direction, double dip_amount,
                                                         double, double, double) {
         calls.push_back({grid_name, horizontal, mode, default_z, dip_direction, dip_amount});
         grid_object g;
-        g.set_dimensions(gridding_dimensions);
+        g.set_dimensions(last_grid_dimensions());
         g.initialize(0);
         EXPECT_FALSE(g.save_to_file(grid_name));
         return true;

@@ -80,10 +80,10 @@ TEST_F(SolidSlices, ModelFileFromTheDataExtentsUsesTheLargerHorizontalSpacing)
     EXPECT_DOUBLE_EQ(m.z_spacing, 2);
     EXPECT_DOUBLE_EQ(m.y_max, 50);
     for (const float v : m.voxels) EXPECT_EQ(v, float(-1e27));
-    EXPECT_EQ(gridding_dimensions.ncols, 11);
-    EXPECT_EQ(gridding_dimensions.nrows, 6);
-    EXPECT_DOUBLE_EQ(gridding_dimensions.yspacing, 10);
-    EXPECT_DOUBLE_EQ(gridding_dimensions.ymax, 50);
+    EXPECT_EQ(last_grid_dimensions().ncols, 11);
+    EXPECT_EQ(last_grid_dimensions().nrows, 6);
+    EXPECT_DOUBLE_EQ(last_grid_dimensions().yspacing, 10);
+    EXPECT_DOUBLE_EQ(last_grid_dimensions().ymax, 50);
 
     // Flat data has no spacing: refused, nothing written.
     message_scope messages;

@@ -84,7 +84,7 @@ protected:
     void TearDown() override
     {
         control_points.clear();
-        gridding_dimensions = {};
+        remember_grid_dimensions({});
         settings_store = std::move(saved);
         test_env::reset_services();
     }
@@ -364,7 +364,7 @@ TEST_F(VariogramLags, TwoDimensionalChainWritesItsFiles)
     const geostat_2d_options o = options_2d(folder, folder + "points.txt");
     // Method 3 divides the larger current extent by NODE_DENSITY - 1: a
     // spacing of 4 puts nodes on the data points.
-    gridding_dimensions = {0, 16, 1, 2, 0, 12, 1, 2};
+    remember_grid_dimensions({0, 16, 1, 2, 0, 12, 1, 2});
     message_scope messages;
     ASSERT_TRUE(geostat_2d(o)) << ::testing::PrintToString(messages.texts());
 

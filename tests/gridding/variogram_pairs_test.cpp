@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         control_points.clear();
-        gridding_dimensions = {};
+        remember_grid_dimensions({});
         set_node_thread_count(0);
         settings_store = std::move(saved);
         test_env::reset_services();

@@ -9,6 +9,7 @@
 
 #include "core/ini_store.h"
 #include "core/settings_store.h"
+#include "gridding/engine_options.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/ui/grid_size_dialog.h"
 #include "tests/support/test_env.h"
@@ -64,20 +65,20 @@ TEST_F(GridSizeDialog, ConfirmsTheDimensionsOfSetGridDimensions)
             dialog.findChild<QPushButton*>("OkButton")->click();
             return d.result();
         });
-        ASSERT_TRUE(set_grid_dimensions(xmin, xmax, ymin, ymax));
+        ASSERT_TRUE(set_grid_dimensions(read_grid_size_options(), program_run_context(), control_points, xmin, xmax, ymin, ymax).has_value());
     }
-    EXPECT_EQ(gridding_dimensions.ncols, 51);
-    EXPECT_EQ(gridding_dimensions.yspacing, 10);
-    EXPECT_EQ(gridding_dimensions.nrows, 6);
+    EXPECT_EQ(last_grid_dimensions().ncols, 51);
+    EXPECT_EQ(last_grid_dimensions().yspacing, 10);
+    EXPECT_EQ(last_grid_dimensions().nrows, 6);
     {
         form_driver driver([](QDialog& d) {
             d.findChild<QPushButton*>("CancelButton")->click();
             return d.result();
         });
-        EXPECT_FALSE(set_grid_dimensions(xmin, xmax, ymin, ymax));
+        EXPECT_FALSE(set_grid_dimensions(read_grid_size_options(), program_run_context(), control_points, xmin, xmax, ymin, ymax).has_value());
     }
-    EXPECT_EQ(gridding_dimensions.yspacing, 10);
-    gridding_dimensions = {};
+    EXPECT_EQ(last_grid_dimensions().yspacing, 10);
+    remember_grid_dimensions({});
     settings_store = std::move(saved);
 }
 

@@ -289,8 +289,6 @@ protected:
         hydrosurvey_fixture::SetUp();
         settings_store->write_string("DRAWDOWN_SURFACE", "OUTPUT_FILE", folder_ + "drawdown.grd");
         settings_store->write_bool("GRIDMAP", "CREATE_DIAGRAM", false);
-        // Nodes every 25 units over 0..100 and 0..50.
-        gridding_dimensions = {0, 100, 25, 5, 0, 50, 25, 3};
     }
     void add_well(int row, const std::vector<std::string>& cells)
     {
@@ -299,6 +297,8 @@ protected:
     grid_object computed(drawdown_object& d)
     {
         EXPECT_TRUE(d.extract_wells(grid));
+        // Nodes every 25 units over 0..100 and 0..50.
+        d.dims = {0, 100, 25, 5, 0, 50, 25, 3};
         EXPECT_TRUE(d.compute_grid());
         grid_object g;
         EXPECT_FALSE(g.load_from_file(folder_ + "drawdown.grd"));

@@ -52,7 +52,6 @@ protected:
         settings_store->write_string(s, "PTRACK_NAME", folder_ + "tracks.atd");
         settings_store->write_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
         settings_store->write_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
-        gridding_dimensions = {0, 20, 10, 3, 0, 10, 10, 2};
     }
     void row(int r, const std::string& x, const std::string& y, const std::string& level, const std::string& q)
     {
@@ -64,7 +63,14 @@ protected:
     void write_user_file(const std::string& name, const std::string& text) { test_env::write_file(folder_ + name, text); }
     // An engine over the options the store holds now, as the command
     // reads them when it starts.
-    TKT3D engine() { return TKT3D(read_kt3d_options(), context); }
+    // Its lattice is 0..20 by 0..10 every 10 units, as PrepareGrid would
+    // leave it.
+    TKT3D engine()
+    {
+        TKT3D k(read_kt3d_options(), context);
+        k.dims = {0, 20, 10, 3, 0, 10, 10, 2};
+        return k;
+    }
     datasheet_grid grid{6, 12};
     collecting_run_context context;
 };
@@ -168,7 +174,7 @@ TEST_F(Kt3d, StartPointTablesAndTheParameterFile)
     settings_store->write_integer("DRAWDOWN_KT3D", "PTRACK_BACK_CIRCLES", 1);
     TKT3D backward = engine();
     ASSERT_FALSE(backward.LoadData(grid));
-    gridding_dimensions = {900, 1400, 25, 21, 4900, 5300, 25, 17};
+    backward.dims = {900, 1400, 25, 21, 4900, 5300, 25, 17};
     ASSERT_FALSE(backward.WriteParameters());
     EXPECT_EQ(test_env::read_file(TKT3D::user_file("KT3D.par")),
               test_env::read_file(test_env::data_folder() + "/kt3d_par_golden.txt"));
