@@ -131,7 +131,7 @@ generated_option_fields<tobin_value_option> tobin_value_fields(int i)
     return rows;
 }
 
-constexpr option_field<ov99_options> ov99_fields[] = {
+constexpr option_field<ov99_options> ov99_option_fields[] = {
     {"GENERAL", "ATD_FILE_NAME", &ov99_options::datasheet_file},
 };
 
@@ -149,7 +149,7 @@ const option_table_registration exchange_import_tables("exchange imports", [] {
     append_declared_keys(keys, las_bulk_fields);
     append_declared_keys(keys, tobin_fields);
     for (int i = 0; i < 15; ++i) append_declared_keys(keys, tobin_value_fields(i).fields());
-    append_declared_keys(keys, ov99_fields);
+    append_declared_keys(keys, ov99_option_fields);
     return keys;
 });
 
@@ -215,4 +215,4 @@ tobin_options read_tobin_options()
     return o;
 }
 
-ov99_options read_ov99_options() { return read_table(ov99_fields); }
+ov99_options read_ov99_options() { return read_table(ov99_option_fields); }
