@@ -17,6 +17,7 @@ struct data_model_build_options;
 struct lith_model_source_options;
 struct project_dimension_values;
 struct xyzg_filter_options;
+struct lithology_model_options;
 class db_record_set;
 class diagram_object;
 class grid_object;
@@ -211,7 +212,8 @@ public:
 bool lith_model_source(const lith_model_source_options& options, const project_dimension_values& box,
                        run_context& context, std::string& model_file);
 bool build_lith_model(const std::string& model_file, const xyzg_filter_options& filters,
-                      const project_dimension_values& box, run_context& context);
+                      const lithology_model_options& modelling, const project_dimension_values& box,
+                      run_context& context);
 // The I-Data and P-Data models of e1_object with their options handed in
 // and their messages to the context.
 bool build_idata_model(int64_t track, const std::string& model_file, const data_model_build_options& options,

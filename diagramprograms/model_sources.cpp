@@ -21,7 +21,7 @@ bool lith_model_source(const lith_model_source_options& options, const project_d
     const bool create_new = options.create_new_model != 0;
     model_file = create_new ? options.new_model_name : options.old_model_name;
     if (!create_new) return true;
-    return build_lith_model(model_file, options.filters, box, context);
+    return build_lith_model(model_file, options.filters, options.modelling, box, context);
 }
 
 bool e1_object::get_lith_model(std::string& model_file)
@@ -31,11 +31,32 @@ bool e1_object::get_lith_model(std::string& model_file)
 
 bool e1_object::build_lith_model(const std::string& model_file)
 {
-    return ::build_lith_model(model_file, read_xyzg_filter_options(), open_project_box(), program_run_context());
+    return ::build_lith_model(model_file, read_xyzg_filter_options(), read_lithology_model_options(),
+                              open_project_box(), program_run_context());
 }
 
+namespace {
+
+// The model run under the command's context that also stops on the main
+// window's Cancel and on a request to end the program, which the
+// modelling loops poll.
+class lith_modelling_context final : public run_context {
+public:
+    explicit lith_modelling_context(run_context& command) : command_(command) {}
+    void report(report_severity severity, const std::string& text) override { command_.report(severity, text); }
+    void progress(double fraction) override { command_.progress(fraction); }
+    bool cancelled() const override { return command_.cancelled() || modelling_cancelled(); }
+    void numbered_error(int code, const std::string& text) override { command_.numbered_error(code, text); }
+
+private:
+    run_context& command_;
+};
+
+} // namespace
+
 bool build_lith_model(const std::string& model_file, const xyzg_filter_options& filters,
-                      const project_dimension_values& box, run_context& context)
+                      const lithology_model_options& modelling, const project_dimension_values& box,
+                      run_context& context)
 {
     // The lattice stays in memory: the model file is written once, when
     // the model is made, so that a run that fails or is stopped leaves
@@ -62,7 +83,8 @@ bool build_lith_model(const std::string& model_file, const xyzg_filter_options& 
                      span(ranges.ymin, ranges.ymax) + ", Z " + span(ranges.zmin, ranges.zmax) +
                      ". Check the project dimensions.");
     }
-    return model.make_lithology_model_on_lattice(model_file, std::move(points));
+    lith_modelling_context modelling_context(context);
+    return model.make_lithology_model_on_lattice(model_file, std::move(points), modelling, modelling_context);
 }
 
 namespace {

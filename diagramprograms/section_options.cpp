@@ -172,7 +172,10 @@ lith_model_source_options read_lith_model_source_options()
 {
     lith_model_source_options o;
     read_options(o, lith_source_fields);
-    if (o.create_new_model != 0) o.filters = read_xyzg_filter_options();
+    if (o.create_new_model != 0) {
+        o.filters = read_xyzg_filter_options();
+        o.modelling = read_lithology_model_options();
+    }
     return o;
 }
 

@@ -9,6 +9,7 @@
 #include "boreholedb/borehole_options.h"
 #include "core/style_records.h"
 #include "diagramprograms/section_locator.h"
+#include "gridding/solid_options.h"
 #include "scene/scene_options.h"
 #include "striplogs/point_extractors.h"
 #include "striplogs/striplog_2d.h"
@@ -80,7 +81,9 @@ struct lith_model_source_options {
     int32_t create_new_model = 0;
     std::string new_model_name;
     std::string old_model_name;
+    // With CREATE_NEW_MODEL: the point filters and the modelling (LITHOMOD).
     xyzg_filter_options filters;
+    lithology_model_options modelling;
 };
 lith_model_source_options read_lith_model_source_options();
 

@@ -13,9 +13,11 @@
 #include "boreholedb/data_module.h"
 #include "boreholedb/project_dimensions.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e1_object.h"
+#include "diagramprograms/section_options.h"
 #include "gridding/control_points.h"
 #include "gridding/solid_slices.h"
 #include "tests/boreholedb/project_test_support.h"
@@ -161,6 +163,23 @@ TEST_F(ModelSources, LithologySourceBuildsOrNames)
     EXPECT_TRUE(e1.get_lith_model(model));
     EXPECT_EQ(model, folder + "/new.sol");
     EXPECT_TRUE(std::filesystem::exists(model));
+}
+
+TEST_F(ModelSources, ANewLithologyModelIsMadeUnderTheCommandsContext)
+{
+    ini_store& s = *settings_store;
+    s.write_string("LITHOMOD", "NEW_MODEL_NAME", folder + "/new.sol");
+    s.write_bool("LITHOMOD", "CREATE_NEW_MODEL", true);
+    const lith_model_source_options options = read_lith_model_source_options();
+    collecting_run_context context;
+    std::string model;
+    ASSERT_TRUE(lith_model_source(options, *project_data, context, model));
+    EXPECT_TRUE(std::filesystem::exists(model));
+    // The modelling's own lines and progress reach the command's context.
+    const std::vector<std::string> status = context.texts(report_severity::status);
+    EXPECT_NE(std::find(status.begin(), status.end(), "Interpolating voxel values ..."), status.end())
+        << testing::PrintToString(status);
+    EXPECT_FALSE(context.steps.empty());
 }
 
 TEST_F(ModelSources, DataModelsSpanTheirPoints)
