@@ -334,7 +334,7 @@ void e2_object::begin_location_map()
     const std::string output = batch_mode ? frame_options.batch_2d_output : std::string();
     diagram = std::make_unique<diagram_object>(1, output.empty() ? std::string("IndexMap") : batch_index_map_file(output));
     if (frame_options.include_map_boreholes) {
-        wellmap_ = std::make_unique<wellmap_object>();
+        wellmap_ = std::make_unique<wellmap_object>(frame_options.map_boreholes, context());
         wellmap_->draw_boreholes(*diagram);
     }
 }

@@ -163,6 +163,7 @@ diagram_frame_options read_diagram_frame_options()
     read_options(o, frame_fields);
     if (batch_mode) read_options(o, batch_output_field);
     o.diagram_size_scheme = read_diagram_size_options();
+    if (o.include_map_boreholes) o.map_boreholes = read_borehole_map_options();
     if (o.add_2d_logs) o.logs_2d = read_striplog_2d_options();
     if (o.add_3d_logs) o.logs_3d = read_striplog_3d_options();
     return o;

@@ -10,6 +10,7 @@
 #include "core/style_records.h"
 #include "diagramprograms/section_locator.h"
 #include "gridding/solid_options.h"
+#include "gridtools/location_map.h"
 #include "scene/scene_options.h"
 #include "striplogs/point_extractors.h"
 #include "striplogs/striplog_2d.h"
@@ -50,6 +51,9 @@ struct diagram_frame_options {
     double map_label_size = 0;
     double map_label_offset = 0;
     bool include_map_boreholes = false;
+    // How the location map draws the boreholes (BOREHOLE_MAP), read when
+    // it includes them.
+    borehole_map_options map_boreholes;
 
     bool surface_profile = false;
     int32_t surface_profile_smoothing = 0;
