@@ -31,6 +31,20 @@ int program_body(int argc, char** argv)
 
     // The program goes on with an old library; the error has been shown.
     check_data_access_components(program_run_context());
+    // The data module and the dictionary go before program_body returns,
+    // also when an error ends it early (a user folder removed meanwhile
+    // fails the data module's construction): left to the end of the
+    // process, the dictionary would write back and log after the log's
+    // and the record's names had been destroyed, into files named by
+    // freed memory.
+    struct data_teardown {
+        ~data_teardown()
+        {
+            dm.reset();
+            // The dictionary writes back what changed before the program ends.
+            free_data_dictionary();
+        }
+    } teardown;
     dm = std::make_unique<Tdm>();
     bind_location_rules(*dm);
     bind_type_list_rules(*dm);
@@ -48,8 +62,5 @@ int program_body(int argc, char** argv)
         rc = QApplication::exec();
         plot_defaults_store.reset();
     }
-    dm.reset();
-    // The dictionary writes back what changed before the program ends.
-    free_data_dictionary();
     return rc;
 }
