@@ -176,10 +176,14 @@ io_result<bool> TSurfer7_grid::read_sections(const s7_source& bytes, const std::
             if (!have_grid)
                 return s7_failure(file_name + " - The Grid Section must precede the Data Section.", at);
             int32_t length = 0;
-            const int64_t expected = int64_t(ncols) * nrows * 8;
+            // At most 2^62 nodes, so the count itself cannot overflow; a
+            // section's length is a 32-bit count of bytes, so more nodes than
+            // it can hold describe no section this file can have.
+            const int64_t node_count = int64_t(ncols) * nrows;
+            const int64_t expected = node_count <= INT32_MAX / 8 ? node_count * 8 : -1;
             // The section must hold exactly the nodes the GRID section
             // counts: a shorter one would read past its end.
-            if (!in.get(length) || int64_t(length) != expected || std::size_t(expected) > in.left())
+            if (!in.get(length) || expected < 0 || int64_t(length) != expected || std::size_t(expected) > in.left())
                 return s7_failure("ERROR: Invalid Data Section.", at, file_name);
             if (!allocate_columns()) {
                 nodes.clear();
