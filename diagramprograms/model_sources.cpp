@@ -35,24 +35,6 @@ bool e1_object::build_lith_model(const std::string& model_file)
                               open_project_box(), program_run_context());
 }
 
-namespace {
-
-// The model run under the command's context that also stops on the main
-// window's Cancel and on a request to end the program, which the
-// modelling loops poll.
-class lith_modelling_context final : public run_context {
-public:
-    explicit lith_modelling_context(run_context& command) : command_(command) {}
-    void report(report_severity severity, const std::string& text) override { command_.report(severity, text); }
-    void progress(double fraction) override { command_.progress(fraction); }
-    bool cancelled() const override { return command_.cancelled() || modelling_cancelled(); }
-    void numbered_error(int code, const std::string& text) override { command_.numbered_error(code, text); }
-
-private:
-    run_context& command_;
-};
-
-} // namespace
 
 bool build_lith_model(const std::string& model_file, const xyzg_filter_options& filters,
                       const lithology_model_options& modelling, const project_dimension_values& box,
@@ -83,7 +65,7 @@ bool build_lith_model(const std::string& model_file, const xyzg_filter_options& 
                      span(ranges.ymin, ranges.ymax) + ", Z " + span(ranges.zmin, ranges.zmax) +
                      ". Check the project dimensions.");
     }
-    lith_modelling_context modelling_context(context);
+    modelling_run_context modelling_context(context);
     return model.make_lithology_model_on_lattice(model_file, std::move(points), modelling, modelling_context);
 }
 

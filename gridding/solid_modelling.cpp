@@ -1040,21 +1040,6 @@ bool solid_model_object::make_lithology_model_on_lattice(const std::string& mode
     return true;
 }
 
-namespace {
-
-// The program's context for the lithology runs started without one: they
-// stop also on the abort flag and on a request to end the program.
-class modelling_program_context final : public run_context {
-public:
-    void report(report_severity severity, const std::string& text) override
-    {
-        program_run_context().report(severity, text);
-    }
-    void progress(double fraction) override { program_run_context().progress(fraction); }
-    bool cancelled() const override { return modelling_cancelled(); }
-};
-
-} // namespace
 
 bool solid_model_object::make_model(const std::string& model_file, std::vector<xyzg_point> points,
                                     int32_t algorithm_code, bool decluster, bool logarithmic)
@@ -1066,14 +1051,14 @@ bool solid_model_object::make_model(const std::string& model_file, std::vector<x
 
 bool solid_model_object::make_lithology_model(const std::string& model_file, std::vector<xyzg_point> points)
 {
-    modelling_program_context context;
+    modelling_run_context context(program_run_context());
     return make_lithology_model(model_file, std::move(points), read_lithology_model_options(), context);
 }
 
 bool solid_model_object::make_lithology_model_on_lattice(const std::string& model_file,
                                                         std::vector<xyzg_point> points)
 {
-    modelling_program_context context;
+    modelling_run_context context(program_run_context());
     return make_lithology_model_on_lattice(model_file, std::move(points), read_lithology_model_options(), context);
 }
 

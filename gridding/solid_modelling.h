@@ -10,10 +10,10 @@
 
 #include "core/geometry.h"
 #include "core/io_error.h"
+#include "core/run_context.h"
 #include "gridding/solid_options.h"
 
 class solid_model_object;
-class run_context;
 
 // Creates a model object and runs make_model over the points with the
 // options; false when the run failed (told through the context).
@@ -40,6 +40,19 @@ bool import_solid_model(const solid_import_options& options, run_context& contex
 // The user's Cancel (the flag or the status monitor) or a request to end
 // the program: what the lithology model's loops poll.
 bool modelling_cancelled();
+// A command's context for a lithology model run: what the run says goes
+// to the command's context, and it stops also when modelling_cancelled.
+class modelling_run_context final : public run_context {
+public:
+    explicit modelling_run_context(run_context& command) : command_(command) {}
+    void report(report_severity severity, const std::string& text) override { command_.report(severity, text); }
+    void progress(double fraction) override { command_.progress(fraction); }
+    bool cancelled() const override { return command_.cancelled() || modelling_cancelled(); }
+    void numbered_error(int code, const std::string& text) override { command_.numbered_error(code, text); }
+
+private:
+    run_context& command_;
+};
 // The lithology growth's neighbour distances: for each point the length
 // to its nearest other point on a line less than 5 degrees from the
 // horizontal (as azimuth_inclination_length measures them), -1 where
